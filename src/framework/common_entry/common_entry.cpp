@@ -1,0 +1,46 @@
+#include "framework/common_entry/common_entry.hpp"
+
+#include <string>
+
+#include "framework/common_entry/scene_name.hpp"
+#include "framework/module_names.hpp"
+#include "host/script_state.hpp"
+#include "lua/boundary.hpp"
+
+namespace framework {
+
+namespace {
+
+// The demonstration scene named by the launch argument `test`, if any.
+void include_scene(lua_State* L) {
+  auto& state = host::ScriptState::of(L);
+  const std::string scene = state.services().args.value("test");
+  if (scene.empty()) return;
+  if (!valid_scene_name(scene)) {
+    state.services().logger.log(host::Level::error,
+                                "launch argument test: [" + scene +
+                                    "] is not a scene name (letters, digits and _ only)");
+    return;
+  }
+  state.include("test." + scene);
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
+int open_common_init(lua_State* L) {
+  host::ScriptState::of(L).load(module_names::common_main);
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
+int open_common_main(lua_State* L) {
+  auto& state = host::ScriptState::of(L);
+  state.services().logger.log(host::Level::info, "load @common.main begin");
+  host::ScriptState::of(L).load(module_names::base);
+  include_scene(L);
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
+}  // namespace framework

@@ -1,0 +1,13 @@
+#include "framework/common_entry/scene_name.hpp"
+
+#include <algorithm>
+
+namespace framework {
+
+bool valid_scene_name(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+}  // namespace framework

@@ -1,0 +1,99 @@
+#include "framework/guard/guarded_table.hpp"
+
+#include <cstring>
+#include <string>
+
+#include "host/script_state.hpp"
+#include "lua/boundary.hpp"
+#include "lua/stack.hpp"
+
+namespace framework {
+
+namespace {
+
+constexpr const char* kMetatable = "framework.safe_callback";
+
+// Upvalues of a guard: 1 the guarded function, 2 whether calls are counted.
+// Stack while it runs: 1 the reporter (or nil), 2.. the results.
+int guard_finish(lua_State* L, int status, lua_KContext has_reporter) {
+  if (lua_toboolean(L, lua_upvalueindex(2))) {
+    ++host::ScriptState::of(L).data<CallbackCounter>().calls;
+  }
+  if (status != LUA_OK && status != LUA_YIELD) {
+    if (!has_reporter) {
+      host::ScriptState::of(L).services().logger.log(host::Level::error, lua::to_text(L, -1));
+    }
+    return 0;
+  }
+  if (lua_gettop(L) < 2) return 0;
+  lua_settop(L, 2);
+  return 1;
+}
+
+int guard_call(lua_State* L) {
+  const int nargs = lua_gettop(L);
+  push_reporter(L);
+  const bool has_reporter = !lua_isnil(L, -1);
+  lua_insert(L, 1);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 2);
+  return lua::pcall<guard_finish>(L, nargs, LUA_MULTRET, has_reporter ? 1 : 0, has_reporter);
+}
+
+bool is_frame_callback(lua_State* L, int key) {
+  if (lua_type(L, key) != LUA_TSTRING) return false;
+  const char* name = lua_tostring(L, key);
+  return std::strcmp(name, "on_update") == 0 || std::strcmp(name, "on_post_update") == 0;
+}
+
+// __newindex fires only for names the table does not hold: those get a
+// guard; a name already held is stored as given, by Lua's own rules.
+int safe_newindex(lua_State* L) {
+  if (lua_isfunction(L, 3)) {
+    lua_pushvalue(L, 3);
+    lua_pushboolean(L, !is_frame_callback(L, 2));
+    lua::push<guard_call>(L, 2);
+    lua_replace(L, 3);
+  }
+  lua_rawset(L, 1);
+  return 0;
+}
+
+}  // namespace
+
+void safe_callback(lua_State* L) {
+  lua_newtable(L);
+  if (luaL_newmetatable(L, kMetatable)) {
+    lua::push<safe_newindex>(L);
+    lua_setfield(L, -2, "__newindex");
+  }
+  lua_setmetatable(L, -2);
+}
+
+void push_reporter(lua_State* L) {
+  if (lua_getglobal(L, "base") == LUA_TTABLE) {
+    lua_getfield(L, -1, "error");
+    lua_remove(L, -2);
+  }
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+  }
+}
+
+int report_error(lua_State* L) {
+  lua_settop(L, 1);
+  auto& logger = host::ScriptState::of(L).services().logger;
+  const std::string message = lua::to_text(L, 1);
+  logger.log(host::Level::error, message);
+  if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
+    luaL_traceback(L, L, message.c_str(), 1);
+    logger.log(host::Level::error, lua::to_view(L, -1));
+    lua_pop(L, 1);
+  } else {
+    logger.log(host::Level::error, message);
+  }
+  return 1;
+}
+
+}  // namespace framework

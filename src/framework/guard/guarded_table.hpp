@@ -1,0 +1,25 @@
+// The guarded callback tables (`game_events`, `ui_events`) and the error
+// reporter `base.error` that every guard of the framework uses.
+#pragma once
+
+#include <cstdint>
+
+#include "lua/api.hpp"
+
+namespace framework {
+
+// Per-state count of guarded calls, the two frame callbacks excluded.
+struct CallbackCounter {
+  std::int64_t calls = 0;
+};
+
+// Pushes a new guarded callback table (`safe_callback`).
+void safe_callback(lua_State* L);
+
+// base.error: logs the error value, then the value followed by the stack.
+int report_error(lua_State* L);
+
+// Pushes `base.error` as it is now, or nil when there is none.
+void push_reporter(lua_State* L);
+
+}  // namespace framework

@@ -1,0 +1,102 @@
+// The framework start-up: the framework table, the guarded callback tables,
+// then the framework's modules in their fixed order. It runs unguarded: an
+// error while a member loads stops it there and returns to the host.
+#include "framework/startup/startup.hpp"
+
+#include <string>
+
+#include "framework/guard/guarded_table.hpp"
+#include "framework/module_names.hpp"
+#include "host/script_state.hpp"
+#include "lua/boundary.hpp"
+
+namespace framework {
+
+namespace {
+
+void log_line(lua_State* L, host::Level level, const std::string& text) {
+  host::ScriptState::of(L).services().logger.log(level, text);
+}
+
+// Loads the module and records it for hot reload.
+void include(lua_State* L, const char* name) {
+  host::ScriptState::of(L).include(name);
+  lua_pop(L, 1);
+}
+
+// Creates the global table `name` unless present; leaves it on the stack.
+void global_table(lua_State* L, const char* name, void (*make)(lua_State*)) {
+  if (lua_getglobal(L, name) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    make(L);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, name);
+  }
+}
+
+void new_table(lua_State* L) { lua_newtable(L); }
+
+int callback_info(lua_State* L) {
+  lua_createtable(L, 0, 1);
+  lua_pushinteger(L, host::ScriptState::of(L).data<CallbackCounter>().calls);
+  lua_setfield(L, -2, "callback");
+  return 1;
+}
+
+int raise_22222(lua_State* L) { return luaL_error(L, "22222"); }
+
+// Steps 1-4: the framework table, the game facade and the guarded tables.
+// Leaves `base` on the stack.
+void set_up_tables(lua_State* L) {
+  global_table(L, "base", new_table);
+  const int base = lua_gettop(L);
+  lua_newtable(L);
+  lua_setfield(L, base, "test");
+  lua_pushcfunction(L, lua::fn<report_error>);
+  lua_setfield(L, base, "error");
+
+  if (lua_getfield(L, base, "game") != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, base, "game");
+  }
+  lua_pop(L, 1);
+
+  global_table(L, "game_events", safe_callback);
+  lua_setfield(L, base, "event");
+  global_table(L, "ui_events", safe_callback);
+  lua_pop(L, 1);
+  lua_pushcfunction(L, lua::fn<callback_info>);
+  lua_setfield(L, base, "callback_info");
+}
+
+void set_fff(lua_State* L, int base) {
+  lua_getfield(L, base, "game");
+  lua_pushcfunction(L, lua::fn<raise_22222>);
+  lua_setfield(L, -2, "fff");
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
+int open_base(lua_State* L) {
+  auto& state = host::ScriptState::of(L);
+  log_line(L, host::Level::debug, "==== zu load start ====");
+  set_up_tables(L);
+  const int base = lua_gettop(L);
+
+  host::ScriptState::of(L).load(module_names::log);
+
+  log_line(L, host::Level::debug, "==== jy load start ====");
+  include(L, module_names::error_info);
+  log_line(L, host::Level::info,
+           "check wx_lobby:" + state.services().args.value("wx_lobby"));
+
+  set_fff(L, base);
+  log_line(L, host::Level::debug, "==== zu & jy load finish ====");
+  lua_settop(L, base);
+  return 1;
+}
+
+}  // namespace framework

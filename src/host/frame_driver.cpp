@@ -1,0 +1,17 @@
+#include "host/frame_driver.hpp"
+
+namespace host {
+
+std::vector<std::string> FrameDriver::frame(double ms) {
+  clock_.advance_ms(ms);
+  const double seconds = ms / 1000.0;
+  std::vector<std::string> errors;
+  for (const char* name : {"on_update", "on_post_update"}) {
+    if (auto outcome = state_.callback("game_events", name, seconds); !outcome.ok) {
+      errors.push_back(std::move(outcome.error));
+    }
+  }
+  return errors;
+}
+
+}  // namespace host

@@ -1,0 +1,18 @@
+#include "host/module_registry.hpp"
+
+#include <stdexcept>
+
+namespace host {
+
+void ModuleRegistry::add(std::string name, lua_CFunction opener) {
+  if (!openers_.emplace(std::move(name), opener).second) {
+    throw std::logic_error("native module registered twice");
+  }
+}
+
+lua_CFunction ModuleRegistry::find(std::string_view name) const {
+  auto it = openers_.find(name);
+  return it == openers_.end() ? nullptr : it->second;
+}
+
+}  // namespace host

@@ -1,0 +1,24 @@
+// The native modules a process offers, by module name. Built once before any
+// state is made and read-only afterwards, so every state may share it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "lua/api.hpp"
+
+namespace host {
+
+class ModuleRegistry {
+ public:
+  // `opener` is called like a module loader: (name) -> the module's value.
+  // It may run again on hot reload, so it must not assume a first run.
+  void add(std::string name, lua_CFunction opener);
+  lua_CFunction find(std::string_view name) const;
+
+ private:
+  std::map<std::string, lua_CFunction, std::less<>> openers_;
+};
+
+}  // namespace host

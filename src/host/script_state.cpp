@@ -1,0 +1,211 @@
+#include "host/script_state.hpp"
+
+#include <cstring>
+
+#include "host/globals.hpp"
+#include "lua/boundary.hpp"
+#include "lua/stack.hpp"
+
+namespace host {
+
+namespace {
+
+// Script roots are searched for `<name>.lua` directly and within the
+// common library's folder.
+constexpr const char* kLibraryFolders[] = {"", "Res/script/common/"};
+
+// A module name stays inside the script roots: no parent steps, no absolute
+// or drive paths, no backslashes.
+bool valid_module_name(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.front() == '.') return false;
+  if (name.find("..") != std::string_view::npos) return false;
+  if (name.find("//") != std::string_view::npos) return false;
+  return name.find_first_of("\\:") == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+int native_searcher(lua_State* L) {
+  const std::string_view name = lua::check_view(L, 1);
+  if (lua_CFunction opener = ScriptState::of(L).modules().find(name)) {
+    lua_pushcfunction(L, opener);
+    lua_pushfstring(L, ":native:%s", lua_tostring(L, 1));
+    return 2;
+  }
+  lua_pushfstring(L, "no native module '%s'", lua_tostring(L, 1));
+  return 1;
+}
+
+int script_searcher(lua_State* L) {
+  const std::string_view name = lua::check_view(L, 1);
+  const auto file = ScriptState::of(L).find_script(name);
+  if (!file) {
+    lua_pushfstring(L, "no script '%s' under the script roots", lua_tostring(L, 1));
+    return 1;
+  }
+  const std::string path = file->string();
+  if (luaL_loadfilex(L, path.c_str(), "t") != LUA_OK) {
+    return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(L, 1),
+                      path.c_str(), lua_tostring(L, -1));
+  }
+  lua::push(L, path);
+  return 2;
+}
+
+// package.searchers becomes: preload, native modules, script files (text only).
+void install_searchers(lua_State* L) {
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "searchers");
+  lua_rawgeti(L, -1, 1);  // the preload searcher
+  lua_newtable(L);
+  lua_insert(L, -2);
+  lua_rawseti(L, -2, 1);
+  lua::push<native_searcher>(L);
+  lua_rawseti(L, -2, 2);
+  lua::push<script_searcher>(L);
+  lua_rawseti(L, -2, 3);
+  lua_setfield(L, -3, "searchers");
+  lua_pop(L, 2);
+}
+
+}  // namespace
+
+std::string_view kind_name(StateKind kind) {
+  switch (kind) {
+    case StateKind::application: return "StateApplication";
+    case StateKind::game: return "StateGame";
+    case StateKind::editor: return "StateEditor";
+  }
+  return "";
+}
+
+int traceback_handler(lua_State* L) {
+  if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
+    luaL_traceback(L, L, lua_tostring(L, 1), 1);
+  } else {
+    luaL_traceback(L, L, lua::to_text(L, 1).c_str(), 1);
+  }
+  return 1;
+}
+
+ScriptState::ScriptState(Services services, StateInfo info, const ModuleRegistry& modules,
+                         std::vector<std::filesystem::path> script_roots)
+    : services_(services),
+      info_(std::move(info)),
+      modules_(modules),
+      script_roots_(std::move(script_roots)) {
+  L_ = luaL_newstate();
+  if (!L_) throw std::bad_alloc();
+  *static_cast<ScriptState**>(lua_getextraspace(L_)) = this;
+  install_globals();
+}
+
+ScriptState::~ScriptState() { lua_close(L_); }
+
+ScriptState& ScriptState::of(lua_State* L) {
+  return **static_cast<ScriptState**>(lua_getextraspace(L));
+}
+
+void ScriptState::install_globals() {
+  luaL_openlibs(L_);
+  install_searchers(L_);
+  install_host_globals(L_);
+}
+
+std::optional<std::filesystem::path> ScriptState::find_script(std::string_view name) const {
+  if (!valid_module_name(name)) return std::nullopt;
+  std::string relative(name);
+  for (char& c : relative) {
+    if (c == '.') c = '/';
+  }
+  relative += ".lua";
+  std::error_code ec;
+  for (const auto& root : script_roots_) {
+    for (const char* folder : kLibraryFolders) {
+      auto candidate = root / (folder + relative);
+      if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+Outcome ScriptState::protected_call(int nargs, int nresults) {
+  const int base = lua_gettop(L_) - nargs;
+  lua_pushcfunction(L_, traceback_handler);
+  lua_insert(L_, base);
+  const int status = lua_pcall(L_, nargs, nresults, base);
+  lua_remove(L_, base);
+  if (status == LUA_OK) return {};
+  Outcome outcome{false, lua::to_text(L_, -1)};
+  lua_pop(L_, 1);
+  return outcome;
+}
+
+Outcome ScriptState::require(std::string_view module) {
+  lua_getglobal(L_, "require");
+  lua::push(L_, module);
+  return protected_call(1, 0);
+}
+
+Outcome ScriptState::run_file(const std::filesystem::path& file) {
+  const std::string path = file.string();
+  if (luaL_loadfilex(L_, path.c_str(), "t") != LUA_OK) {
+    Outcome outcome{false, lua::to_text(L_, -1)};
+    lua_pop(L_, 1);
+    return outcome;
+  }
+  return protected_call(0, 0);
+}
+
+Outcome ScriptState::run_string(std::string_view code, std::string_view chunk_name) {
+  const std::string name(chunk_name);
+  if (luaL_loadbufferx(L_, code.data(), code.size(), name.c_str(), "t") != LUA_OK) {
+    Outcome outcome{false, lua::to_text(L_, -1)};
+    lua_pop(L_, 1);
+    return outcome;
+  }
+  return protected_call(0, 0);
+}
+
+bool ScriptState::push_callback(const char* table, const char* name) {
+  if (lua_getglobal(L_, table) != LUA_TTABLE) {
+    lua_pop(L_, 1);
+    return false;
+  }
+  // The host reads the callback by name: a guarded table's metamethods
+  // never run for reads of names it holds.
+  lua_getfield(L_, -1, name);
+  lua_remove(L_, -2);
+  if (lua_isnil(L_, -1)) {
+    lua_pop(L_, 1);
+    return false;
+  }
+  return true;
+}
+
+Outcome ScriptState::finish_callback(const char* table, const char* name, int nargs) {
+  Outcome outcome = protected_call(nargs, 0);
+  if (!outcome.ok) {
+    ++escaped_errors_;
+    services_.logger.log(Level::error,
+                         std::string(table) + "." + name + " failed: " + outcome.error);
+  }
+  return outcome;
+}
+
+void ScriptState::load(std::string_view name) {
+  lua_getglobal(L_, "require");
+  lua::push(L_, name);
+  lua_call(L_, 1, 0);
+}
+
+void ScriptState::include(std::string_view name) {
+  if (!included_names_.contains(name)) {
+    included_names_.emplace(name);
+    included_.emplace_back(name);
+  }
+  lua_getglobal(L_, "require");
+  lua::push(L_, name);
+  lua_call(L_, 1, 1);
+}
+
+}  // namespace host

@@ -1,0 +1,123 @@
+// One script state: a Lua state of its own with the host's globals, the
+// module loader and the per-state data of the native modules.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "host/module_registry.hpp"
+#include "host/services.hpp"
+#include "lua/api.hpp"
+
+namespace host {
+
+enum class StateKind { application, game, editor };
+
+// "StateApplication", "StateGame" or "StateEditor".
+std::string_view kind_name(StateKind kind);
+
+struct StateInfo {
+  StateKind kind = StateKind::game;
+  std::string map_name = "sample";
+  std::string main_map_name = "sample";
+  std::string platform = "Windows";
+};
+
+// The result of a call the host made into the state.
+struct Outcome {
+  bool ok = true;
+  std::string error;  // message and traceback when !ok
+};
+
+class ScriptState {
+ public:
+  ScriptState(Services services, StateInfo info, const ModuleRegistry& modules,
+              std::vector<std::filesystem::path> script_roots);
+  ~ScriptState();
+  ScriptState(const ScriptState&) = delete;
+  ScriptState& operator=(const ScriptState&) = delete;
+
+  // The state object of a Lua state or of any of its coroutines.
+  static ScriptState& of(lua_State* L);
+
+  lua_State* lua() const { return L_; }
+  const StateInfo& info() const { return info_; }
+  const Services& services() const { return services_; }
+  const ModuleRegistry& modules() const { return modules_; }
+
+  // The per-state data of a native module, made on first use.
+  template <class T>
+  T& data() {
+    auto& slot = data_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<Holder<T>>();
+    return static_cast<Holder<T>&>(*slot).value;
+  }
+
+  // The file a script module name resolves to under the script roots.
+  std::optional<std::filesystem::path> find_script(std::string_view name) const;
+
+  // Host calls into the state, each protected with a traceback.
+  Outcome require(std::string_view module);
+  Outcome run_file(const std::filesystem::path& file);
+  Outcome run_string(std::string_view code, std::string_view chunk_name = "=(host)");
+
+  // Calls `table[name](args...)` when it holds a function. What escapes is
+  // logged at error level, counted and returned; the state goes on.
+  template <class... Args>
+  Outcome callback(const char* table, const char* name, const Args&... args) {
+    if (!push_callback(table, name)) return {};
+    (push_value(args), ...);
+    return finish_callback(table, name, static_cast<int>(sizeof...(Args)));
+  }
+
+  int escaped_errors() const { return escaped_errors_; }
+
+  // Modules loaded through `include`, in the order of their first inclusion.
+  const std::vector<std::string>& included() const { return included_; }
+  // Loads a module once per state (raises on failure); pushes nothing.
+  void load(std::string_view name);
+  // Records `name` (once) and loads it; leaves the module's value on top.
+  void include(std::string_view name);
+
+ private:
+  struct Slot {
+    virtual ~Slot() = default;
+  };
+  template <class T>
+  struct Holder final : Slot {
+    T value;
+  };
+
+  void install_globals();
+  Outcome protected_call(int nargs, int nresults);
+  bool push_callback(const char* table, const char* name);
+  Outcome finish_callback(const char* table, const char* name, int nargs);
+  void push_value(double v) { lua_pushnumber(L_, v); }
+  void push_value(int v) { lua_pushinteger(L_, v); }
+  void push_value(long long v) { lua_pushinteger(L_, static_cast<lua_Integer>(v)); }
+  void push_value(bool v) { lua_pushboolean(L_, v); }
+  void push_value(std::string_view v) { lua_pushlstring(L_, v.data(), v.size()); }
+  void push_value(const char* v) { lua_pushstring(L_, v); }
+
+  Services services_;
+  StateInfo info_;
+  const ModuleRegistry& modules_;
+  std::vector<std::filesystem::path> script_roots_;
+  std::unordered_map<std::type_index, std::unique_ptr<Slot>> data_;
+  std::vector<std::string> included_;
+  std::set<std::string, std::less<>> included_names_;
+  int escaped_errors_ = 0;
+  lua_State* L_ = nullptr;
+};
+
+// The message handler the host's protected calls use: the error's text
+// followed by the traceback of where it was raised.
+int traceback_handler(lua_State* L);
+
+}  // namespace host

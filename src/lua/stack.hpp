@@ -1,0 +1,49 @@
+// Small helpers over the Lua stack shared by the bindings.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lua/api.hpp"
+
+namespace lua {
+
+inline std::string_view to_view(lua_State* L, int index) {
+  size_t size = 0;
+  const char* text = lua_tolstring(L, index, &size);
+  return text ? std::string_view(text, size) : std::string_view();
+}
+
+inline std::string_view check_view(lua_State* L, int index) {
+  size_t size = 0;
+  const char* text = luaL_checklstring(L, index, &size);
+  return std::string_view(text, size);
+}
+
+inline void push(lua_State* L, std::string_view text) {
+  lua_pushlstring(L, text.data(), text.size());
+}
+
+// The text form of any value, as `tostring` gives it (metamethods included).
+inline std::string to_text(lua_State* L, int index) {
+  size_t size = 0;
+  const char* text = luaL_tolstring(L, index, &size);
+  std::string result(text, size);
+  lua_pop(L, 1);
+  return result;
+}
+
+// Pushes the global table field path `a.b` (absent parts give nil).
+inline int get_field_path(lua_State* L, int index, const char* first, const char* second) {
+  index = lua_absindex(L, index);
+  if (lua_getfield(L, index, first) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return LUA_TNIL;
+  }
+  const int type = lua_getfield(L, -1, second);
+  lua_remove(L, -2);
+  return type;
+}
+
+}  // namespace lua
