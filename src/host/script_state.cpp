@@ -1,6 +1,6 @@
 #include "host/script_state.hpp"
 
-#include <cstring>
+#include <atomic>
 
 #include "host/globals.hpp"
 #include "lua/boundary.hpp"
@@ -101,6 +101,11 @@ ScriptState::ScriptState(Services services, StateInfo info, const ModuleRegistry
 
 ScriptState::~ScriptState() { lua_close(L_); }
 
+size_t ScriptState::next_slot_index() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
 ScriptState& ScriptState::of(lua_State* L) {
   return **static_cast<ScriptState**>(lua_getextraspace(L));
 }
@@ -183,6 +188,10 @@ bool ScriptState::push_callback(const char* table, const char* name) {
 }
 
 Outcome ScriptState::finish_callback(const char* table, const char* name, int nargs) {
+  if (call_through_.wrapper && lua_tocfunction(L_, -1 - nargs) == call_through_.wrapper) {
+    call_through_.direct(L_, nargs);
+    return {};
+  }
   Outcome outcome = protected_call(nargs, 0);
   if (!outcome.ok) {
     ++escaped_errors_;

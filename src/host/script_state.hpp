@@ -7,8 +7,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "host/module_registry.hpp"
@@ -51,10 +49,13 @@ class ScriptState {
   const Services& services() const { return services_; }
   const ModuleRegistry& modules() const { return modules_; }
 
-  // The per-state data of a native module, made on first use.
+  // The per-state data of a native module, made on first use. Its address
+  // stays the same for the life of the state.
   template <class T>
   T& data() {
-    auto& slot = data_[std::type_index(typeid(T))];
+    const size_t index = slot_index<T>();
+    if (index >= data_.size()) data_.resize(index + 1);
+    auto& slot = data_[index];
     if (!slot) slot = std::make_unique<Holder<T>>();
     return static_cast<Holder<T>&>(*slot).value;
   }
@@ -78,6 +79,18 @@ class ScriptState {
 
   int escaped_errors() const { return escaped_errors_; }
 
+  // A native wrapper the host may call through: when a callback it reads
+  // is a closure of `wrapper`, the host calls `direct` instead, with the
+  // closure and its arguments on top of the stack. `direct` must behave as
+  // the closure does, swallow every error, and pop the closure and the
+  // arguments. The framework's guarded callbacks register one, so a host
+  // call of a guarded callback costs one protected call, not two.
+  struct CallThrough {
+    lua_CFunction wrapper = nullptr;
+    void (*direct)(lua_State* L, int nargs) = nullptr;
+  };
+  void set_call_through(CallThrough call_through) { call_through_ = call_through; }
+
   // Modules loaded through `include`, in the order of their first inclusion.
   const std::vector<std::string>& included() const { return included_; }
   // Loads a module once per state (raises on failure); pushes nothing.
@@ -94,6 +107,14 @@ class ScriptState {
     T value;
   };
 
+  // A process-wide index per data type, given out once on first use.
+  static size_t next_slot_index();
+  template <class T>
+  static size_t slot_index() {
+    static const size_t index = next_slot_index();
+    return index;
+  }
+
   void install_globals();
   Outcome protected_call(int nargs, int nresults);
   bool push_callback(const char* table, const char* name);
@@ -109,10 +130,11 @@ class ScriptState {
   StateInfo info_;
   const ModuleRegistry& modules_;
   std::vector<std::filesystem::path> script_roots_;
-  std::unordered_map<std::type_index, std::unique_ptr<Slot>> data_;
+  std::vector<std::unique_ptr<Slot>> data_;
   std::vector<std::string> included_;
   std::set<std::string, std::less<>> included_names_;
   int escaped_errors_ = 0;
+  CallThrough call_through_;
   lua_State* L_ = nullptr;
 };
 

@@ -13,18 +13,22 @@ namespace {
 
 constexpr const char* kMetatable = "framework.safe_callback";
 
-// Upvalues of a guard: 1 the guarded function, 2 whether calls are counted.
-// Stack while it runs: 1 the reporter (or nil), 2.. the results.
+// Upvalues of a guard: 1 the guarded function, 2 the state's counter (a
+// light userdata), or false for the uncounted frame callbacks.
+
+// Counts the call and, on failure, logs the error when there was no
+// reporter to do it.
+void settle(lua_State* L, int status, bool has_reporter, void* counter) {
+  if (counter) ++static_cast<CallbackCounter*>(counter)->calls;
+  if (status != LUA_OK && status != LUA_YIELD && !has_reporter) {
+    host::ScriptState::of(L).services().logger.log(host::Level::error, lua::to_text(L, -1));
+  }
+}
+
+// Stack while a guard runs: 1 the reporter (or nil), 2.. the results.
 int guard_finish(lua_State* L, int status, lua_KContext has_reporter) {
-  if (lua_toboolean(L, lua_upvalueindex(2))) {
-    ++host::ScriptState::of(L).data<CallbackCounter>().calls;
-  }
-  if (status != LUA_OK && status != LUA_YIELD) {
-    if (!has_reporter) {
-      host::ScriptState::of(L).services().logger.log(host::Level::error, lua::to_text(L, -1));
-    }
-    return 0;
-  }
+  settle(L, status, has_reporter, lua_touserdata(L, lua_upvalueindex(2)));
+  if (status != LUA_OK && status != LUA_YIELD) return 0;
   if (lua_gettop(L) < 2) return 0;
   lua_settop(L, 2);
   return 1;
@@ -40,6 +44,23 @@ int guard_call(lua_State* L) {
   return lua::pcall<guard_finish>(L, nargs, LUA_MULTRET, has_reporter ? 1 : 0, has_reporter);
 }
 
+// The host's call through a guard: [guard, args...] on top; the host takes
+// no results.
+void direct_guard_call(lua_State* L, int nargs) {
+  const int guard = lua_gettop(L) - nargs;
+  lua_getupvalue(L, guard, 2);
+  void* counter = lua_touserdata(L, -1);
+  lua_pop(L, 1);
+  lua_getupvalue(L, guard, 1);
+  lua_replace(L, guard);
+  push_reporter(L);
+  const bool has_reporter = !lua_isnil(L, -1);
+  lua_insert(L, guard);
+  const int status = lua_pcall(L, nargs, 0, has_reporter ? guard : 0);
+  settle(L, status, has_reporter, counter);
+  lua_settop(L, guard - 1);
+}
+
 bool is_frame_callback(lua_State* L, int key) {
   if (lua_type(L, key) != LUA_TSTRING) return false;
   const char* name = lua_tostring(L, key);
@@ -51,7 +72,11 @@ bool is_frame_callback(lua_State* L, int key) {
 int safe_newindex(lua_State* L) {
   if (lua_isfunction(L, 3)) {
     lua_pushvalue(L, 3);
-    lua_pushboolean(L, !is_frame_callback(L, 2));
+    if (is_frame_callback(L, 2)) {
+      lua_pushboolean(L, 0);
+    } else {
+      lua_pushlightuserdata(L, &host::ScriptState::of(L).data<CallbackCounter>());
+    }
     lua::push<guard_call>(L, 2);
     lua_replace(L, 3);
   }
@@ -62,6 +87,7 @@ int safe_newindex(lua_State* L) {
 }  // namespace
 
 void safe_callback(lua_State* L) {
+  host::ScriptState::of(L).set_call_through({lua::fn<guard_call>, direct_guard_call});
   lua_newtable(L);
   if (luaL_newmetatable(L, kMetatable)) {
     lua::push<safe_newindex>(L);

@@ -1,0 +1,41 @@
+// A started-up script state for benchmarks.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+
+#include "framework/modules.hpp"
+#include "host/headless/disk_files.hpp"
+#include "host/headless/launch_args.hpp"
+#include "host/headless/loggers.hpp"
+#include "host/headless/virtual_clock.hpp"
+#include "host/script_state.hpp"
+
+namespace bench_support {
+
+struct BenchState {
+  BenchState() : files(".") {
+    framework::register_modules(registry);
+    state = std::make_unique<host::ScriptState>(host::Services{logs, clock, args, files},
+                                                host::StateInfo{}, registry,
+                                                std::vector<std::filesystem::path>{});
+    check(state->require("base"));
+  }
+
+  void run(const char* code) { check(state->run_string(code)); }
+
+  static void check(const host::Outcome& outcome) {
+    if (!outcome.ok) throw std::runtime_error(outcome.error);
+  }
+
+  lua_State* L() const { return state->lua(); }
+
+  host::CaptureLogger logs;
+  host::VirtualClock clock;
+  host::MemoryLaunchArgs args;
+  host::DiskFiles files;
+  host::ModuleRegistry registry;
+  std::unique_ptr<host::ScriptState> state;
+};
+
+}  // namespace bench_support

@@ -1,0 +1,105 @@
+// The guarded callback tables and the error reporter.
+#include "test_state.hpp"
+
+namespace {
+
+using testing_support::TestState;
+
+struct GuardTest : ::testing::Test {
+  GuardTest() { state.start_up(); state.logs.clear(); }
+  TestState state;
+};
+
+TEST_F(GuardTest, GuardedCallbackGivesOnlyItsFirstResult) {
+  state.run("game_events.three = function() return 1, 2, 3 end");
+  EXPECT_EQ(state.eval("select('#', game_events.three())"), "1");
+  EXPECT_EQ(state.eval("game_events.three()"), "1");
+  state.run("game_events.none = function() end");
+  EXPECT_EQ(state.eval("select('#', game_events.none())"), "0");
+}
+
+TEST_F(GuardTest, ErrorGivesNothingAndTwoErrorLines) {
+  state.run(R"(
+    ui_events.on_click = function(id) error('bad click ' .. id, 0) end
+    n = select('#', ui_events.on_click(7))
+  )");
+  EXPECT_EQ(state.eval("n"), "0");
+  const auto errors = state.lines(host::Level::error);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "bad click 7");
+  EXPECT_EQ(errors[1].rfind("bad click 7\nstack traceback:", 0), 0u) << errors[1];
+}
+
+TEST_F(GuardTest, NonTextErrorValueIsLoggedWithoutStack) {
+  state.run("game_events.f = function() error(setmetatable({}, {__tostring = function() return 'obj' end})) end");
+  state.run("game_events.f()");
+  EXPECT_EQ(state.lines(host::Level::error), (std::vector<std::string>{"obj", "obj"}));
+}
+
+TEST_F(GuardTest, StoringUnderAHeldNameLeavesItUnguarded) {
+  state.run(R"(
+    game_events.on_key_down = function() error('first', 0) end
+    game_events.on_key_down = function() error('second', 0) end
+    ok, err = pcall(game_events.on_key_down)
+  )");
+  EXPECT_EQ(state.eval("ok"), "false");
+  EXPECT_EQ(state.eval("err"), "second");
+  EXPECT_TRUE(state.lines(host::Level::error).empty());
+}
+
+TEST_F(GuardTest, CounterCountsGuardedCallsButNotFrameCallbacks) {
+  state.run(R"(
+    game_events.on_update = function() end
+    game_events.on_post_update = function() end
+    game_events.ok = function() end
+    ui_events.bad = function() error('x') end
+    game_events.on_update(); game_events.on_post_update()
+    game_events.ok(); ui_events.bad()
+  )");
+  EXPECT_EQ(state.eval("base.callback_info().callback"), "2");
+  state.driver->frame(16);
+  EXPECT_EQ(state.eval("base.callback_info().callback"), "2");
+}
+
+TEST_F(GuardTest, ReporterIsLookedUpAtEachCall) {
+  state.run(R"(
+    game_events.f = function() error('boom', 0) end
+    base.error = function(e) seen = e end
+    game_events.f()
+  )");
+  EXPECT_EQ(state.eval("seen"), "boom");
+  EXPECT_TRUE(state.lines(host::Level::error).empty());
+}
+
+TEST_F(GuardTest, GuardedCallbackMaySuspendInACoroutine) {
+  state.run(R"(
+    game_events.waits = function() return coroutine.yield() * 2 end
+    co = coroutine.wrap(function() result = game_events.waits() end)
+    co(); co(21)
+  )");
+  EXPECT_EQ(state.eval("result"), "42");
+}
+
+TEST_F(GuardTest, HostCallbackErrorsThatEscapeAreLoggedAndCounted) {
+  state.run(R"(
+    game_events.on_update = function() end
+    game_events.on_update = function() error('unguarded', 0) end
+  )");
+  const auto errors = state.driver->frame(16);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("unguarded", 0), 0u);
+  EXPECT_EQ(state.state->escaped_errors(), 1);
+  ASSERT_EQ(state.lines(host::Level::error).size(), 1u);
+}
+
+TEST(GuardTables, ExistingTablesStayAndEventIsGameEvents) {
+  TestState state;
+  state.run("game_events = {kept = true}");
+  state.start_up();
+  EXPECT_EQ(state.eval("game_events.kept"), "true");
+  EXPECT_EQ(state.eval("getmetatable(game_events)"), "nil");
+  EXPECT_EQ(state.eval("base.event == game_events"), "true");
+  EXPECT_EQ(state.eval("getmetatable(ui_events) ~= nil"), "true");
+}
+
+}  // namespace

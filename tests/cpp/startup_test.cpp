@@ -1,0 +1,132 @@
+// The framework start-up: order, conditions, error info, state isolation.
+#include "framework/common_entry/scene_name.hpp"
+#include "framework/startup/startup_conditions.hpp"
+#include "test_state.hpp"
+
+namespace {
+
+using testing_support::TestState;
+
+const std::vector<std::string> kStartupLines = {
+    "==== zu load start ====",
+    "==== jy load start ====",
+    "check wx_lobby:lobby_hd",
+    "==== zu & jy load finish ====",
+};
+
+std::vector<std::string> log_texts(const host::CaptureLogger& logs) {
+  std::vector<std::string> texts;
+  for (const auto& line : logs.lines()) texts.push_back(line.text);
+  return texts;
+}
+
+TEST(Startup, LogsItsStepsInOrderFromEitherEntry) {
+  for (const char* entry : {"base", "Res/script/common/init"}) {
+    TestState state({.args = {{"wx_lobby", "lobby_hd"}}});
+    ASSERT_TRUE(state.state->require(entry).ok);
+    std::vector<std::string> expected = kStartupLines;
+    if (std::string(entry) != "base") expected.insert(expected.begin(), "load @common.main begin");
+    EXPECT_EQ(log_texts(state.logs), expected) << entry;
+  }
+}
+
+TEST(Startup, SetsTheFrameworkMembers) {
+  TestState state;
+  state.run("base = {kept = 1}");
+  state.start_up();
+  EXPECT_EQ(state.eval("base.kept"), "1");
+  EXPECT_EQ(state.eval("type(base.test)"), "table");
+  EXPECT_EQ(state.eval("type(base.game)"), "table");
+  EXPECT_EQ(state.eval("select(2, pcall(base.game.fff))"), "22222");
+  EXPECT_EQ(state.eval("require('base') == base"), "true");
+  EXPECT_EQ(state.eval("type(log.infof)"), "function");
+}
+
+TEST(Startup, ConditionsFollowMapNamesAndArguments) {
+  struct Case {
+    const char* map;
+    const char* main_map;
+    bool unit_test;
+    framework::StartupConditions expected;
+  };
+  const Case cases[] = {
+      {"Script", "app", false, {false, false, false}},
+      {"sample", "sample", false, {true, false, true}},
+      {"sample", "ApP", true, {true, true, false}},
+      {"script", "Common", false, {true, false, false}},
+      {"Script", "lobby", true, {false, true, true}},
+  };
+  for (const Case& c : cases) {
+    host::MemoryLaunchArgs args;
+    if (c.unit_test) args.add("unit_test", "");
+    host::StateInfo info{host::StateKind::game, c.map, c.main_map, "Windows"};
+    const auto got = framework::startup_conditions(info, args);
+    EXPECT_EQ(got.game_map_model, c.expected.game_map_model) << c.map;
+    EXPECT_EQ(got.unit_test, c.expected.unit_test) << c.map;
+    EXPECT_EQ(got.exit_capsule, c.expected.exit_capsule) << c.main_map;
+  }
+}
+
+TEST(Startup, ErrorInfoReadsTheMapsVersionText) {
+  struct Case {
+    const char* map;
+    const char* expected;
+  };
+  // The fixture root holds "versioned" (the text "7\n"); other names have
+  // no version file and read as -1; a folder is not a version text.
+  const Case cases[] = {{"versioned", "versioned 7"}, {"missing", "missing -1"},
+                        {"", "unknown -1"}, {"Res", "Res -1"}};
+  for (const Case& c : cases) {
+    TestState state({.info = {host::StateKind::game, c.map, "sample", "Windows"}});
+    state.start_up();
+    EXPECT_EQ(state.eval("base.get_error_info().map_name .. ' ' .. tostring(base.get_error_info().version)"),
+              c.expected);
+  }
+}
+
+TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
+  struct Case {
+    const char* value;
+    bool runs;
+    bool refused;
+  };
+  const Case cases[] = {{"", false, false},        {"hello", true, false},
+                        {"../hello", false, true}, {"test.hello", false, true},
+                        {"hel lo", false, true},   {"/etc/passwd", false, true}};
+  for (const Case& c : cases) {
+    TestState state({.args = {{"test", c.value}}});
+    ASSERT_TRUE(state.state->require("Res/script/common/init").ok) << c.value;
+    EXPECT_EQ(state.eval("hello_scene_runs"), c.runs ? "1" : "nil") << c.value;
+    EXPECT_EQ(state.lines(host::Level::error).size(), c.refused ? 1u : 0u) << c.value;
+    if (c.runs) {
+      EXPECT_EQ(state.state->included(),
+                (std::vector<std::string>{"base.error_info", "test.hello"}));
+    }
+  }
+  EXPECT_FALSE(framework::valid_scene_name("a-b"));
+  EXPECT_TRUE(framework::valid_scene_name("Scene_2"));
+}
+
+TEST(ScriptStates, TwoStatesInOneProcessStayApart) {
+  TestState game({.info = {host::StateKind::game, "sample", "sample", "Windows"}});
+  TestState app({.info = {host::StateKind::application, "Script", "app", "Android"}});
+  game.start_up();
+  app.start_up();
+  game.run("game_events.f = function() end; game_events.f(); game_events.f(); shared = 'game'");
+  app.run("game_events.f = function() end; game_events.f()");
+  EXPECT_EQ(game.eval("base.callback_info().callback"), "2");
+  EXPECT_EQ(app.eval("base.callback_info().callback"), "1");
+  EXPECT_EQ(app.eval("shared"), "nil");
+  EXPECT_EQ(app.eval("base.get_error_info().map_name"), "Script");
+}
+
+TEST(ScriptStates, ModuleNamesStayUnderTheScriptRoots) {
+  TestState state;
+  for (const char* name : {"../fixtures/versioned", "/etc/passwd", "a\\b", "c:x", ".hidden"}) {
+    EXPECT_FALSE(state.state->find_script(name)) << name;
+  }
+  EXPECT_TRUE(state.state->find_script("test.hello"));
+  EXPECT_TRUE(state.state->find_script("Res/script/common/test/hello"));
+}
+
+}  // namespace

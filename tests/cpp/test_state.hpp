@@ -1,0 +1,81 @@
+// A script state with headless host services for C++ tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/modules.hpp"
+#include "host/frame_driver.hpp"
+#include "host/headless/disk_files.hpp"
+#include "host/headless/launch_args.hpp"
+#include "host/headless/loggers.hpp"
+#include "host/headless/virtual_clock.hpp"
+#include "host/script_state.hpp"
+#include "lua/stack.hpp"
+
+namespace testing_support {
+
+struct Setup {
+  host::StateInfo info{};
+  std::vector<std::pair<std::string, std::string>> args{};
+  std::function<void(host::ModuleRegistry&)> add_modules{};
+  std::filesystem::path root = TEST_FIXTURES_DIR;
+};
+
+struct TestState {
+  TestState() : TestState(Setup{}) {}
+  explicit TestState(Setup setup) : files(setup.root) {
+    framework::register_modules(registry);
+    if (setup.add_modules) setup.add_modules(registry);
+    for (const auto& [name, value] : setup.args) args.add(name, value);
+    state = std::make_unique<host::ScriptState>(
+        host::Services{logs, clock, args, files}, setup.info, registry,
+        std::vector<std::filesystem::path>{setup.root});
+    driver = std::make_unique<host::FrameDriver>(*state, clock);
+  }
+
+  lua_State* L() const { return state->lua(); }
+
+  // Runs a chunk; a failure fails the test with the error and traceback.
+  void run(const std::string& code) {
+    auto outcome = state->run_string(code, "=(test)");
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+  }
+
+  // The text form of an expression's value.
+  std::string eval(const std::string& expression) {
+    const std::string code = "return " + expression;
+    if (luaL_loadbufferx(L(), code.data(), code.size(), "=(eval)", "t") != LUA_OK ||
+        lua_pcall(L(), 0, 1, 0) != LUA_OK) {
+      std::string error = lua::to_text(L(), -1);
+      lua_pop(L(), 1);
+      ADD_FAILURE() << error;
+      return error;
+    }
+    std::string text = lua::to_text(L(), -1);
+    lua_pop(L(), 1);
+    return text;
+  }
+
+  void start_up() {
+    auto outcome = state->require("base");
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+  }
+
+  std::vector<std::string> lines(host::Level level) const { return logs.texts(level); }
+
+  host::CaptureLogger logs;
+  host::VirtualClock clock;
+  host::MemoryLaunchArgs args;
+  host::DiskFiles files;
+  host::ModuleRegistry registry;
+  std::unique_ptr<host::ScriptState> state;
+  std::unique_ptr<host::FrameDriver> driver;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,33 @@
+-- Launch arguments: run with --arg one=1 --arg yes=yes --arg truth=true --arg empty.
+local t = require 'testing'
+local argv = require 'Res/script/common/base/argv'
+
+t.case('get gives the value as text, empty when absent', function()
+    t.eq(argv.get('one'), '1')
+    t.eq(argv.get('empty'), '')
+    t.eq(argv.get('absent'), '')
+end)
+
+t.case('get_bool is true only for "true" and "1"', function()
+    for name, expected in pairs({one = true, truth = true, yes = false, empty = false, absent = false}) do
+        t.eq(argv.get_bool(name), expected, name)
+    end
+end)
+
+t.case('has tells presence apart from value', function()
+    t.eq(argv.has('empty'), true)
+    t.eq(argv.has('one'), true)
+    t.eq(argv.has('absent'), false)
+end)
+
+t.case('arguments added at run time are seen', function()
+    require('testhost').add_arg('kcp', '1')
+    t.eq(argv.get_bool('kcp'), true)
+end)
+
+t.case('the cheat module sets an empty cheat table', function()
+    require 'base.cheat'
+    t.eq(base.cheat, {})
+end)
+
+t.done()

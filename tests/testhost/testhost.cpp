@@ -1,0 +1,89 @@
+// Module "testhost": what a script-level suite needs of the host: the log
+// lines written so far, frames on the virtual clock, launch arguments, and
+// host callback calls as the host makes them.
+#include "testhost.hpp"
+
+#include "host/headless/loggers.hpp"
+#include "lua/boundary.hpp"
+#include "lua/stack.hpp"
+
+namespace testhost {
+
+namespace {
+
+Host& host_of(lua_State* L) { return host::ScriptState::of(L).data<Host>(); }
+
+int logs(lua_State* L) {
+  const auto& lines = host_of(L).logs->lines();
+  lua_createtable(L, static_cast<int>(lines.size()), 0);
+  int i = 0;
+  for (const auto& line : lines) {
+    lua_createtable(L, 0, 2);
+    lua::push(L, line.printed ? std::string_view("print") : host::level_name(line.level));
+    lua_setfield(L, -2, "level");
+    lua::push(L, line.text);
+    lua_setfield(L, -2, "text");
+    lua_rawseti(L, -2, ++i);
+  }
+  return 1;
+}
+
+int clear_logs(lua_State* L) {
+  host_of(L).logs->clear();
+  return 0;
+}
+
+int frame(lua_State* L) {
+  const double ms = luaL_optnumber(L, 1, 16);
+  const auto errors = host_of(L).run->driver.frame(ms);
+  lua_createtable(L, static_cast<int>(errors.size()), 0);
+  for (size_t i = 0; i < errors.size(); ++i) {
+    lua::push(L, errors[i]);
+    lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+  }
+  return 1;
+}
+
+int advance(lua_State* L) {
+  host_of(L).run->clock.advance_ms(luaL_checknumber(L, 1));
+  return 0;
+}
+
+int add_arg(lua_State* L) {
+  host::ScriptState::of(L).services().args.add(lua::check_view(L, 1), lua::to_view(L, 2));
+  return 0;
+}
+
+// callback(table, name, ...) -> true, results... | false, error with traceback
+int callback(lua_State* L) {
+  const char* table = luaL_checkstring(L, 1);
+  const char* name = luaL_checkstring(L, 2);
+  const int nargs = lua_gettop(L) - 2;
+  lua_pushcfunction(L, host::traceback_handler);
+  lua_getglobal(L, table);
+  lua_getfield(L, -1, name);
+  lua_remove(L, -2);
+  for (int i = 3; i < 3 + nargs; ++i) lua_pushvalue(L, i);
+  const int handler = 3 + nargs;
+  const int status = lua_pcall(L, nargs, LUA_MULTRET, handler);
+  lua_pushboolean(L, status == LUA_OK);
+  lua_replace(L, handler);
+  return lua_gettop(L) - handler + 1;
+}
+
+const luaL_Reg kFunctions[] = {
+    {"logs", lua::fn<logs>},       {"clear_logs", lua::fn<clear_logs>},
+    {"frame", lua::fn<frame>},     {"advance", lua::fn<advance>},
+    {"add_arg", lua::fn<add_arg>}, {"callback", lua::fn<callback>},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+int open(lua_State* L) {
+  lua_newtable(L);
+  lua::set_functions(L, kFunctions);
+  return 1;
+}
+
+}  // namespace testhost
