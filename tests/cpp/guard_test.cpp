@@ -92,6 +92,19 @@ TEST_F(GuardTest, HostCallbackErrorsThatEscapeAreLoggedAndCounted) {
   ASSERT_EQ(state.lines(host::Level::error).size(), 1u);
 }
 
+TEST_F(GuardTest, HostCallOfAGuardedCallbackIsGuardedAndCounted) {
+  state.run("game_events.on_key_down = function(k) last = k error('bad key', 0) end");
+  EXPECT_TRUE(state.state->callback("game_events", "on_key_down", "A").ok);
+  EXPECT_EQ(state.eval("last"), "A");
+  EXPECT_EQ(state.lines(host::Level::error).size(), 2u);
+  EXPECT_EQ(state.eval("base.callback_info().callback"), "1");
+  // Without a reporter the guard still swallows the error, and logs it once.
+  state.run("base.error = nil");
+  EXPECT_TRUE(state.state->callback("game_events", "on_key_down", "B").ok);
+  EXPECT_EQ(state.lines(host::Level::error).size(), 3u);
+  EXPECT_EQ(state.state->escaped_errors(), 0);
+}
+
 TEST(GuardTables, ExistingTablesStayAndEventIsGameEvents) {
   TestState state;
   state.run("game_events = {kept = true}");
