@@ -1,4 +1,5 @@
--- The common entry, run with --arg test=hello: the scene is included once.
+-- runner: --arg test=hello
+-- The common entry: the scene named by the launch argument is included once.
 local t = require 'testing'
 local testhost = require 'testhost'
 

@@ -1,4 +1,5 @@
--- Launch arguments: run with --arg one=1 --arg yes=yes --arg truth=true --arg empty.
+-- runner: --arg one=1 --arg yes=yes --arg truth=true --arg empty
+-- Launch arguments given by the runner line above.
 local t = require 'testing'
 local argv = require 'Res/script/common/base/argv'
 
