@@ -7,6 +7,9 @@
 #include "framework/log/log_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/profiler/profiler_binding.hpp"
+#include "framework/screen/screen_binding.hpp"
+#include "framework/settings/settings_binding.hpp"
+#include "framework/shortcut/shortcut_binding.hpp"
 #include "framework/startup/startup.hpp"
 #include "lua/boundary.hpp"
 
@@ -18,6 +21,9 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::log, lua::fn<open_log>);
   registry.add(names::error_info, lua::fn<open_error_info>);
   registry.add(names::cheat, lua::fn<open_cheat>);
+  registry.add(names::screen, lua::fn<open_screen>);
+  registry.add(names::settings, lua::fn<open_settings>);
+  registry.add(names::shortcut, lua::fn<open_shortcut>);
   registry.add(names::argv, lua::fn<open_argv>);
   registry.add(names::profiler, lua::fn<open_profiler>);
   registry.add(names::common_init, lua::fn<open_common_init>);

@@ -6,6 +6,9 @@
 #include "host/files.hpp"
 #include "host/launch_args.hpp"
 #include "host/logger.hpp"
+#include "host/options.hpp"
+#include "host/screen.hpp"
+#include "host/shortcuts.hpp"
 
 namespace host {
 
@@ -14,6 +17,9 @@ struct Services {
   Clock& clock;
   LaunchArgs& args;
   Files& files;
+  OptionStore& options;
+  Screen& screen;
+  Shortcuts& shortcuts;
 };
 
 }  // namespace host

@@ -88,6 +88,10 @@ int open_base(lua_State* L) {
 
   host::ScriptState::of(L).load(module_names::log);
 
+  include(L, module_names::screen);
+  include(L, module_names::settings);
+  include(L, module_names::shortcut);
+
   log_line(L, host::Level::debug, "==== jy load start ====");
   include(L, module_names::error_info);
   log_line(L, host::Level::info,
