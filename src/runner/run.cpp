@@ -64,6 +64,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
     return 1;
   }
   for (int i = 0; i < options.frames; ++i) {
+    host::deliver_option_changes(state, stand_ins.options);
     for (const auto& error : driver.frame(options.frame_ms)) err << "client: " << error << '\n';
   }
   return state.escaped_errors() > 0 ? 1 : 0;
