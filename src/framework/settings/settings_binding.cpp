@@ -1,11 +1,10 @@
 // Every operation is called as a method: argument 1 is the record, unused.
-// The change handlers live in a table shared, as upvalue 1, by
-// `register_option` and "on_settings_changed".
 #include "framework/settings/settings_binding.hpp"
 
 #include <string>
 
 #include "framework/base_table.hpp"
+#include "framework/named_handlers.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -66,21 +65,12 @@ int register_option(lua_State* L) {
   const std::string name(lua::check_view(L, 2));
   store(L).watch(name);
   lua_settop(L, 3);
-  lua_setfield(L, lua_upvalueindex(1), name.c_str());
+  keep_handler(L, name, 3);
   return 0;
 }
 
-int handler_done(lua_State*, int, lua_KContext) { return 0; }
-
 // (name, value) from the host.
-int on_settings_changed(lua_State* L) {
-  lua_settop(L, 2);
-  if (lua_type(L, 1) != LUA_TSTRING) return 0;
-  lua_pushvalue(L, 1);
-  if (lua_gettable(L, lua_upvalueindex(1)) == LUA_TNIL) return 0;
-  lua_pushvalue(L, 2);
-  return lua::call<handler_done>(L, 1, 0, 0);
-}
+int on_settings_changed(lua_State* L) { return call_named_handler(L, 2); }
 
 const luaL_Reg kSettings[] = {
     {"get_option", lua::fn<get_option>},
@@ -96,12 +86,8 @@ const luaL_Reg kSettings[] = {
 int open_settings(lua_State* L) {
   push_base(L);
   const int base = lua_gettop(L);
-  lua_newtable(L);
-  const int handlers = lua_gettop(L);
-
-  lua_newtable(L);
-  lua_pushvalue(L, handlers);
-  luaL_setfuncs(L, kSettings, 1);
+  push_handler_record(L, kSettings);
+  const int handlers = base + 1;
   lua_pushvalue(L, -1);
   lua_setfield(L, base, "settings");
 

@@ -1,11 +1,10 @@
 // Every operation is called as a method: argument 1 is the record, unused.
-// The press handlers live in a table shared, as upvalue 1, by `register`,
-// `unregister` and "on_shortcut_pressed".
 #include "framework/shortcut/shortcut_binding.hpp"
 
 #include <string>
 
 #include "framework/base_table.hpp"
+#include "framework/named_handlers.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -23,7 +22,7 @@ int shortcut_register(lua_State* L) {
   const std::string name(lua::check_view(L, 2));
   service(L).add(name);
   lua_settop(L, 3);
-  lua_setfield(L, lua_upvalueindex(1), name.c_str());
+  keep_handler(L, name, 3);
   return 0;
 }
 
@@ -31,7 +30,7 @@ int shortcut_unregister(lua_State* L) {
   const std::string name(lua::check_view(L, 2));
   service(L).remove(name);
   lua_pushnil(L);
-  lua_setfield(L, lua_upvalueindex(1), name.c_str());
+  keep_handler(L, name, -1);
   return 0;
 }
 
@@ -65,16 +64,8 @@ int unlock_all(lua_State* L) {
   return 0;
 }
 
-int handler_done(lua_State*, int, lua_KContext) { return 0; }
-
 // (name) from the host; not guarded: a handler's error returns to the host.
-int on_shortcut_pressed(lua_State* L) {
-  lua_settop(L, 1);
-  if (lua_type(L, 1) != LUA_TSTRING) return 0;
-  lua_pushvalue(L, 1);
-  if (lua_gettable(L, lua_upvalueindex(1)) == LUA_TNIL) return 0;
-  return lua::call<handler_done>(L, 0, 0, 0);
-}
+int on_shortcut_pressed(lua_State* L) { return call_named_handler(L, 1); }
 
 const luaL_Reg kShortcut[] = {
     {"register", lua::fn<shortcut_register>},
@@ -94,12 +85,8 @@ int open_shortcut(lua_State* L) {
   if (host::ScriptState::of(L).info().kind != host::StateKind::game) return 0;
   push_base(L);
   const int base = lua_gettop(L);
-  lua_newtable(L);
-  const int handlers = lua_gettop(L);
-
-  lua_newtable(L);
-  lua_pushvalue(L, handlers);
-  luaL_setfuncs(L, kShortcut, 1);
+  push_handler_record(L, kShortcut);
+  const int handlers = base + 1;
   lua_pushinteger(L, kTest);
   lua_setfield(L, -2, "TEST");
   lua_pushvalue(L, -1);
