@@ -100,7 +100,7 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
     EXPECT_EQ(state.lines(host::Level::error).size(), c.refused ? 1u : 0u) << c.value;
     if (c.runs) {
       EXPECT_EQ(state.state->included(),
-                (std::vector<std::string>{"base.error_info", "test.hello"}));
+                (std::vector<std::string>{"base.error_info", "base.wx", "test.hello"}));
     }
   }
   EXPECT_FALSE(framework::valid_scene_name("a-b"));
