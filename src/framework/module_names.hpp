@@ -18,6 +18,7 @@ inline constexpr const char* path = "Res/script/common/base/path";
 inline constexpr const char* util = "Res/script/common/base/util";
 inline constexpr const char* platform = "Res/script/common/base/platform";
 inline constexpr const char* web = "Res/script/common/base/web";
+inline constexpr const char* portal = "Res/script/common/base/Zorrim";
 // Second names of modules the start-up loads under their short names.
 inline constexpr const char* algorithm_path = "Res/script/common/base/algorithm";
 inline constexpr const char* wx_path = "Res/script/common/base/wx";

@@ -11,6 +11,7 @@
 #include "framework/path/path_binding.hpp"
 #include "framework/platform/platform_binding.hpp"
 #include "framework/point/point_binding.hpp"
+#include "framework/portal/portal_binding.hpp"
 #include "framework/position/position_binding.hpp"
 #include "framework/profiler/profiler_binding.hpp"
 #include "framework/startup/startup.hpp"
@@ -55,6 +56,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::util, lua::fn<open_util>);
   registry.add(names::platform, lua::fn<open_platform>);
   registry.add(names::web, lua::fn<open_web>);
+  registry.add(names::portal, lua::fn<open_portal>);
   registry.add(names::common_init, lua::fn<open_common_init>);
   registry.add(names::common_main, lua::fn<open_common_main>);
 }

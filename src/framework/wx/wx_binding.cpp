@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framework/base_table.hpp"
-#include "framework/wx/json_lists.hpp"
+#include "framework/wx/bridge_values.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -178,14 +178,11 @@ int pay(lua_State* L) {
 // its callback `field`; pushes nothing and logs when the number is not
 // pending (never issued, or settled already).
 bool settle(lua_State* L, lua_Integer sequence, const char* field) {
-  if (lua_rawgeti(L, lua_upvalueindex(1), sequence) != LUA_TTABLE) {
-    lua_pop(L, 1);
+  if (!take_pending(L, lua_upvalueindex(1), sequence)) {
     log_line(L, host::Level::warn,
-             "微信小游戏支付编号 [" + std::to_string(sequence) + "] 不在等待中, 已忽略.");
+             "mini-game payment [" + std::to_string(sequence) + "] is not pending; ignored");
     return false;
   }
-  lua_pushnil(L);
-  lua_rawseti(L, lua_upvalueindex(1), sequence);
   lua_getfield(L, -1, field);
   lua_remove(L, -2);
   return true;

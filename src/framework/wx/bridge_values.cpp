@@ -1,4 +1,4 @@
-#include "framework/wx/json_lists.hpp"
+#include "framework/wx/bridge_values.hpp"
 
 #include "framework/base_table.hpp"
 #include "lua/stack.hpp"
@@ -47,6 +47,17 @@ int push_elements(lua_State* L, int index) {
   luaL_checkstack(L, static_cast<int>(last), "too many values in a JSON list");
   for (lua_Integer i = 1; i <= last; ++i) lua_rawgeti(L, index, i);
   return static_cast<int>(last);
+}
+
+bool take_pending(lua_State* L, int index, lua_Integer number) {
+  index = lua_absindex(L, index);
+  if (lua_rawgeti(L, index, number) == LUA_TNIL) {
+    lua_pop(L, 1);
+    return false;
+  }
+  lua_pushnil(L);
+  lua_rawseti(L, index, number);
+  return true;
 }
 
 }  // namespace framework
