@@ -22,6 +22,9 @@ inline constexpr const char* portal = "Res/script/common/base/Zorrim";
 // Second names of modules the start-up loads under their short names.
 inline constexpr const char* algorithm_path = "Res/script/common/base/algorithm";
 inline constexpr const char* wx_path = "Res/script/common/base/wx";
+inline constexpr const char* device_profile = "Res/script/common/device_profile";
+inline constexpr const char* device_settings = "Res/script/common/device_settings";
+inline constexpr const char* localization = "Res/script/common/localization";
 inline constexpr const char* common_init = "Res/script/common/init";
 inline constexpr const char* common_main = "Res/script/common/main";
 

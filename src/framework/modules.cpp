@@ -4,7 +4,10 @@
 #include "framework/argv/argv_binding.hpp"
 #include "framework/cheat/cheat_binding.hpp"
 #include "framework/common_entry/common_entry.hpp"
+#include "framework/device_profile/device_profile_binding.hpp"
+#include "framework/device_settings/device_settings_binding.hpp"
 #include "framework/error_info/error_info_binding.hpp"
+#include "framework/localization/localization_binding.hpp"
 #include "framework/log/log_binding.hpp"
 #include "framework/math/math_binding.hpp"
 #include "framework/module_names.hpp"
@@ -57,6 +60,9 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::platform, lua::fn<open_platform>);
   registry.add(names::web, lua::fn<open_web>);
   registry.add(names::portal, lua::fn<open_portal>);
+  registry.add(names::device_profile, lua::fn<open_device_profile>);
+  registry.add(names::device_settings, lua::fn<open_device_settings>);
+  registry.add(names::localization, lua::fn<open_localization>);
   registry.add(names::common_init, lua::fn<open_common_init>);
   registry.add(names::common_main, lua::fn<open_common_main>);
 }
