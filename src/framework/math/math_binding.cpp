@@ -128,11 +128,9 @@ const luaL_Reg kFunctions[] = {
 }  // namespace
 
 int open_math(lua_State* L) {
-  push_base(L);
   lua_newtable(L);
   lua::set_functions(L, kFunctions);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, -3, "math");
+  set_base_member(L, "math");
   return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/base_table.hpp"
 #include "framework/path/path.hpp"
 #include "framework/platform/platform_binding.hpp"
 #include "host/script_state.hpp"
@@ -75,12 +76,7 @@ const luaL_Reg kMethods[] = {
     {nullptr, nullptr},
 };
 
-void push_class(lua_State* L) {
-  if (!luaL_newmetatable(L, kClass)) return;
-  lua::set_functions(L, kMethods);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, -2, "__index");
-}
+void push_class(lua_State* L) { push_record_class(L, kClass, kMethods); }
 
 void push_path(lua_State* L, std::string_view text) {
   lua_createtable(L, 0, 1);
@@ -93,8 +89,6 @@ void push_path(lua_State* L, std::string_view text) {
 }  // namespace
 
 int open_path(lua_State* L) {
-  push_class(L);
-  lua_pop(L, 1);
   lua::push<construct>(L);
   return 1;
 }

@@ -55,13 +55,6 @@ int to_text(lua_State* L) {
   return 1;
 }
 
-int get_xy(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_rawgeti(L, 1, 1);
-  lua_rawgeti(L, 1, 2);
-  return 2;
-}
-
 int get_height(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_rawgeti(L, 1, 3);
@@ -204,18 +197,16 @@ const luaL_Reg kMethods[] = {
     {nullptr, nullptr},
 };
 
-// The class of points: the metatable, which is also where the operations
-// and the type tag are read.
-void push_class(lua_State* L) {
-  if (!luaL_newmetatable(L, kClass)) return;
-  lua::set_functions(L, kMethods);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, -2, "__index");
-  lua_pushliteral(L, "point");
-  lua_setfield(L, -2, "type");
-}
+void push_class(lua_State* L) { push_record_class(L, kClass, kMethods, "point"); }
 
 }  // namespace
+
+int get_xy(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_rawgeti(L, 1, 1);
+  lua_rawgeti(L, 1, 2);
+  return 2;
+}
 
 void push_point(lua_State* L, double x, double y, double z) {
   lua_createtable(L, 3, 0);
@@ -229,12 +220,8 @@ void push_point(lua_State* L, double x, double y, double z) {
 }
 
 int open_point(lua_State* L) {
-  push_base(L);
-  push_class(L);
-  lua_pop(L, 1);
   lua::push<construct>(L);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, -3, "point");
+  set_base_member(L, "point");
   return 1;
 }
 

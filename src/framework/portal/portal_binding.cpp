@@ -116,16 +116,6 @@ const luaL_Reg kAnswers[] = {
     {nullptr, nullptr},
 };
 
-// Pushes the field `name` of the table at `index`, creating it when absent.
-void sub_table(lua_State* L, int index, const char* name) {
-  if (lua_getfield(L, index, name) != LUA_TTABLE) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, index, name);
-  }
-}
-
 }  // namespace
 
 int open_portal(lua_State* L) {
@@ -134,17 +124,11 @@ int open_portal(lua_State* L) {
   const int callbacks = lua_gettop(L);
   push_base(L);
   const int base = lua_gettop(L);
-  if (lua_getfield(L, base, "web") != LUA_TTABLE) {
-    lua_pop(L, 1);
-    lua_createtable(L, 0, 2);
-    lua_newtable(L);
-    lua_setfield(L, -2, "on_event");
+  if (!luaL_getsubtable(L, base, "web")) {
     lua_newtable(L);
     lua_setfield(L, -2, "on_api");
-    lua_pushvalue(L, -1);
-    lua_setfield(L, base, "web");
   }
-  sub_table(L, lua_gettop(L), "on_event");
+  luaL_getsubtable(L, -1, "on_event");
   lua_pushvalue(L, callbacks);
   luaL_setfuncs(L, kAnswers, 1);  // into on_event, each with the callbacks
 

@@ -39,26 +39,15 @@ int construct(lua_State* L) {
 }
 
 int to_text(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_rawgeti(L, 1, 1);
-  lua_rawgeti(L, 1, 2);
+  get_xy(L);
   const std::string text =
       "{position|(" + lua::to_text(L, -2) + ", " + lua::to_text(L, -1) + ")}";
   lua::push(L, text);
   return 1;
 }
 
-int get_xy(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_rawgeti(L, 1, 1);
-  lua_rawgeti(L, 1, 2);
-  return 2;
-}
-
 int get_point(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_rawgeti(L, 1, 1);
-  lua_rawgeti(L, 1, 2);
+  get_xy(L);
   const auto world = host::ScriptState::of(L).services().game.screen_to_world(
       luaL_checknumber(L, -2), luaL_checknumber(L, -1));
   push_point(L, world.x, world.y, world.z);
@@ -72,14 +61,7 @@ const luaL_Reg kMethods[] = {
     {nullptr, nullptr},
 };
 
-void push_class(lua_State* L) {
-  if (!luaL_newmetatable(L, kClass)) return;
-  lua::set_functions(L, kMethods);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, -2, "__index");
-  lua_pushliteral(L, "position");
-  lua_setfield(L, -2, "type");
-}
+void push_class(lua_State* L) { push_record_class(L, kClass, kMethods, "position"); }
 
 }  // namespace
 
@@ -94,12 +76,8 @@ void push_position(lua_State* L, double x, double y) {
 }
 
 int open_position(lua_State* L) {
-  push_base(L);
-  push_class(L);
-  lua_pop(L, 1);
   lua::push<construct>(L);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, -3, "position");
+  set_base_member(L, "position");
   return 1;
 }
 

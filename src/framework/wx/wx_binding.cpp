@@ -107,12 +107,7 @@ int register_handler(lua_State* L) {
   lua::check_view(L, 1);
   luaL_checkany(L, 2);
   lua_settop(L, 2);
-  if (lua_getfield(L, lua_upvalueindex(1), lua_tostring(L, 1)) != LUA_TTABLE) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, lua_upvalueindex(1), lua_tostring(L, 1));
-  }
+  luaL_getsubtable(L, lua_upvalueindex(1), lua_tostring(L, 1));
   lua_pushvalue(L, 2);
   lua_rawseti(L, -2, static_cast<lua_Integer>(lua_rawlen(L, -2)) + 1);
   return 0;
@@ -247,8 +242,6 @@ int call_mini_game_api(lua_State* L, const char* name, int nargs) {
 
 int open_wx(lua_State* L) {
   state_of(L).data<Payments>() = {};
-  push_base(L);
-  const int base = lua_gettop(L);
   lua_newtable(L);
   const int apis = lua_gettop(L);
   lua_newtable(L);
@@ -268,8 +261,7 @@ int open_wx(lua_State* L) {
   lua_setfield(L, wx, "send_event");
   lua_pushcfunction(L, lua::fn<call>);
   lua_setfield(L, wx, "call");
-  lua_pushvalue(L, wx);
-  lua_setfield(L, base, "wx");
+  set_base_member(L, "wx");
 
   for (const auto& [event, handler] : {std::pair{"on_pay_success", lua::fn<pay_success>},
                                        std::pair{"on_pay_failed", lua::fn<pay_failed>}}) {
