@@ -221,7 +221,7 @@ TEST(MiniGame, AvatarAddressesEndIn64) {
   }
 }
 
-TEST(MiniGame, HandlersApisAndPaymentCallbacksMaySuspend) {
+TEST(MiniGame, HandlersApisAndCallbacksMaySuspend) {
   Bridge b;
   b.run(R"(wx = include 'base.wx'
     steps = {}
@@ -230,16 +230,22 @@ TEST(MiniGame, HandlersApisAndPaymentCallbacksMaySuspend) {
     base.wx.register('ev', function(x) pause('first ' .. x) end)
     base.wx.register('ev', function(x) pause('second ' .. x) end)
     wx.pay({amount = 1, success = function() pause('paid') end})
+    wx.pay({amount = 1, failed = function(e) pause('failed ' .. e) end})
+    portal = require 'Res/script/common/base/Zorrim'
+    portal.play_ad(function(status) pause('ad ' .. status) end)
     runs = {
       coroutine.create(function() answer = base.wx.on_api.slow('[21]') end),
       coroutine.create(function() base.wx.on_event.ev('["e"]') end),
       coroutine.create(function() base.wx.on_event.on_pay_success('[1]') end),
+      coroutine.create(function() base.wx.on_event.on_pay_failed('[2,"no"]') end),
+      coroutine.create(function() base.web.on_event.on_play_ad('{"request":1,"status":"shown"}') end),
     }
     for _, co in ipairs(runs) do
       while coroutine.status(co) ~= 'dead' do assert(coroutine.resume(co)) end
     end)");
   EXPECT_EQ(b.eval("table.concat(steps, ';')"),
-            "api;api resumed;first e;first e resumed;second e;second e resumed;paid;paid resumed");
+            "api;api resumed;first e;first e resumed;second e;second e resumed;paid;paid resumed;"
+            "failed no;failed no resumed;ad shown;ad shown resumed");
   EXPECT_EQ(b.values_of(b.eval("answer")), "42");
 }
 

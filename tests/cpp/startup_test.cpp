@@ -130,3 +130,24 @@ TEST(ScriptStates, ModuleNamesStayUnderTheScriptRoots) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Startup, GeometryTablesAndTheMiniGameBridgeInEveryKindOfState) {
+  const host::StateInfo kinds[] = {
+      {.kind = host::StateKind::application, .map_name = "Script"},
+      {.kind = host::StateKind::game},
+      {.kind = host::StateKind::editor},
+  };
+  for (const auto& info : kinds) {
+    testing_support::TestState state({.info = info});
+    state.start_up();
+    EXPECT_EQ(state.eval("base.math.float_eq(base.math.sin(90), 1)"), "true");
+    EXPECT_EQ(state.eval("base.point(1, 2).type .. base.position(1, 2).type"), "pointposition");
+    EXPECT_EQ(state.eval("table.concat(base.split('a;b', ';'), ',')"), "a,b");
+    EXPECT_EQ(state.eval("type(table.unique) .. type(math.min_max)"), "functionfunction");
+    EXPECT_EQ(state.eval("type(base.wx.call)"), "function");
+  }
+}
+
+}  // namespace
