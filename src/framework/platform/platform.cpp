@@ -2,10 +2,6 @@
 
 #include <array>
 
-#ifndef CLIENT_PRODUCTION_DOMAIN
-#define CLIENT_PRODUCTION_DOMAIN "vorn.example"
-#endif
-
 namespace framework::platform {
 
 namespace {
