@@ -118,12 +118,13 @@ TEST(Platform, FirstAnswersStayWhateverTheArguments) {
 }
 
 TEST(Platform, PageAndMiniGameAreAskedOncePerPredicate) {
-  Platform web(Case{"Web", {}, {}, {}, kPcPage});
-  for (int i = 0; i < 3; ++i) web.state.eval("platform.is_web_pc()");
-  EXPECT_EQ(web.state.stand_ins.page.evaluations(), std::vector<std::string>{"isMobile() + ''"});
+  Platform web(Case{"Web", {}, {}, {}, {{"isMobile() + ''", "true"}, {"isIOS() + ''", "false"}}});
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(web.state.eval("platform.is_web_android()"), "true");
+  EXPECT_EQ(web.state.stand_ins.page.evaluations(),
+            (std::vector<std::string>{"isMobile() + ''", "isIOS() + ''"}));
 
-  Platform wx(Case{"Wx", {}, {}, {}, {}, R"([{"brand":"devtools"}])"});
-  for (int i = 0; i < 3; ++i) wx.state.eval("platform.is_wx_devtool()");
+  Platform wx(Case{"Wx", {}, {}, {}, {}, R"([{"brand":"Xiaomi"}])"});
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(wx.state.eval("platform.is_wx_android()"), "true");
   ASSERT_EQ(wx.state.stand_ins.mini_game.calls().size(), 1u);
   EXPECT_EQ(wx.state.stand_ins.mini_game.calls()[0].name, "get_system_info");
   EXPECT_EQ(wx.state.stand_ins.mini_game.calls()[0].json, "[]");

@@ -1,5 +1,6 @@
 #include "framework/platform/platform_binding.hpp"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct Answers {
   std::optional<std::string> binary;
 };
 
+// The host's facts for one computation. The page and the mini-game host are
+// asked each question once, however often the predicates that make up the
+// answer read it.
 class StateFacts final : public platform::Facts {
  public:
   explicit StateFacts(lua_State* L) : L_(L), state_(host::ScriptState::of(L)) {}
@@ -34,13 +38,23 @@ class StateFacts final : public platform::Facts {
   std::string arg(std::string_view name) override { return state_.services().args.value(name); }
   std::string_view map_name() override { return state_.info().map_name; }
   std::string page(std::string_view expression) override {
-    return state_.services().page.evaluate(expression);
+    auto it = page_answers_.find(expression);
+    if (it == page_answers_.end()) {
+      it = page_answers_.emplace(expression, state_.services().page.evaluate(expression)).first;
+    }
+    return it->second;
   }
   bool portal_sdk_known() override {
     const auto sdk = page_sdk(L_);
     return sdk && web::sdk_type(*sdk);
   }
   platform::SystemInfo system_info() override {
+    if (!system_info_) system_info_ = ask_system_info();
+    return *system_info_;
+  }
+
+ private:
+  platform::SystemInfo ask_system_info() {
     const int top = lua_gettop(L_);
     platform::SystemInfo info;
     if (call_mini_game_api(L_, "get_system_info", 0) > 0 && lua_istable(L_, top + 1)) {
@@ -51,7 +65,6 @@ class StateFacts final : public platform::Facts {
     return info;
   }
 
- private:
   std::optional<std::string> text_field(int record, const char* name) {
     std::optional<std::string> text;
     if (lua_getfield(L_, record, name) == LUA_TSTRING) text = std::string(lua::to_view(L_, -1));
@@ -61,6 +74,8 @@ class StateFacts final : public platform::Facts {
 
   lua_State* L_;
   host::ScriptState& state_;
+  std::map<std::string, std::string, std::less<>> page_answers_;
+  std::optional<platform::SystemInfo> system_info_;
 };
 
 bool kept_answer(lua_State* L, size_t index) {
