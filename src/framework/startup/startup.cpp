@@ -86,10 +86,15 @@ int open_base(lua_State* L) {
   set_up_tables(L);
   const int base = lua_gettop(L);
 
-  host::ScriptState::of(L).load(module_names::log);
+  state.load(module_names::log);
+  state.load(module_names::math);
+  state.load(module_names::point);
+  state.load(module_names::position);
+  state.load(module_names::algorithm);
 
   log_line(L, host::Level::debug, "==== jy load start ====");
   include(L, module_names::error_info);
+  include(L, module_names::wx);
   log_line(L, host::Level::info,
            "check wx_lobby:" + state.services().args.value("wx_lobby"));
 
