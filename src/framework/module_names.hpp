@@ -5,6 +5,9 @@ namespace framework::module_names {
 
 inline constexpr const char* base = "base";
 inline constexpr const char* log = "base.log";
+inline constexpr const char* trigger = "base.trigger";
+inline constexpr const char* event = "base.event";
+inline constexpr const char* timer = "base.timer";
 inline constexpr const char* error_info = "base.error_info";
 inline constexpr const char* cheat = "base.cheat";
 inline constexpr const char* argv = "Res/script/common/base/argv";

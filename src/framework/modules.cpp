@@ -4,10 +4,13 @@
 #include "framework/cheat/cheat_binding.hpp"
 #include "framework/common_entry/common_entry.hpp"
 #include "framework/error_info/error_info_binding.hpp"
+#include "framework/event/event_binding.hpp"
 #include "framework/log/log_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/profiler/profiler_binding.hpp"
 #include "framework/startup/startup.hpp"
+#include "framework/timer/timer_binding.hpp"
+#include "framework/trigger/trigger_binding.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
@@ -16,6 +19,9 @@ void register_modules(host::ModuleRegistry& registry) {
   namespace names = module_names;
   registry.add(names::base, lua::fn<open_base>);
   registry.add(names::log, lua::fn<open_log>);
+  registry.add(names::trigger, lua::fn<open_trigger>);
+  registry.add(names::event, lua::fn<open_event>);
+  registry.add(names::timer, lua::fn<open_timer>);
   registry.add(names::error_info, lua::fn<open_error_info>);
   registry.add(names::cheat, lua::fn<open_cheat>);
   registry.add(names::argv, lua::fn<open_argv>);

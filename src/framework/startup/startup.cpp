@@ -86,7 +86,10 @@ int open_base(lua_State* L) {
   set_up_tables(L);
   const int base = lua_gettop(L);
 
-  host::ScriptState::of(L).load(module_names::log);
+  for (const char* name : {module_names::log, module_names::trigger, module_names::event,
+                           module_names::timer}) {
+    state.load(name);
+  }
 
   log_line(L, host::Level::debug, "==== jy load start ====");
   include(L, module_names::error_info);
