@@ -502,7 +502,9 @@ int dump_timers(lua_State* L) {
   auto& logger = host::ScriptState::of(L).services().logger;
   logger.log(host::Level::info, "dump timer info - begin");
   s.table.each_list([&](std::int64_t ms, const TimerTable::List& list) {
-    logger.log(host::Level::info, "frame\t" + std::to_string(ms));
+    std::string frame = "frame\t";
+    frame.append(std::to_string(ms));
+    logger.log(host::Level::info, frame);
     for (const Timer* timer : list) {
       const auto* bound = static_cast<const BoundTimer*>(timer);
       if (!bound || bound->removed || bound->anchor == 0) continue;
@@ -512,7 +514,7 @@ int dump_timers(lua_State* L) {
       if (lua_istable(L, -1)) {
         lua_getfield(L, -1, "filename");
         lua_getfield(L, -2, "line");
-        line += "\t" + lua::to_text(L, -2) + "\t" + lua::to_text(L, -1);
+        line.append("\t").append(lua::to_text(L, -2)).append("\t").append(lua::to_text(L, -1));
         lua_pop(L, 2);
       }
       lua_pop(L, 2);
