@@ -165,6 +165,17 @@ t.case('handlers may suspend the coroutine that notifies or dispatches', functio
     t.eq(co('one'), 'd')
     t.eq(table.pack(co('two')), {n = 2, 'dispatched', 'answer'})
     t.eq(calls, {'yield one', 'old', 'notified', 'yield two', 'old'})
+
+    local got = {}
+    local b = base.game:broadcast('wait', function(v) got[#got + 1] = v .. coroutine.yield() end)
+    local sender = coroutine.wrap(function()
+        base.game:event_notify('广播', 'wait', 'x')
+        return 'sent'
+    end)
+    sender()
+    t.eq(sender('y'), 'sent', 'a broadcast handler suspends through the filter')
+    t.eq(got, {'xy'})
+    b:remove()
 end)
 
 t.done()
