@@ -3,15 +3,7 @@
 local t = require 'testing'
 local testhost = require 'testhost'
 
-local function errors_since(fn)
-    testhost.clear_logs()
-    fn()
-    local got = {}
-    for _, line in ipairs(testhost.logs()) do
-        if line.level == 'error' then got[#got + 1] = line.text end
-    end
-    return got
-end
+local errors_since = t.errors_since
 
 t.case('notify calls the newest handler first, as (trigger, values...)', function()
     local obj, calls = {}, {}

@@ -3,19 +3,7 @@
 local t = require 'testing'
 local testhost = require 'testhost'
 
-local function lines_since(fn)
-    testhost.clear_logs()
-    fn()
-    return testhost.logs()
-end
-
-local function errors_of(lines)
-    local got = {}
-    for _, line in ipairs(lines) do
-        if line.level == 'error' then got[#got + 1] = line.text end
-    end
-    return got
-end
+local lines_since, errors_since = t.lines_since, t.errors_since
 
 t.case('the frame clock steps whole milliseconds: 16.7 ms runs 1 to 17', function()
     local start = base.clock()
@@ -122,10 +110,9 @@ t.case('a failing timer ends the pass; the next frame resumes behind it', functi
     base.wait(5, function() order[#order + 1] = 'later' end)
     local frame_event = 0
     local trg = base.game:event('游戏-更新', function() frame_event = frame_event + 1 end)
-    local lines = lines_since(function() testhost.frame(10) end)
+    local errors = errors_since(function() testhost.frame(10) end)
     t.eq(order, {'bad'})
     t.eq(frame_event, 1, 'the rest of the frame still runs')
-    local errors = errors_of(lines)
     t.eq(#errors, 2)
     t.eq(errors[1], 'timer broke')
     t.eq({bad.removed, bad.running}, {true, false}, 'the failed timer counts as removed')
@@ -189,7 +176,7 @@ t.case('next runs on the second pass; a failing one ends that pass', function()
     base.next(function() order[#order + 1] = 'a'; error('next broke', 0) end)
     base.next(function() order[#order + 1] = 'b' end)
     testhost.frame(16)
-    local errors = errors_of(lines_since(function() testhost.frame(16) end))
+    local errors = errors_since(function() testhost.frame(16) end)
     t.eq(order, {'a'})
     t.eq(errors[1], 'next broke')
     testhost.frame(16)
