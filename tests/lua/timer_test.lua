@@ -197,6 +197,9 @@ t.case('the order of one frame', function()
     testhost.frame(25)
     t.eq(order, {'update 25.0', 'ui 25.0', 'next', 'post 0.025'})
     game_events.on_ui_tick = nil
+    order = {}
+    game_events.on_post_update(7)
+    t.eq(order, {'post 7'}, 'the elapsed time is handed on unchanged')
     trg:remove()
     post:remove()
 end)

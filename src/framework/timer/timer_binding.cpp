@@ -421,14 +421,15 @@ void call_game_callback(lua_State* L, const char* name, double ms) {
   lua_settop(L, top);
 }
 
-// Notifies the game facade's event `name` with one value.
-void notify_game(lua_State* L, const char* name, double value) {
+// Notifies the game facade's event `name` with the value at `value`.
+void notify_game(lua_State* L, const char* name, int value) {
+  value = lua_absindex(L, value);
   const int top = lua_gettop(L);
   if (lua_getglobal(L, "base") == LUA_TTABLE && lua_getfield(L, -1, "game") == LUA_TTABLE) {
     lua_pushcfunction(L, lua::fn<events::event_notify>);
     lua_insert(L, -2);
     lua_pushstring(L, name);
-    lua_pushnumber(L, value);
+    lua_pushvalue(L, value);
     lua_call(L, 3, 0);
   }
   lua_settop(L, top);
@@ -473,7 +474,9 @@ int on_update(lua_State* L) {
   watch.finish(clock.system_ms());
   warn_slow_pass(L, static_cast<double>(watch.used), state_of(L).warning_ms);
 
-  notify_game(L, "游戏-更新", ms);
+  lua_pushnumber(L, ms);
+  notify_game(L, "游戏-更新", -1);
+  lua_pop(L, 1);
   call_game_callback(L, "on_ui_tick", ms);
   run_next_pass(L, state_of(L));
   state_of(L).frames.add(began, clock.processor_seconds());
@@ -482,7 +485,8 @@ int on_update(lua_State* L) {
 
 // "on_post_update" (elapsed seconds): the game facade's "on_post_update".
 int on_post_update(lua_State* L) {
-  notify_game(L, "on_post_update", luaL_checknumber(L, 1));
+  lua_settop(L, 1);
+  notify_game(L, "on_post_update", 1);
   return 0;
 }
 
