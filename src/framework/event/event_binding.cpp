@@ -55,6 +55,7 @@ lua_Integer begin_walk(lua_State* L) {
 
 // Calls the trigger at `position` with the values, protected.
 int ask(lua_State* L, const Walk& w, lua_Integer position, int nresults, lua_KFunction k) {
+  luaL_checkstack(L, w.values + 1, "too many event values");
   lua_rawgeti(L, w.list(), position);
   for (int i = 0; i < w.values; ++i) lua_pushvalue(L, 4 + i);
   return lua_pcallk(L, w.values, nresults, w.has_reporter(L) ? w.reporter() : 0,
