@@ -64,8 +64,8 @@ int ask(lua_State* L, const Walk& w, lua_Integer position, int nresults, lua_KFu
 
 int notify_k(lua_State* L, int status, lua_KContext position);
 
-// Asks every handler from `position` down; each outcome is settled by
-// `after`, and the walk ends early when it says so.
+// Calls every handler from `position` down; a failure is reported (by the
+// reporter, or logged when there is none) and the walk goes on.
 int notify_from(lua_State* L, lua_Integer position) {
   const Walk w = walk_of(L);
   for (; position >= 1; --position) {

@@ -405,6 +405,7 @@ int timer_info(lua_State* L) {
 int on_tick(lua_State* L) {
   const double ms = luaL_checknumber(L, 1);
   auto& s = state_of(L);
+  if (s.table.in_pass()) return 0;  // called from a timer's callback
   settle_failed_pass(L, s);
   PassHooks hooks{L, s};
   s.table.advance(ms, hooks);
