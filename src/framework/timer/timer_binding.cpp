@@ -136,7 +136,7 @@ void push_count(lua_State* L, double count) {
 
 // Whole milliseconds, rounded down, within what the table handles.
 std::int64_t whole_ms(double ms) {
-  if (!(ms >= 1)) return ms >= 0 || std::isnan(ms) ? 0 : -1;
+  if (!(ms >= 1)) return 0;  // below one millisecond, or not a number
   if (ms >= static_cast<double>(kMaxTimerMs)) return kMaxTimerMs;
   return static_cast<std::int64_t>(std::floor(ms));
 }
