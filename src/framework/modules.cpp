@@ -7,6 +7,7 @@
 #include "framework/device_profile/device_profile_binding.hpp"
 #include "framework/device_settings/device_settings_binding.hpp"
 #include "framework/error_info/error_info_binding.hpp"
+#include "framework/event/event_binding.hpp"
 #include "framework/localization/localization_binding.hpp"
 #include "framework/log/log_binding.hpp"
 #include "framework/math/math_binding.hpp"
@@ -18,6 +19,8 @@
 #include "framework/position/position_binding.hpp"
 #include "framework/profiler/profiler_binding.hpp"
 #include "framework/startup/startup.hpp"
+#include "framework/timer/timer_binding.hpp"
+#include "framework/trigger/trigger_binding.hpp"
 #include "framework/util/util_binding.hpp"
 #include "framework/web/web_binding.hpp"
 #include "framework/wx/wx_binding.hpp"
@@ -45,6 +48,9 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::base, lua::fn<open_base>);
   registry.add(names::log, lua::fn<open_log>);
   registry.add(names::math, lua::fn<open_math>);
+  registry.add(names::trigger, lua::fn<open_trigger>);
+  registry.add(names::event, lua::fn<open_event>);
+  registry.add(names::timer, lua::fn<open_timer>);
   registry.add(names::point, lua::fn<open_point>);
   registry.add(names::position, lua::fn<open_position>);
   registry.add(names::algorithm, lua::fn<open_algorithm>);

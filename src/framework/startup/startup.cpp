@@ -86,10 +86,11 @@ int open_base(lua_State* L) {
   set_up_tables(L);
   const int base = lua_gettop(L);
 
-  state.load(module_names::log);
-  state.load(module_names::math);
-  state.load(module_names::point);
-  state.load(module_names::position);
+  for (const char* name : {module_names::log, module_names::math, module_names::trigger,
+                           module_names::event, module_names::timer, module_names::point,
+                           module_names::position}) {
+    state.load(name);
+  }
   state.load(module_names::algorithm);
 
   log_line(L, host::Level::debug, "==== jy load start ====");
