@@ -7,6 +7,7 @@
 #include "framework/log/log_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/profiler/profiler_binding.hpp"
+#include "framework/reload/hot_reload_binding.hpp"
 #include "framework/startup/startup.hpp"
 #include "lua/boundary.hpp"
 
@@ -14,6 +15,7 @@ namespace framework {
 
 void register_modules(host::ModuleRegistry& registry) {
   namespace names = module_names;
+  registry.add_preload(names::hot_reload, lua::fn<open_hot_reload>);
   registry.add(names::base, lua::fn<open_base>);
   registry.add(names::log, lua::fn<open_log>);
   registry.add(names::error_info, lua::fn<open_error_info>);

@@ -1,5 +1,6 @@
 // The framework start-up: order, conditions, error info, state isolation.
 #include "framework/common_entry/scene_name.hpp"
+#include "framework/reload/hot_reload_binding.hpp"
 #include "framework/startup/startup_conditions.hpp"
 #include "test_state.hpp"
 
@@ -99,8 +100,9 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
     EXPECT_EQ(state.eval("hello_scene_runs"), c.runs ? "1" : "nil") << c.value;
     EXPECT_EQ(state.lines(host::Level::error).size(), c.refused ? 1u : 0u) << c.value;
     if (c.runs) {
-      EXPECT_EQ(state.state->included(),
-                (std::vector<std::string>{"base.error_info", "test.hello"}));
+      using Modules = std::vector<std::pair<std::string, std::string>>;
+      EXPECT_EQ(framework::included_modules(state.L()),
+                (Modules{{"base.error_info", "base.error_info"}, {"test.hello", "test.hello"}}));
     }
   }
   EXPECT_FALSE(framework::valid_scene_name("a-b"));

@@ -4,6 +4,7 @@
 
 #include "framework/common_entry/scene_name.hpp"
 #include "framework/module_names.hpp"
+#include "framework/reload/hot_reload_binding.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
@@ -22,7 +23,7 @@ void include_scene(lua_State* L) {
                                     "] is not a scene name (letters, digits and _ only)");
     return;
   }
-  state.include("test." + scene);
+  include(L, "test." + scene);
   lua_pop(L, 1);
 }
 
