@@ -4,6 +4,7 @@
 #include "framework/cheat/cheat_binding.hpp"
 #include "framework/common_entry/common_entry.hpp"
 #include "framework/error_info/error_info_binding.hpp"
+#include "framework/isolation/isolation_binding.hpp"
 #include "framework/log/log_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/profiler/profiler_binding.hpp"
@@ -24,6 +25,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::profiler, lua::fn<open_profiler>);
   registry.add(names::common_init, lua::fn<open_common_init>);
   registry.add(names::common_main, lua::fn<open_common_main>);
+  registry.add(names::isolation, lua::fn<open_isolation>);
 }
 
 }  // namespace framework

@@ -26,7 +26,10 @@ TEST(Startup, LogsItsStepsInOrderFromEitherEntry) {
     TestState state({.args = {{"wx_lobby", "lobby_hd"}}});
     ASSERT_TRUE(state.state->require(entry).ok);
     std::vector<std::string> expected = kStartupLines;
-    if (std::string(entry) != "base") expected.insert(expected.begin(), "load @common.main begin");
+    if (std::string(entry) != "base") {
+      expected.insert(expected.begin(), "load @common.main begin");
+      expected.insert(expected.end(), {"isolation: StateGame", "执行绝地天通完成"});
+    }
     EXPECT_EQ(log_texts(state.logs), expected) << entry;
   }
 }

@@ -40,6 +40,8 @@ int open_common_main(lua_State* L) {
   state.services().logger.log(host::Level::info, "load @common.main begin");
   host::ScriptState::of(L).load(module_names::base);
   include_scene(L);
+  // Last: what loaded before keeps the host's unconfined operations.
+  state.load(module_names::isolation);
   lua_pushboolean(L, 1);
   return 1;
 }
