@@ -9,6 +9,7 @@
 #include "framework/module_names.hpp"
 #include "framework/profiler/profiler_binding.hpp"
 #include "framework/reload/hot_reload_binding.hpp"
+#include "framework/reload/restart_binding.hpp"
 #include "framework/startup/startup.hpp"
 #include "lua/boundary.hpp"
 
@@ -26,6 +27,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::common_init, lua::fn<open_common_init>);
   registry.add(names::common_main, lua::fn<open_common_main>);
   registry.add(names::isolation, lua::fn<open_isolation>);
+  registry.add(names::restart, lua::fn<open_restart>);
 }
 
 }  // namespace framework

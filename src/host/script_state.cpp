@@ -259,6 +259,11 @@ bool valid_script_path(std::string_view path) {
   return true;
 }
 
+std::filesystem::path script_root_of(const std::filesystem::path& file_root,
+                                     std::string_view start_path) {
+  return file_root / std::filesystem::path(start_path).parent_path();
+}
+
 void ScriptState::set_script_path(std::string path) {
   if (!valid_script_path(path)) {
     throw std::invalid_argument("not a script path under the host's root: " + path);

@@ -102,8 +102,10 @@ class ScriptState {
 
   // Requests of the state's scripts to the host, deferred: they take effect
   // once control is back in the host, which reads them after each call it
-  // made into the state. `set_script_path` raises std::invalid_argument for
-  // a path that is not a plain relative path under the host's root.
+  // made into the state and then makes the state anew, its scripts found
+  // from the script start path on. `set_script_path` raises
+  // std::invalid_argument for a path that is not a plain relative path
+  // under the host's root.
   void set_script_path(std::string path);
   void reload_scripts() { reload_requested_ = true; }
   const std::string& requested_script_path() const { return script_path_; }
@@ -153,6 +155,12 @@ class ScriptState {
 // A script path the host accepts: relative, without parent steps, NUL bytes
 // or backslashes.
 bool valid_script_path(std::string_view path);
+
+// The script root of a script start path. A start path names the `Res`
+// folder of a script tree; module names begin with "Res/", so the folder
+// that holds it is the root they are found under.
+std::filesystem::path script_root_of(const std::filesystem::path& file_root,
+                                     std::string_view start_path);
 
 // The message handler the host's protected calls use: the error's text
 // followed by the traceback of where it was raised.

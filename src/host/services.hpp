@@ -5,6 +5,7 @@
 #include "host/clock.hpp"
 #include "host/files.hpp"
 #include "host/launch_args.hpp"
+#include "host/lobby_client.hpp"
 #include "host/logger.hpp"
 
 namespace host {
@@ -14,6 +15,7 @@ struct Services {
   Clock& clock;
   LaunchArgs& args;
   Files& files;
+  LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
 };
 
 }  // namespace host

@@ -14,6 +14,7 @@
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
+#include "host/headless/recording_lobby.hpp"
 #include "host/headless/virtual_clock.hpp"
 #include "host/script_state.hpp"
 #include "lua/stack.hpp"
@@ -34,7 +35,7 @@ struct TestState {
     if (setup.add_modules) setup.add_modules(registry);
     for (const auto& [name, value] : setup.args) args.add(name, value);
     state = std::make_unique<host::ScriptState>(
-        host::Services{logs, clock, args, files}, setup.info, registry,
+        host::Services{logs, clock, args, files, &lobby}, setup.info, registry,
         std::vector<std::filesystem::path>{setup.root});
     driver = std::make_unique<host::FrameDriver>(*state, clock);
   }
@@ -73,6 +74,7 @@ struct TestState {
   host::VirtualClock clock;
   host::MemoryLaunchArgs args;
   host::DiskFiles files;
+  host::RecordingLobby lobby;
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
   std::unique_ptr<host::FrameDriver> driver;
