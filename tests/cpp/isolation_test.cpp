@@ -379,4 +379,27 @@ TEST(Sandbox, KnownEscapesStayShut) {
   EXPECT_EQ(slurp(s.folder() / "meta.txt"), "m");
 }
 
+TEST(Sandbox, CoroutinesSuspendThroughTheConfinedOperations) {
+  Sandboxed s;
+  // An operation that a module replaced before the sandbox may suspend.
+  s.state.run("io.write = function(path, content) local got = coroutine.yield(path); return got end");
+  s.enter();
+  s.state.run(R"(
+    writer = coroutine.wrap(function() return io.write('save.txt', 'x') end)
+    first = writer()
+    second = writer(0)
+  )");
+  EXPECT_EQ(s.state.eval("first"), s.folder().generic_string() + "/save.txt");
+  EXPECT_EQ(s.state.eval("second"), "0");
+
+  s.root.write("User/maps/main/step.lua", "local v = coroutine.yield('in file'); return v .. '!'");
+  s.state.run(R"(
+    runner = coroutine.wrap(function() return dofile('step.lua') end)
+    yielded = runner()
+    finished = runner('done')
+  )");
+  EXPECT_EQ(s.state.eval("yielded"), "in file");
+  EXPECT_EQ(s.state.eval("finished"), "done!");
+}
+
 }  // namespace
