@@ -243,9 +243,9 @@ void ScriptState::load_module(lua_State* L, std::string_view name) {
   lua_call(L, 1, 1);
 }
 
-void ScriptState::load(std::string_view name) {
-  load_module(L_, name);
-  lua_pop(L_, 1);
+void ScriptState::load(lua_State* L, std::string_view name) {
+  load_module(L, name);
+  lua_pop(L, 1);
 }
 
 bool valid_script_path(std::string_view path) {

@@ -97,8 +97,8 @@ class ScriptState {
   static std::string unique_name(std::string_view name) { return std::string(name); }
   // Loads a module on the thread L (raises on failure); pushes its value.
   void load_module(lua_State* L, std::string_view name);
-  // Loads a module on the main thread (raises on failure); pushes nothing.
-  void load(std::string_view name);
+  // As `load_module`, pushing nothing.
+  void load(lua_State* L, std::string_view name);
 
   // Requests of the state's scripts to the host, deferred: they take effect
   // once control is back in the host, which reads them after each call it

@@ -103,11 +103,11 @@ TEST(HotReload, HandlersRunInSlotOrderAroundTheModules) {
     include 'mods.a'
     local function note(text) return function() runs[#runs + 1] = text end end
     register_reload_event('first', note('first start (old)'))
-    register_reload_event('second', note('second start'), note('second finish'))
-    register_reload_event('first', note('first start'))
     -- A finish handler alone makes no start slot; a later start handler
     -- alone adds the start slot and keeps the finish handler.
     register_reload_event('third', nil, note('third finish'))
+    register_reload_event('second', note('second start'), note('second finish'))
+    register_reload_event('first', note('first start'))
     register_reload_event('third', note('third start'))
     register_reload_event('broken', function() error('start broke', 0) end)
     register_reload_event('yields', function() coroutine.yield() end)
@@ -115,7 +115,7 @@ TEST(HotReload, HandlersRunInSlotOrderAroundTheModules) {
     coroutine.wrap(reload)()
   )");
   EXPECT_EQ(f.state.eval("table.concat(runs, ',')"),
-            "first start,second start,third start,a,second finish,third finish");
+            "first start,second start,third start,a,third finish,second finish");
   const auto errors = f.state.lines(host::Level::error);
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0], "start broke");

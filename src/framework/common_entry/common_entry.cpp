@@ -30,7 +30,7 @@ void include_scene(lua_State* L) {
 }  // namespace
 
 int open_common_init(lua_State* L) {
-  host::ScriptState::of(L).load(module_names::common_main);
+  host::ScriptState::of(L).load(L, module_names::common_main);
   lua_pushboolean(L, 1);
   return 1;
 }
@@ -38,10 +38,10 @@ int open_common_init(lua_State* L) {
 int open_common_main(lua_State* L) {
   auto& state = host::ScriptState::of(L);
   state.services().logger.log(host::Level::info, "load @common.main begin");
-  host::ScriptState::of(L).load(module_names::base);
+  host::ScriptState::of(L).load(L, module_names::base);
   include_scene(L);
   // Last: what loaded before keeps the host's unconfined operations.
-  state.load(module_names::isolation);
+  state.load(L, module_names::isolation);
   lua_pushboolean(L, 1);
   return 1;
 }
