@@ -68,6 +68,18 @@ TEST(Restart, FailuresAreLoggedAndAskNothingOfTheHost) {
   }
 }
 
+TEST(Restart, TheHostTakesOnlyPlainScriptPathsUnderItsRoot) {
+  struct Case {
+    const char* path;
+    bool valid;
+  };
+  const Case cases[] = {{"Update/10.0.0.7/Res", true}, {"Res", true},        {"", false},
+                        {"/Update/x/Res", false},      {"Update/../../x", false},
+                        {"C:/x/Res", false},           {"Update\\x", false}};
+  for (const Case& c : cases) EXPECT_EQ(host::valid_script_path(c.path), c.valid) << c.path;
+  EXPECT_EQ(host::script_root_of("/root", "Update/10.0.0.7/Res"), "/root/Update/10.0.0.7");
+}
+
 TEST(Restart, TheRunnerStartsTheStateOverFromTheUpdateFolder) {
   TempRoot root;
   root.write("Res/script/common/test/marker.lua", "log.info('scene from the first root')");
