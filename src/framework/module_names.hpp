@@ -30,5 +30,8 @@ inline constexpr const char* device_settings = "Res/script/common/device_setting
 inline constexpr const char* localization = "Res/script/common/localization";
 inline constexpr const char* common_init = "Res/script/common/init";
 inline constexpr const char* common_main = "Res/script/common/main";
+inline constexpr const char* hot_reload = "Res/script/common/preload/reload";
+inline constexpr const char* restart = "reload";
+inline constexpr const char* isolation = "isolation";
 
 }  // namespace framework::module_names

@@ -9,6 +9,7 @@
 #include "framework/error_info/error_info_binding.hpp"
 #include "framework/event/event_binding.hpp"
 #include "framework/localization/localization_binding.hpp"
+#include "framework/isolation/isolation_binding.hpp"
 #include "framework/log/log_binding.hpp"
 #include "framework/math/math_binding.hpp"
 #include "framework/module_names.hpp"
@@ -18,6 +19,8 @@
 #include "framework/portal/portal_binding.hpp"
 #include "framework/position/position_binding.hpp"
 #include "framework/profiler/profiler_binding.hpp"
+#include "framework/reload/hot_reload_binding.hpp"
+#include "framework/reload/restart_binding.hpp"
 #include "framework/startup/startup.hpp"
 #include "framework/timer/timer_binding.hpp"
 #include "framework/trigger/trigger_binding.hpp"
@@ -35,7 +38,7 @@ namespace {
 // name, once per state, and gives that module's value.
 template <const char* const* Name>
 int same_module(lua_State* L) {
-  host::ScriptState::of(L).load(*Name);
+  host::ScriptState::of(L).load(L, *Name);
   luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
   lua_getfield(L, -1, *Name);
   return 1;
@@ -45,6 +48,7 @@ int same_module(lua_State* L) {
 
 void register_modules(host::ModuleRegistry& registry) {
   namespace names = module_names;
+  registry.add_preload(names::hot_reload, lua::fn<open_hot_reload>);
   registry.add(names::base, lua::fn<open_base>);
   registry.add(names::log, lua::fn<open_log>);
   registry.add(names::math, lua::fn<open_math>);
@@ -71,6 +75,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::localization, lua::fn<open_localization>);
   registry.add(names::common_init, lua::fn<open_common_init>);
   registry.add(names::common_main, lua::fn<open_common_main>);
+  registry.add(names::isolation, lua::fn<open_isolation>);
+  registry.add(names::restart, lua::fn<open_restart>);
 }
 
 }  // namespace framework

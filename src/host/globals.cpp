@@ -23,13 +23,6 @@ int host_log(lua_State* L) {
   return 0;
 }
 
-int host_include(lua_State* L) {
-  const std::string name(lua::check_view(L, 1));
-  lua_settop(L, 0);
-  ScriptState::of(L).include(name);
-  return 1;
-}
-
 const luaL_Reg kLogFunctions[] = {
     {"debug", lua::fn<host_log<Level::debug>>}, {"info", lua::fn<host_log<Level::info>>},
     {"warn", lua::fn<host_log<Level::warn>>},   {"error", lua::fn<host_log<Level::error>>},
@@ -44,8 +37,6 @@ void install_host_globals(lua_State* L) {
   lua_newtable(L);
   lua::set_functions(L, kLogFunctions);
   lua_setglobal(L, "log");
-  lua::push<host_include>(L);
-  lua_setglobal(L, "include");
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include "host/game_state.hpp"
 #include "host/launch_args.hpp"
 #include "host/localization.hpp"
+#include "host/lobby_client.hpp"
 #include "host/logger.hpp"
 #include "host/mini_game.hpp"
 #include "host/options.hpp"
@@ -26,6 +27,7 @@ struct Services {
   Renderer& renderer;
   OptionStore& options;
   Localization& localization;
+  LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // The framework start-up: order, conditions, error info, state isolation.
 #include "framework/common_entry/scene_name.hpp"
+#include "framework/reload/hot_reload_binding.hpp"
 #include "framework/startup/startup_conditions.hpp"
 #include "test_state.hpp"
 
@@ -25,7 +26,10 @@ TEST(Startup, LogsItsStepsInOrderFromEitherEntry) {
     TestState state({.args = {{"wx_lobby", "lobby_hd"}}});
     ASSERT_TRUE(state.state->require(entry).ok);
     std::vector<std::string> expected = kStartupLines;
-    if (std::string(entry) != "base") expected.insert(expected.begin(), "load @common.main begin");
+    if (std::string(entry) != "base") {
+      expected.insert(expected.begin(), "load @common.main begin");
+      expected.insert(expected.end(), {"isolation: StateGame", "执行绝地天通完成"});
+    }
     EXPECT_EQ(log_texts(state.logs), expected) << entry;
   }
 }
@@ -99,8 +103,10 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
     EXPECT_EQ(state.eval("hello_scene_runs"), c.runs ? "1" : "nil") << c.value;
     EXPECT_EQ(state.lines(host::Level::error).size(), c.refused ? 1u : 0u) << c.value;
     if (c.runs) {
-      EXPECT_EQ(state.state->included(),
-                (std::vector<std::string>{"base.error_info", "base.wx", "test.hello"}));
+      using Modules = std::vector<std::pair<std::string, std::string>>;
+      EXPECT_EQ(framework::included_modules(state.L()),
+                (Modules{{"base.error_info", "base.error_info"}, {"base.wx", "base.wx"},
+                         {"test.hello", "test.hello"}}));
     }
   }
   EXPECT_FALSE(framework::valid_scene_name("a-b"));

@@ -132,8 +132,8 @@ bool platform_is(lua_State* L, std::string_view name) {
 
 int open_platform(lua_State* L) {
   auto& state = host::ScriptState::of(L);
-  state.load(module_names::web);
-  state.load(module_names::argv);
+  state.load(L, module_names::web);
+  state.load(L, module_names::argv);
 
   lua_newtable(L);
   const int module = lua_gettop(L);

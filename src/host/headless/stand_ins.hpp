@@ -5,6 +5,7 @@
 
 #include "host/headless/device.hpp"
 #include "host/headless/flat_world.hpp"
+#include "host/headless/recording_lobby.hpp"
 #include "host/headless/scripted_hosts.hpp"
 #include "host/services.hpp"
 
@@ -12,7 +13,9 @@ namespace host {
 
 struct StandIns {
   Services services(Logger& logger, Clock& clock, LaunchArgs& args, Files& files) {
-    return {logger, clock, args, files, game, page, mini_game, renderer, options, localization};
+    return {logger,   clock,    args,         files,       game,
+            page,     mini_game, renderer,   options,     localization,
+            &lobby};
   }
 
   FlatWorld game;
@@ -21,6 +24,7 @@ struct StandIns {
   MemoryRenderer renderer;
   MemoryOptions options;
   MemoryLocalization localization;
+  RecordingLobby lobby;
 };
 
 }  // namespace host
