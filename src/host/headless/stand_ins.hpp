@@ -3,21 +3,33 @@
 // the benchmarks.
 #pragma once
 
+#include "host/headless/device.hpp"
+#include "host/headless/flat_world.hpp"
 #include "host/headless/memory_options.hpp"
 #include "host/headless/memory_screen.hpp"
 #include "host/headless/memory_shortcuts.hpp"
+#include "host/headless/recording_lobby.hpp"
+#include "host/headless/scripted_hosts.hpp"
 #include "host/services.hpp"
 
 namespace host {
 
 struct StandIns {
   Services services(Logger& logger, Clock& clock, LaunchArgs& args, Files& files) {
-    return {logger, clock, args, files, options, screen, shortcuts};
+    return {logger,       clock,  args,     files,   game,      page,
+            mini_game,    renderer, options, localization, screen, shortcuts,
+            &lobby};
   }
 
+  FlatWorld game;
+  ScriptedWebPage page;
+  ScriptedMiniGame mini_game;
+  MemoryRenderer renderer;
   MemoryOptions options;
+  MemoryLocalization localization;
   MemoryScreen screen;
   MemoryShortcuts shortcuts;
+  RecordingLobby lobby;
 };
 
 }  // namespace host
