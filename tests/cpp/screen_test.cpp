@@ -1,6 +1,6 @@
 // The screen facade: insets per build, the load-time size, resolution
 // requests, and what the module does through the host's screen.
-#include <cmath>
+#include <algorithm>
 
 #include "framework/screen/screen.hpp"
 #include "test_state.hpp"
@@ -91,30 +91,194 @@ TEST(ScreenCore, ResolutionRequestRoundsDownAndPicksTheTarget) {
   EXPECT_EQ(desktop.height, 1080);
 }
 
-struct ScreenTest : ::testing::Test {
-  ScreenTest() {
-    state.stand_ins.screen.size = {1920, 1080};
-    state.start_up();
-    state.logs.clear();
+// A state started on a screen of `load` pixels, with the JSON codec the
+// mini-game bridge needs and a control-property proxy that records every
+// layout written to a control.
+struct Screen : TestState {
+  explicit Screen(testing_support::Setup setup = {}, host::Resolution load = {1920, 1080})
+      : TestState(std::move(setup)) {
+    stand_ins.screen.size = load;
   }
-  host::MemoryScreen& screen() { return state.stand_ins.screen; }
-  TestState state;
+  void start(const std::string& system_info = "") {
+    if (!system_info.empty()) stand_ins.mini_game.answer("get_system_info", system_info);
+    start_up();
+    EXPECT_TRUE(state->require("json_stand_in").ok);
+    run(R"(
+      layouts = {}
+      local function text(v)
+        if type(v) ~= 'table' then return tostring(v) end
+        return table.concat({v.left, v.top, v.right, v.bottom}, ' ')
+      end
+      base.ui = {gui = {set_layout = function(id, layout)
+        layouts[#layouts + 1] = id .. ' margin ' .. text(layout.margin)
+      end}}
+    )");
+    logs.clear();
+  }
+  host::MemoryScreen& screen() { return stand_ins.screen; }
+  std::string insets() {
+    return eval("(function(i) return table.concat({i.left, i.top, i.right, i.bottom}, ' ') end)"
+                "(base.screen:get_safe_insets())");
+  }
+  std::string layouts() { return eval("table.concat(layouts, ', ')"); }
 };
 
-TEST_F(ScreenTest, ReadsTheHostsScreen) {
-  screen().orientation_name = "Portrait";
-  screen().size = {720, 1280};
-  screen().bangs = 44;
-  EXPECT_EQ(state.eval("base.screen:get_orientation()"), "Portrait");
-  EXPECT_EQ(state.eval("table.concat({base.screen:get_resolution()}, 'x')"), "720x1280");
-  EXPECT_EQ(state.eval("base.screen:get_bangs_height()"), "44.0");
+TEST(ScreenFacade, ReadsTheHostsScreen) {
+  Screen s;
+  s.start();
+  s.screen().orientation_name = "Portrait";
+  s.screen().size = {720, 1280};
+  s.screen().bangs = 44;
+  EXPECT_EQ(s.eval("base.screen:get_orientation()"), "Portrait");
+  EXPECT_EQ(s.eval("table.concat({base.screen:get_resolution()}, 'x')"), "720x1280");
+  EXPECT_EQ(s.eval("base.screen:get_bangs_height()"), "44");
+  s.screen().bangs = 30.5;
+  EXPECT_EQ(s.eval("base.screen:get_bangs_height()"), "30.5");
+  s.run("base.screen:set_cursor_visible(false)");
+  EXPECT_FALSE(s.screen().cursor_visible);
+  s.run("base.screen:set_cursor_visible(true)");
+  EXPECT_TRUE(s.screen().cursor_visible);
 }
 
-TEST_F(ScreenTest, CursorVisibility) {
-  state.run("base.screen:set_cursor_visible(false)");
-  EXPECT_FALSE(screen().cursor_visible);
-  state.run("base.screen:set_cursor_visible(true)");
-  EXPECT_TRUE(screen().cursor_visible);
+TEST(ScreenFacade, PointerPositionsOfTheMouseAndOfATouch) {
+  Screen s;
+  s.start();
+  s.screen().mouse_at = {640, 360};
+  s.screen().touches[2] = {15, 20};
+  EXPECT_EQ(s.eval("tostring(base.screen:input_mouse())"), "{position|(640, 360)}");
+  EXPECT_EQ(s.eval("tostring(base.screen:input_mouse(2))"), "{position|(15, 20)}");
+  EXPECT_EQ(s.eval("base.screen:input_mouse(2).type"), "position");
+}
+
+TEST(ScreenFacade, SetResolutionSetsTheLogicalViewOnPhonesAndTheWindowElsewhere) {
+  struct Case {
+    std::string platform;
+    std::vector<std::pair<std::string, std::string>> args;
+    bool logic_view;
+  };
+  const Case cases[] = {{"Windows", {}, false},
+                        {"Web", {}, false},
+                        {"Android", {}, true},
+                        {"iOS", {}, true},
+                        {"Windows", {{"ios", ""}}, true}};
+  for (const Case& c : cases) {
+    Screen s({.info = {.platform = c.platform}, .args = c.args});
+    s.start();
+    s.run("base.screen:set_resolution(1280.7, 720.2)");
+    const auto& target = c.logic_view ? s.screen().logic_views : s.screen().window_sizes;
+    const auto& other = c.logic_view ? s.screen().window_sizes : s.screen().logic_views;
+    ASSERT_EQ(target.size(), 1u) << c.platform;
+    EXPECT_EQ(target[0].width, 1280);
+    EXPECT_EQ(target[0].height, 720);
+    EXPECT_TRUE(other.empty());
+    const std::string line = c.logic_view ? "set_logic_view ===> \t1280\t720"
+                                          : "set_resolution ===> \t1280\t720";
+    EXPECT_EQ(s.lines(host::Level::info), std::vector<std::string>{line}) << c.platform;
+  }
+}
+
+TEST(ScreenFacade, SafeInsetsByPlatform) {
+  // Phones scale the device's insets from the load-time size (2340 x 1080)
+  // to the current height; mini-games measure the safe area's edges from
+  // the window's, times the pixel ratio.
+  const std::string notch_left =
+      R"([{"pixelRatio":2,"windowWidth":812,"windowHeight":375,)"
+      R"("safeArea":{"left":44,"top":0,"right":812,"bottom":341,"width":768,"height":341}}])";
+  struct Case {
+    std::string label;
+    std::string platform;
+    std::vector<std::pair<std::string, std::string>> args;
+    std::string system_info;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"desktop", "Windows", {}, "", "0 0 0 0"},
+      {"browser", "Web", {}, "", "0 0 0 0"},
+      {"android", "Android", {}, "", "88 0 88 42"},
+      {"ios", "iOS", {}, "", "88 0 88 42"},
+      {"desktop as phone", "Windows", {{"android", ""}}, "", "88 0 88 42"},
+      {"wechat", "Wx", {}, notch_left, "88 0 0 68"},
+      {"qq", "Wx", {{"qq", ""}}, notch_left, "88 0 0 68"},
+      {"mini-game without safe area", "Wx", {}, R"([{"pixelRatio":2}])", "0 0 0 0"},
+  };
+  for (const Case& c : cases) {
+    Screen s({.info = {.platform = c.platform}, .args = c.args}, {2340, 1080});
+    s.start(c.system_info);
+    s.screen().size = {1560, 720};
+    s.screen().device_insets = {132, 0, 132, 63};
+    EXPECT_EQ(s.insets(), c.want) << c.label;
+    std::string numbers = c.want;
+    std::replace(numbers.begin(), numbers.end(), ' ', '\t');
+    EXPECT_EQ(s.lines(host::Level::info), std::vector<std::string>{"safe insets: \t" + numbers})
+        << c.label;
+  }
+}
+
+TEST(ScreenFacade, PortraitPhonesScaleFromTheLongSide) {
+  Screen s({.info = {.platform = "iOS"}}, {1170, 2532});
+  s.start();
+  s.screen().orientation_name = "Portrait";
+  s.screen().size = {585, 1266};
+  s.screen().device_insets = {0, 141, 0, 102};
+  EXPECT_EQ(s.insets(), "0 71 0 51");
+  // The load-time size stays when the screen changes later.
+  host::resize(*s.state, s.screen(), {1170, 2532});
+  EXPECT_EQ(s.insets(), "0 141 0 102");
+}
+
+TEST(ScreenFacade, TheRootMarginFollowsEveryResolutionChange) {
+  Screen s({.info = {.platform = "Android"}}, {2340, 1080});
+  s.start();
+  s.screen().device_insets = {132, 0, 132, 63};
+  s.run("base.screen:enable_safe_area(true)");
+  EXPECT_EQ(s.layouts(), "main margin 132 0 132 63");
+  host::resize(*s.state, s.screen(), {1560, 720});
+  EXPECT_EQ(s.layouts(), "main margin 132 0 132 63, main margin 88 0 88 42");
+  s.run("base.screen:enable_safe_area(false); layouts = {}");
+  host::resize(*s.state, s.screen(), {2340, 1080});
+  EXPECT_EQ(s.layouts(), "main margin 0");
+  s.run("layouts = {}; base.screen:enable_safe_area(false)");
+  EXPECT_EQ(s.layouts(), "main margin 0");
+}
+
+TEST(ScreenFacade, ResolutionChangesAreLoggedAndNotified) {
+  Screen s;
+  s.start();
+  s.run(R"(
+    seen = {}
+    base.game:event('画面-分辨率变化', function(_, w, h)
+      seen[#seen + 1] = w .. 'x' .. h .. ' ' .. #layouts
+    end)
+  )");
+  s.screen().orientation_name = "LandscapeLeft";
+  host::resize(*s.state, s.screen(), {1280, 720});
+  // Handlers registered later run first: the margin is not written yet.
+  EXPECT_EQ(s.eval("table.concat(seen, ',')"), "1280x720 0");
+  EXPECT_EQ(s.layouts(), "main margin 0");
+  EXPECT_EQ(s.lines(host::Level::info),
+            (std::vector<std::string>{"画面-分辨率变化\t1280\t720\tLandscapeLeft"}));
+
+  s.logs.clear();
+  host::rotate(*s.state, s.screen(), "Portrait", {720, 1280});
+  EXPECT_EQ(s.eval("seen[2]"), "720x1280 1");
+  EXPECT_EQ(s.lines(host::Level::info),
+            (std::vector<std::string>{"画面-朝向变化\tPortrait\tPortrait"}));
+}
+
+TEST(ScreenFacade, AResolutionHandlerMaySuspendTheNotifyingCoroutine) {
+  Screen s;
+  s.start();
+  s.run(R"(
+    base.game:event('画面-分辨率变化', function(_, w, h)
+      got = coroutine.yield(w)
+    end)
+    co = coroutine.create(function() game_events.on_screen_resolution_changed(800, 600) end)
+    _, first = coroutine.resume(co)
+    coroutine.resume(co, 'back')
+  )");
+  EXPECT_EQ(s.eval("first"), "800");
+  EXPECT_EQ(s.eval("got"), "back");
+  EXPECT_EQ(s.eval("coroutine.status(co)"), "dead");
 }
 
 }  // namespace
