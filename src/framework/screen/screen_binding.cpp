@@ -169,8 +169,7 @@ int get_safe_insets(lua_State* L) {
 void apply_safe_area(lua_State* L, bool enable) {
   state_of(L).data<ScreenData>().safe_area = enable;
   push_base(L);
-  lua_getfield(L, -1, "ui");
-  luaL_checktype(L, -1, LUA_TTABLE);
+  if (lua_getfield(L, -1, "ui") != LUA_TTABLE) luaL_error(L, "`base.ui` is not loaded");
   lua_getfield(L, -1, "gui");
   lua_getfield(L, -1, "set_layout");
   lua::push(L, "main");
