@@ -2,12 +2,14 @@
 
 #include "framework/argv/argv_binding.hpp"
 #include "framework/cheat/cheat_binding.hpp"
+#include "framework/class/class_binding.hpp"
 #include "framework/common_entry/common_entry.hpp"
 #include "framework/error_info/error_info_binding.hpp"
 #include "framework/log/log_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/profiler/profiler_binding.hpp"
 #include "framework/startup/startup.hpp"
+#include "framework/support/publish.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
@@ -22,6 +24,9 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::profiler, lua::fn<open_profiler>);
   registry.add(names::common_init, lua::fn<open_common_init>);
   registry.add(names::common_main, lua::fn<open_common_main>);
+  registry.add(names::base_class, lua::fn<open_class>);
+  registry.add(names::common_class, lua::fn<open_class>);
+  registry.add(names::class_short, lua::fn<open_alias<names::base_class>>);
 }
 
 }  // namespace framework

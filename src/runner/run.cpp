@@ -4,6 +4,7 @@
 
 #include "framework/modules.hpp"
 #include "host/headless/disk_files.hpp"
+#include "host/headless/editor_host.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
 
@@ -47,7 +48,11 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
 
   std::vector<std::filesystem::path> roots = {options.root, CLIENT_SCRIPTS_DIR};
   roots.insert(roots.end(), extensions.script_roots.begin(), extensions.script_roots.end());
-  host::ScriptState state({logger, clock, args, files}, options.state, registry, roots);
+  host::HeadlessEditorHost editor;
+  host::EditorHost* editor_host =
+      options.state.kind == host::StateKind::editor ? &editor : nullptr;
+  host::ScriptState state({logger, clock, args, files, editor_host}, options.state, registry,
+                          roots);
   host::FrameDriver driver(state, clock);
   RunContext context{state, clock, driver};
   if (extensions.on_state) extensions.on_state(context);

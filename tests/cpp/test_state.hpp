@@ -12,6 +12,7 @@
 #include "framework/modules.hpp"
 #include "host/frame_driver.hpp"
 #include "host/headless/disk_files.hpp"
+#include "host/headless/editor_host.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
 #include "host/headless/virtual_clock.hpp"
@@ -34,7 +35,9 @@ struct TestState {
     if (setup.add_modules) setup.add_modules(registry);
     for (const auto& [name, value] : setup.args) args.add(name, value);
     state = std::make_unique<host::ScriptState>(
-        host::Services{logs, clock, args, files}, setup.info, registry,
+        host::Services{logs, clock, args, files,
+                       setup.info.kind == host::StateKind::editor ? &editor : nullptr},
+        setup.info, registry,
         std::vector<std::filesystem::path>{setup.root});
     driver = std::make_unique<host::FrameDriver>(*state, clock);
   }
@@ -73,6 +76,7 @@ struct TestState {
   host::VirtualClock clock;
   host::MemoryLaunchArgs args;
   host::DiskFiles files;
+  host::HeadlessEditorHost editor;  // reached only by editor states
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
   std::unique_ptr<host::FrameDriver> driver;

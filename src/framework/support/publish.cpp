@@ -1,0 +1,30 @@
+#include "framework/support/publish.hpp"
+
+#include <utility>
+
+namespace framework {
+
+void publish(lua_State* L, const char* name, unsigned places) {
+  const int value = lua_gettop(L);
+  if (places & kGlobal) {
+    lua_pushvalue(L, value);
+    lua_setglobal(L, name);
+  }
+  for (const auto& [place, table] : {std::pair{kBase, "base"}, std::pair{kCoroutine, "coroutine"}}) {
+    if (!(places & place)) continue;
+    if (lua_getglobal(L, table) == LUA_TTABLE) {
+      lua_pushvalue(L, value);
+      lua_setfield(L, -2, name);
+    }
+    lua_pop(L, 1);
+  }
+  lua_settop(L, value - 1);
+}
+
+void require_module(lua_State* L, const char* name) {
+  lua_getglobal(L, "require");
+  lua_pushstring(L, name);
+  lua_call(L, 1, 1);
+}
+
+}  // namespace framework

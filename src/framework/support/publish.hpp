@@ -1,0 +1,29 @@
+// Small helpers the framework's module openers share.
+#pragma once
+
+#include "lua/api.hpp"
+
+namespace framework {
+
+// The places a module publishes its names in.
+enum Place : unsigned {
+  kGlobal = 1,     // the global table
+  kBase = 2,       // the framework table `base`
+  kCoroutine = 4,  // the coroutine facility `coroutine`
+};
+
+// Stores the value on top under `name` in every place of `places` that
+// exists, and pops it.
+void publish(lua_State* L, const char* name, unsigned places);
+
+// Pushes the value of a module, loading it first when it is not loaded.
+void require_module(lua_State* L, const char* name);
+
+// An opener for a second name of a module: gives the module of `Target`.
+template <const char* const& Target>
+int open_alias(lua_State* L) {
+  require_module(L, Target);
+  return 1;
+}
+
+}  // namespace framework
