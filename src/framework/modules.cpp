@@ -3,6 +3,7 @@
 #include "framework/argv/argv_binding.hpp"
 #include "framework/cheat/cheat_binding.hpp"
 #include "framework/class/class_binding.hpp"
+#include "framework/co/co_binding.hpp"
 #include "framework/common_entry/common_entry.hpp"
 #include "framework/error_info/error_info_binding.hpp"
 #include "framework/log/log_binding.hpp"
@@ -26,6 +27,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::common_main, lua::fn<open_common_main>);
   registry.add(names::base_class, lua::fn<open_class>);
   registry.add(names::common_class, lua::fn<open_class>);
+  registry.add(names::co, lua::fn<open_co>);
   registry.add(names::class_short, lua::fn<open_alias<names::base_class>>);
 }
 
