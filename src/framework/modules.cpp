@@ -6,11 +6,13 @@
 #include "framework/co/co_binding.hpp"
 #include "framework/common_entry/common_entry.hpp"
 #include "framework/error_info/error_info_binding.hpp"
+#include "framework/exception/exception_binding.hpp"
 #include "framework/log/log_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/profiler/profiler_binding.hpp"
 #include "framework/startup/startup.hpp"
 #include "framework/support/publish.hpp"
+#include "framework/try/try_binding.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
@@ -28,6 +30,10 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::base_class, lua::fn<open_class>);
   registry.add(names::common_class, lua::fn<open_class>);
   registry.add(names::co, lua::fn<open_co>);
+  registry.add(names::exception, lua::fn<open_exception>);
+  registry.add(names::exception_short, lua::fn<open_alias<names::exception>>);
+  registry.add(names::try_, lua::fn<open_try>);
+  registry.add(names::try_short, lua::fn<open_alias<names::try_>>);
   registry.add(names::class_short, lua::fn<open_alias<names::base_class>>);
 }
 
