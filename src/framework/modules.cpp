@@ -2,6 +2,8 @@
 
 #include "framework/argv/argv_binding.hpp"
 #include "framework/cheat/cheat_binding.hpp"
+#include "framework/deque/deque_binding.hpp"
+#include "framework/event_deque/event_deque_binding.hpp"
 #include "framework/class/class_binding.hpp"
 #include "framework/co/co_binding.hpp"
 #include "framework/common_entry/common_entry.hpp"
@@ -10,6 +12,7 @@
 #include "framework/log/log_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/profiler/profiler_binding.hpp"
+#include "framework/promise/promise_binding.hpp"
 #include "framework/startup/startup.hpp"
 #include "framework/support/publish.hpp"
 #include "framework/try/try_binding.hpp"
@@ -34,6 +37,12 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::exception_short, lua::fn<open_alias<names::exception>>);
   registry.add(names::try_, lua::fn<open_try>);
   registry.add(names::try_short, lua::fn<open_alias<names::try_>>);
+  registry.add(names::deque, lua::fn<open_deque>);
+  registry.add(names::deque_short, lua::fn<open_alias<names::deque>>);
+  registry.add(names::event_deque, lua::fn<open_event_deque>);
+  registry.add(names::event_deque_short, lua::fn<open_alias<names::event_deque>>);
+  registry.add(names::promise, lua::fn<open_promise>);
+  registry.add(names::promise_short, lua::fn<open_alias<names::promise>>);
   registry.add(names::class_short, lua::fn<open_alias<names::base_class>>);
 }
 

@@ -14,18 +14,6 @@ namespace {
 // Flags of one waiting call, kept in the completion callback's upvalue 2.
 enum : lua_Integer { kSuspended = 1, kAnswered = 2 };
 
-// Pushes the value of `base[name]` (nil when there is none).
-void push_base_member(lua_State* L, const char* name) {
-  lua_getglobal(L, "base");
-  if (lua_type(L, -1) == LUA_TTABLE) {
-    lua_getfield(L, -1, name);
-    lua_remove(L, -2);
-  } else {
-    lua_pop(L, 1);
-    lua_pushnil(L);
-  }
-}
-
 // Resumes `co` with the `nargs` values on top of L. A failure is logged as
 // the error's text directly followed by the coroutine's traceback.
 void resume_logged(lua_State* L, lua_State* co, int nargs) {

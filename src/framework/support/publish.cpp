@@ -21,6 +21,16 @@ void publish(lua_State* L, const char* name, unsigned places) {
   lua_settop(L, value - 1);
 }
 
+void push_base_member(lua_State* L, const char* name) {
+  if (lua_getglobal(L, "base") == LUA_TTABLE) {
+    lua_getfield(L, -1, name);
+    lua_remove(L, -2);
+  } else {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+  }
+}
+
 void require_module(lua_State* L, const char* name) {
   lua_getglobal(L, "require");
   lua_pushstring(L, name);

@@ -16,6 +16,9 @@ enum Place : unsigned {
 // exists, and pops it.
 void publish(lua_State* L, const char* name, unsigned places);
 
+// Pushes the value of `base[name]` as it is now (nil when there is none).
+void push_base_member(lua_State* L, const char* name);
+
 // Pushes the value of a module, loading it first when it is not loaded.
 void require_module(lua_State* L, const char* name);
 
