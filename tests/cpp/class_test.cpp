@@ -11,14 +11,13 @@ TEST(ClassRegistry, AnEditorStateReportsEveryClassWithItsBaseName) {
   TestState state({.info = {.kind = host::StateKind::editor}});
   state.start_up();
   state.run(
-      "require 'Res/script/common/base/class'\n"
       "local A = class('A')\n"
       "class('B', A)\n"
       "class('C', 'B')\n"
       "class('Host', function() return {} end)\n"
       "class('HostChild', class('HostBase', function() return {} end))\n");
   EXPECT_EQ(state.editor.class_registry().records(),
-            (Records{{"A", ""}, {"B", "A"}, {"C", "B"}, {"Host", ""}, {"HostBase", ""},
+            (Records{{"Exception", ""}, {"A", ""}, {"B", "A"}, {"C", "B"}, {"Host", ""}, {"HostBase", ""},
                      {"HostChild", "HostBase"}}));
   for (const auto& line : state.logs.lines()) EXPECT_NE(line.text, "ImportVornContext is nil");
 }

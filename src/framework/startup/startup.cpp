@@ -88,6 +88,12 @@ int open_base(lua_State* L) {
 
   host::ScriptState::of(L).load(module_names::log);
 
+  for (const char* name : {module_names::deque_short, module_names::event_deque_short,
+                           module_names::try_short, module_names::exception_short,
+                           module_names::promise_short}) {
+    state.load(name);
+  }
+
   log_line(L, host::Level::debug, "==== jy load start ====");
   include(L, module_names::error_info);
   log_line(L, host::Level::info,
