@@ -212,10 +212,7 @@ int open_co(lua_State* L) {
   lua_createtable(L, 0, 7);
   const int record = lua_gettop(L);
   for (const Member& member : kMembers) {
-    lua_pushcfunction(L, member.function);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, record, member.name);
-    publish(L, member.coroutine_name, kCoroutine);
+    export_function(L, record, member.name, member.function, member.coroutine_name, kCoroutine);
   }
   return 1;
 }

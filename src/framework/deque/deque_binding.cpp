@@ -3,6 +3,7 @@
 #include "framework/module_names.hpp"
 #include "framework/support/guarded.hpp"
 #include "framework/support/publish.hpp"
+#include "framework/support/records.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
@@ -12,35 +13,14 @@ namespace {
 constexpr const char* kDequeMeta = "framework.deque";
 constexpr const char* kQueueMeta = "framework.queue";
 
-lua_Integer raw_integer(lua_State* L, int t, const char* field) {
-  lua_pushstring(L, field);
-  lua_rawget(L, t);
-  const lua_Integer value = lua_tointeger(L, -1);
-  lua_pop(L, 1);
-  return value;
-}
-
-void set_raw_integer(lua_State* L, int t, const char* field, lua_Integer value) {
-  lua_pushstring(L, field);
-  lua_pushinteger(L, value);
-  lua_rawset(L, t);
-}
-
 void push_new(lua_State* L, const char* meta) {
-  if (luaL_getmetatable(L, meta) == LUA_TNIL) {
-    lua_pop(L, 1);
-    require_module(L, module_names::deque);
-    lua_pop(L, 1);
-    luaL_getmetatable(L, meta);
-  }
   lua_createtable(L, 0, 3);
-  set_raw_integer(L, lua_gettop(L), "_front", 1);
-  set_raw_integer(L, lua_gettop(L), "_back", 2);
+  set_raw_integer(L, -1, "_front", 1);
+  set_raw_integer(L, -1, "_back", 2);
   lua_pushliteral(L, "_closed");
   lua_pushboolean(L, 0);
   lua_rawset(L, -3);
-  lua_insert(L, -2);
-  lua_setmetatable(L, -2);
+  attach_methods(L, meta, module_names::deque);
 }
 
 int push_back(lua_State* L) {
@@ -128,17 +108,6 @@ const luaL_Reg kQueueMethods[] = {
     {nullptr, nullptr},
 };
 
-// Sets the registry's metatable `meta`: the methods and the length.
-void set_metatable(lua_State* L, const char* meta, const luaL_Reg* methods) {
-  lua_newtable(L);
-  lua_newtable(L);
-  lua::set_functions(L, methods);
-  lua_setfield(L, -2, "__index");
-  lua_pushcfunction(L, lua::fn<length>);
-  lua_setfield(L, -2, "__len");
-  lua_setfield(L, LUA_REGISTRYINDEX, meta);
-}
-
 int create_deque(lua_State* L) {
   push_new_deque(L);
   return 1;
@@ -159,13 +128,7 @@ lua_Integer deque_length(lua_State* L, int container) {
   return raw_integer(L, container, "_back") - raw_integer(L, container, "_front") - 1;
 }
 
-bool deque_closed(lua_State* L, int container) {
-  lua_pushliteral(L, "_closed");
-  lua_rawget(L, container < 0 ? container - 1 : container);
-  const bool result = lua_toboolean(L, -1);
-  lua_pop(L, 1);
-  return result;
-}
+bool deque_closed(lua_State* L, int container) { return raw_flag(L, container, "_closed"); }
 
 void deque_push(lua_State* L, int container, End end) {
   container = lua_absindex(L, container);
@@ -224,17 +187,11 @@ void deque_close(lua_State* L, int container, int clean, End from) {
 }
 
 int open_deque(lua_State* L) {
-  set_metatable(L, kDequeMeta, kDequeMethods);
-  set_metatable(L, kQueueMeta, kQueueMethods);
+  set_methods_metatable(L, kDequeMeta, kDequeMethods, lua::fn<length>);
+  set_methods_metatable(L, kQueueMeta, kQueueMethods, lua::fn<length>);
   lua_createtable(L, 0, 2);
-  lua_pushcfunction(L, lua::fn<create_queue>);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, -3, "create_queue");
-  publish(L, "queue", kBase);
-  lua_pushcfunction(L, lua::fn<create_deque>);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, -3, "create_deque");
-  publish(L, "deque", kBase);
+  export_function(L, -1, "create_queue", lua::fn<create_queue>, "queue", kBase);
+  export_function(L, -1, "create_deque", lua::fn<create_deque>, "deque", kBase);
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "framework/deque/deque_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/support/publish.hpp"
+#include "framework/support/records.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
@@ -26,19 +27,12 @@ void push_readers(lua_State* L, int container) {
 }
 
 void push_new(lua_State* L, const char* meta) {
-  if (luaL_getmetatable(L, meta) == LUA_TNIL) {
-    lua_pop(L, 1);
-    require_module(L, module_names::event_deque);
-    lua_pop(L, 1);
-    luaL_getmetatable(L, meta);
-  }
   lua_createtable(L, 0, 2);
   push_new_deque(L);
   lua_setfield(L, -2, "_elem_deque");
   push_new_queue(L);
   lua_setfield(L, -2, "_callback_queue");
-  lua_insert(L, -2);
-  lua_setmetatable(L, -2);
+  attach_methods(L, meta, module_names::event_deque);
 }
 
 // Offers the value on top to the waiting readers; when none is live, it is
@@ -137,10 +131,8 @@ int once(lua_State* L) {
 int time_out(lua_State* L) {
   const int readers = lua_upvalueindex(1);
   const lua_Integer position = lua_tointeger(L, lua_upvalueindex(2));
-  lua_getfield(L, readers, "_front");
-  lua_getfield(L, readers, "_back");
-  const bool waiting = position > lua_tointeger(L, -2) && position < lua_tointeger(L, -1);
-  lua_pop(L, 2);
+  const bool waiting = position > raw_integer(L, readers, "_front") &&
+                       position < raw_integer(L, readers, "_back");
   if (waiting) {
     lua_pushboolean(L, 0);
     lua_rawseti(L, readers, position);
@@ -198,16 +190,6 @@ const luaL_Reg kEventQueueMethods[] = {
     {"close", lua::fn<close>},      {"closed", lua::fn<closed>}, {nullptr, nullptr},
 };
 
-void set_metatable(lua_State* L, const char* meta, const luaL_Reg* methods) {
-  lua_newtable(L);
-  lua_newtable(L);
-  lua::set_functions(L, methods);
-  lua_setfield(L, -2, "__index");
-  lua_pushcfunction(L, lua::fn<length>);
-  lua_setfield(L, -2, "__len");
-  lua_setfield(L, LUA_REGISTRYINDEX, meta);
-}
-
 int create_event_deque(lua_State* L) {
   push_new(L, kEventDequeMeta);
   return 1;
@@ -231,9 +213,7 @@ void event_queue_wait(lua_State* L, int container, int timeout, int callback) {
   lua_pushvalue(L, callback);
   lua::push<once>(L, 1);
   const int reader = lua_gettop(L);
-  lua_getfield(L, readers, "_back");
-  const lua_Integer position = lua_tointeger(L, -1);
-  lua_pop(L, 1);
+  const lua_Integer position = raw_integer(L, readers, "_back");
   lua_pushvalue(L, reader);
   deque_push(L, readers, End::back);
   if (lua_toboolean(L, timeout)) {
@@ -259,17 +239,11 @@ void event_queue_close(lua_State* L, int container) {
 int open_event_deque(lua_State* L) {
   require_module(L, module_names::co);
   lua_pop(L, 1);
-  set_metatable(L, kEventDequeMeta, kEventDequeMethods);
-  set_metatable(L, kEventQueueMeta, kEventQueueMethods);
+  set_methods_metatable(L, kEventDequeMeta, kEventDequeMethods, lua::fn<length>);
+  set_methods_metatable(L, kEventQueueMeta, kEventQueueMethods, lua::fn<length>);
   lua_createtable(L, 0, 2);
-  lua_pushcfunction(L, lua::fn<create_event_deque>);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, -3, "create_event_deque");
-  publish(L, "event_deque", kBase);
-  lua_pushcfunction(L, lua::fn<create_event_queue>);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, -3, "create_event_queue");
-  publish(L, "event_queue", kBase);
+  export_function(L, -1, "create_event_deque", lua::fn<create_event_deque>, "event_deque", kBase);
+  export_function(L, -1, "create_event_queue", lua::fn<create_event_queue>, "event_queue", kBase);
   return 1;
 }
 

@@ -310,15 +310,12 @@ int open_exception(lua_State* L) {
   lua_createtable(L, 0, 3);
   const int record = lua_gettop(L);
   lua_pushvalue(L, cls);
+  lua_pushvalue(L, cls);
   lua_setfield(L, record, "Exception");
-  lua_pushcfunction(L, lua::fn<to_exception>);
-  lua_setfield(L, record, "to_exception");
-  lua_pushcfunction(L, lua::fn<throw_value>);
-  lua_setfield(L, record, "throw");
-  for (const char* name : {"Exception", "to_exception", "throw"}) {
-    lua_getfield(L, record, name);
-    publish(L, name, kGlobal | kBase);
-  }
+  publish(L, "Exception", kGlobal | kBase);
+  export_function(L, record, "to_exception", lua::fn<to_exception>, "to_exception",
+                  kGlobal | kBase);
+  export_function(L, record, "throw", lua::fn<throw_value>, "throw", kGlobal | kBase);
   lua_pushcfunction(L, lua::fn<get_default_exception_handler>);
   publish(L, "get_default_exception_handler", kGlobal);
   lua_pushcfunction(L, lua::fn<set_default_exception_handler>);

@@ -10,6 +10,7 @@
 #include "framework/exception/exception_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/support/publish.hpp"
+#include "framework/support/records.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
@@ -19,29 +20,13 @@ namespace {
 constexpr const char* kPromiseMeta = "framework.promise";
 constexpr const char* kJoinMeta = "framework.multi_promise";
 
-bool raw_flag(lua_State* L, int t, const char* field) {
-  lua_pushstring(L, field);
-  lua_rawget(L, t);
-  const bool value = lua_toboolean(L, -1);
-  lua_pop(L, 1);
-  return value;
-}
-
-void push_raw(lua_State* L, int t, const char* field) {
-  t = lua_absindex(L, t);
-  lua_pushstring(L, field);
-  lua_rawget(L, t);
-}
-
 void push_new_promise(lua_State* L) {
-  luaL_getmetatable(L, kPromiseMeta);
   lua_createtable(L, 0, 4);
   lua_pushboolean(L, 0);
   lua_setfield(L, -2, "_ready");
   push_new_event_queue(L);
   lua_setfield(L, -2, "_eq");
-  lua_insert(L, -2);
-  lua_setmetatable(L, -2);
+  attach_methods(L, kPromiseMeta, module_names::promise);
 }
 
 // Sets the promise at `promise` to the values at `value` and `error`
@@ -260,7 +245,6 @@ int start_join(lua_State* L) {
 
 int create_join(lua_State* L) {
   lua_settop(L, 3);
-  luaL_getmetatable(L, kJoinMeta);
   lua_createtable(L, 0, 3);
   const int join = lua_gettop(L);
   if (lua_isnil(L, 2)) {
@@ -273,8 +257,7 @@ int create_join(lua_State* L) {
   lua_setfield(L, join, "_promise");
   lua_pushvalue(L, 1);
   lua_setfield(L, join, "_promise_list");
-  lua_pushvalue(L, join - 1);
-  lua_setmetatable(L, join);
+  attach_methods(L, kJoinMeta, module_names::promise);
   lua_pushcfunction(L, lua::fn<start_join>);
   lua_pushvalue(L, join);
   lua_pushvalue(L, 1);
@@ -337,35 +320,19 @@ int as_promise(lua_State* L) {
   return 1;
 }
 
-void set_metatable(lua_State* L, const char* meta, const luaL_Reg* methods) {
-  lua_newtable(L);
-  lua_newtable(L);
-  lua::set_functions(L, methods);
-  lua_setfield(L, -2, "__index");
-  lua_setfield(L, LUA_REGISTRYINDEX, meta);
-}
-
 }  // namespace
 
 int open_promise(lua_State* L) {
   require_module(L, module_names::event_deque);
   require_module(L, module_names::exception);
   lua_pop(L, 2);
-  set_metatable(L, kPromiseMeta, kPromiseMethods);
-  set_metatable(L, kJoinMeta, kJoinMethods);
+  set_methods_metatable(L, kPromiseMeta, kPromiseMethods);
+  set_methods_metatable(L, kJoinMeta, kJoinMethods);
   lua_createtable(L, 0, 3);
-  const int record = lua_gettop(L);
-  const luaL_Reg functions[] = {
-      {"promise", lua::fn<create_promise>},
-      {"multi_promise", lua::fn<create_join>},
-      {"as_promise", lua::fn<as_promise>},
-  };
-  for (const luaL_Reg& f : functions) {
-    lua_pushcfunction(L, f.func);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, record, f.name);
-    publish(L, f.name, kBase | kCoroutine);
-  }
+  const unsigned places = kBase | kCoroutine;
+  export_function(L, -1, "promise", lua::fn<create_promise>, "promise", places);
+  export_function(L, -1, "multi_promise", lua::fn<create_join>, "multi_promise", places);
+  export_function(L, -1, "as_promise", lua::fn<as_promise>, "as_promise", places);
   return 1;
 }
 

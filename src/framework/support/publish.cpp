@@ -21,6 +21,15 @@ void publish(lua_State* L, const char* name, unsigned places) {
   lua_settop(L, value - 1);
 }
 
+void export_function(lua_State* L, int record, const char* field, lua_CFunction function,
+                     const char* name, unsigned places) {
+  record = lua_absindex(L, record);
+  lua_pushcfunction(L, function);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, record, field);
+  publish(L, name, places);
+}
+
 void push_base_member(lua_State* L, const char* name) {
   if (lua_getglobal(L, "base") == LUA_TTABLE) {
     lua_getfield(L, -1, name);

@@ -16,6 +16,11 @@ enum Place : unsigned {
 // exists, and pops it.
 void publish(lua_State* L, const char* name, unsigned places);
 
+// Sets the function as `field` of the record at `record` and publishes it
+// as `name` in `places`.
+void export_function(lua_State* L, int record, const char* field, lua_CFunction function,
+                     const char* name, unsigned places);
+
 // Pushes the value of `base[name]` as it is now (nil when there is none).
 void push_base_member(lua_State* L, const char* name);
 

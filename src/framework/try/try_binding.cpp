@@ -185,16 +185,12 @@ int open_try(lua_State* L) {
   lua_pop(L, 1);
   lua_createtable(L, 0, 3);
   const int record = lua_gettop(L);
-  lua_pushcfunction(L, lua::fn<try_>);
-  lua_setfield(L, record, "try");
-  lua_pushcfunction(L, lua::fn<try_wrap>);
-  lua_setfield(L, record, "try_wrap");
+  export_function(L, record, "try", lua::fn<try_>, "try", kGlobal);
+  export_function(L, record, "try_wrap", lua::fn<try_wrap>, "try_wrap", kGlobal);
   push_marker(L);
+  lua_pushvalue(L, -1);
   lua_setfield(L, record, "FINALLY_RETURN");
-  for (const char* name : {"try", "try_wrap", "FINALLY_RETURN"}) {
-    lua_getfield(L, record, name);
-    publish(L, name, kGlobal);
-  }
+  publish(L, "FINALLY_RETURN", kGlobal);
   return 1;
 }
 
