@@ -10,16 +10,7 @@ namespace host {
 
 namespace {
 
-// The arguments' text forms joined by tabs, as `print` writes them.
-std::string joined_text(lua_State* L) {
-  std::string text;
-  const int n = lua_gettop(L);
-  for (int i = 1; i <= n; ++i) {
-    if (i > 1) text += '\t';
-    text += lua::to_text(L, i);
-  }
-  return text;
-}
+std::string joined_text(lua_State* L) { return lua::joined_text(L, 1, lua_gettop(L)); }
 
 int host_print(lua_State* L) {
   ScriptState::of(L).services().logger.print(joined_text(L));

@@ -5,8 +5,14 @@
 #include "host/clock.hpp"
 #include "host/editor_host.hpp"
 #include "host/files.hpp"
+#include "host/game_state.hpp"
 #include "host/launch_args.hpp"
+#include "host/localization.hpp"
 #include "host/logger.hpp"
+#include "host/mini_game.hpp"
+#include "host/options.hpp"
+#include "host/renderer.hpp"
+#include "host/web_page.hpp"
 
 namespace host {
 
@@ -15,6 +21,12 @@ struct Services {
   Clock& clock;
   LaunchArgs& args;
   Files& files;
+  GameState& game;
+  WebPage& page;
+  MiniGame& mini_game;
+  Renderer& renderer;
+  OptionStore& options;
+  Localization& localization;
   EditorHost* editor = nullptr;  // only in editor states
 };
 

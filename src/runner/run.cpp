@@ -4,9 +4,9 @@
 
 #include "framework/modules.hpp"
 #include "host/headless/disk_files.hpp"
-#include "host/headless/editor_host.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
+#include "host/headless/stand_ins.hpp"
 
 namespace runner {
 
@@ -45,16 +45,16 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   host::MemoryLaunchArgs args;
   for (const auto& [name, value] : options.args) args.add(name, value);
   host::DiskFiles files(options.root);
+  host::StandIns stand_ins;
 
   std::vector<std::filesystem::path> roots = {options.root, CLIENT_SCRIPTS_DIR};
   roots.insert(roots.end(), extensions.script_roots.begin(), extensions.script_roots.end());
-  host::HeadlessEditorHost editor;
-  host::EditorHost* editor_host =
-      options.state.kind == host::StateKind::editor ? &editor : nullptr;
-  host::ScriptState state({logger, clock, args, files, editor_host}, options.state, registry,
+  host::Services services = stand_ins.services(logger, clock, args, files);
+  if (options.state.kind == host::StateKind::editor) services.editor = &stand_ins.editor;
+  host::ScriptState state(services, options.state, registry,
                           roots);
   host::FrameDriver driver(state, clock);
-  RunContext context{state, clock, driver};
+  RunContext context{state, clock, driver, stand_ins};
   if (extensions.on_state) extensions.on_state(context);
 
   if (auto outcome = state.require(entry_module(options.state.kind)); !outcome.ok) {

@@ -16,7 +16,7 @@ TEST(ClassRegistry, AnEditorStateReportsEveryClassWithItsBaseName) {
       "class('C', 'B')\n"
       "class('Host', function() return {} end)\n"
       "class('HostChild', class('HostBase', function() return {} end))\n");
-  EXPECT_EQ(state.editor.class_registry().records(),
+  EXPECT_EQ(state.stand_ins.editor.class_registry().records(),
             (Records{{"Exception", ""}, {"A", ""}, {"B", "A"}, {"C", "B"}, {"Host", ""}, {"HostBase", ""},
                      {"HostChild", "HostBase"}}));
   for (const auto& line : state.logs.lines()) EXPECT_NE(line.text, "ImportVornContext is nil");
@@ -24,7 +24,7 @@ TEST(ClassRegistry, AnEditorStateReportsEveryClassWithItsBaseName) {
 
 TEST(ClassRegistry, ANameTheEditorAlreadyKnowsIsAnnouncedAsRedefined) {
   TestState state({.info = {.kind = host::StateKind::editor}});
-  state.editor.class_registry().record("Known", "");
+  state.stand_ins.editor.class_registry().record("Known", "");
   state.start_up();
   state.run("require 'Res/script/common/base/class'; class('Known'); class('Fresh')");
   EXPECT_EQ(state.lines(host::Level::warn), std::vector<std::string>{"redefine class:Known"});
@@ -37,7 +37,7 @@ TEST(ClassRegistry, OtherStatesUseAPrivateRegistryOfTheirOwn) {
     state->start_up();
     state->run("require 'Res/script/common/base/class'; class('Same')");
     EXPECT_TRUE(state->lines(host::Level::warn).empty());
-    EXPECT_TRUE(state->editor.class_registry().records().empty());
+    EXPECT_TRUE(state->stand_ins.editor.class_registry().records().empty());
   }
   first.run("class('Same')");
   EXPECT_EQ(first.lines(host::Level::warn), std::vector<std::string>{"redefine class:Same"});

@@ -116,7 +116,7 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
     EXPECT_EQ(state.lines(host::Level::error).size(), c.refused ? 1u : 0u) << c.value;
     if (c.runs) {
       EXPECT_EQ(state.state->included(),
-                (std::vector<std::string>{"base.error_info", "test.hello"}));
+                (std::vector<std::string>{"base.error_info", "base.wx", "test.hello"}));
     }
   }
   EXPECT_FALSE(framework::valid_scene_name("a-b"));
@@ -143,6 +143,27 @@ TEST(ScriptStates, ModuleNamesStayUnderTheScriptRoots) {
   }
   EXPECT_TRUE(state.state->find_script("test.hello"));
   EXPECT_TRUE(state.state->find_script("Res/script/common/test/hello"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Startup, GeometryTablesAndTheMiniGameBridgeInEveryKindOfState) {
+  const host::StateInfo kinds[] = {
+      {.kind = host::StateKind::application, .map_name = "Script"},
+      {.kind = host::StateKind::game},
+      {.kind = host::StateKind::editor},
+  };
+  for (const auto& info : kinds) {
+    testing_support::TestState state({.info = info});
+    state.start_up();
+    EXPECT_EQ(state.eval("base.math.float_eq(base.math.sin(90), 1)"), "true");
+    EXPECT_EQ(state.eval("base.point(1, 2).type .. base.position(1, 2).type"), "pointposition");
+    EXPECT_EQ(state.eval("table.concat(base.split('a;b', ';'), ',')"), "a,b");
+    EXPECT_EQ(state.eval("type(table.unique) .. type(math.min_max)"), "functionfunction");
+    EXPECT_EQ(state.eval("type(base.wx.call)"), "function");
+  }
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "framework/modules.hpp"
 #include "host/frame_driver.hpp"
 #include "host/headless/disk_files.hpp"
-#include "host/headless/editor_host.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
+#include "host/headless/stand_ins.hpp"
 #include "host/headless/virtual_clock.hpp"
 #include "host/script_state.hpp"
 #include "lua/stack.hpp"
@@ -34,11 +34,10 @@ struct TestState {
     framework::register_modules(registry);
     if (setup.add_modules) setup.add_modules(registry);
     for (const auto& [name, value] : setup.args) args.add(name, value);
+    host::Services services = stand_ins.services(logs, clock, args, files);
+    if (setup.info.kind == host::StateKind::editor) services.editor = &stand_ins.editor;
     state = std::make_unique<host::ScriptState>(
-        host::Services{logs, clock, args, files,
-                       setup.info.kind == host::StateKind::editor ? &editor : nullptr},
-        setup.info, registry,
-        std::vector<std::filesystem::path>{setup.root});
+        services, setup.info, registry, std::vector<std::filesystem::path>{setup.root});
     driver = std::make_unique<host::FrameDriver>(*state, clock);
   }
 
@@ -76,7 +75,7 @@ struct TestState {
   host::VirtualClock clock;
   host::MemoryLaunchArgs args;
   host::DiskFiles files;
-  host::HeadlessEditorHost editor;  // reached only by editor states
+  host::StandIns stand_ins;
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
   std::unique_ptr<host::FrameDriver> driver;

@@ -1,16 +1,7 @@
 -- Script classes: single inheritance, bases by class, by name and by host
 -- constructor, membership tests and redefinition.
 local t = require 'testing'
-local testhost = require 'testhost'
 require 'Res/script/common/base/class'
-
-local function warnings()
-    local got = {}
-    for _, line in ipairs(testhost.logs()) do
-        if line.level == 'warn' or line.level == 'print' then got[#got + 1] = line end
-    end
-    return got
-end
 
 local Animal = class('Animal')
 function Animal:ctor(name) self.name = name end
@@ -61,11 +52,11 @@ t.case('redefining a name warns, prints and rebinds the name; old users keep the
     local First = class('Twice')
     function First:which() return 1 end
     local OldChild = class('OldChild', 'Twice')
-    testhost.clear_logs()
-    local Second = class('Twice')
+    local Second
+    t.eq(t.lines_since(function() Second = class('Twice') end),
+        {{level = 'warn', text = 'redefine class:Twice'},
+         {level = 'print', text = 'redefine class:Twice'}})
     function Second:which() return 2 end
-    t.eq(warnings(), {{level = 'warn', text = 'redefine class:Twice'},
-                      {level = 'print', text = 'redefine class:Twice'}})
     t.eq({OldChild.new():which(), class('NewChild', 'Twice').new():which()}, {1, 2})
     t.eq({instance_of(First.new(), 'Twice'), instance_of(Second.new(), 'Twice')}, {false, true})
 end)

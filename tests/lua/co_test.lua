@@ -1,15 +1,6 @@
 -- Waiting functions over callback-style operations, and starting coroutines.
 local t = require 'testing'
-local testhost = require 'testhost'
 local co = require 'Res/script/common/base/co'
-
-local function errors()
-    local got = {}
-    for _, line in ipairs(testhost.logs()) do
-        if line.level == 'error' then got[#got + 1] = line.text end
-    end
-    return got
-end
 
 -- An operation that keeps its callback for the test to call later.
 local pending
@@ -88,20 +79,19 @@ t.case('errors: of the operation reach the caller; of coroutines are logged', fu
     end)
     t.eq(caught, 'op failed')
 
-    testhost.clear_logs()
     local after = false
-    co.async(function() error('before suspending', 0) end)
-    after = true
-    t.eq({after, errors()}, {true, {'before suspending'}})
+    local lines = t.errors_since(function()
+        co.async(function() error('before suspending', 0) end)
+        after = true
+    end)
+    t.eq({after, lines}, {true, {'before suspending'}})
     t.raises(function() co.async(42) end, 'bad argument')
 
-    testhost.clear_logs()
     co.async(function()
         co.call(later)
         error('after resuming', 0)
     end)
-    pending()
-    local lines = errors()
+    lines = t.errors_since(function() pending() end)
     t.eq(#lines, 1)
     t.truthy(lines[1]:find('^after resumingstack traceback:\n'), lines[1])
 end)

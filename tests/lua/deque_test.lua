@@ -1,6 +1,5 @@
 -- Double-ended queues and queues.
 local t = require 'testing'
-local testhost = require 'testhost'
 local module = require 'Res/script/common/base/deque'
 
 local function drain(q, pop)
@@ -76,20 +75,19 @@ t.case('closing: what stays, what is cleaned, and in which order', function()
 end)
 
 t.case('a clean function skips absent and false elements and survives its errors', function()
-    testhost.clear_logs()
     local d = base.deque()
     for _, v in ipairs({1, false, 2}) do d:push(v) end
     d:push(nil)
     d:push(3)
     local seen = {}
-    d:close(function(v)
-        seen[#seen + 1] = v
-        if v == 2 then error('clean failed', 0) end
+    local errors = t.errors_since(function()
+        d:close(function(v)
+            seen[#seen + 1] = v
+            if v == 2 then error('clean failed', 0) end
+        end)
     end)
     t.eq(seen, {1, 2, 3})
-    local logs = testhost.logs()
-    t.eq(#logs, 1)
-    t.eq({logs[1].level, logs[1].text:sub(1, 12)}, {'error', 'clean failed'})
+    t.eq({#errors, errors[1]:sub(1, 12)}, {1, 'clean failed'})
 end)
 
 t.done()

@@ -1,6 +1,5 @@
 -- Waiting queues: readers that wait with a callback or in a coroutine.
 local t = require 'testing'
-local testhost = require 'testhost'
 local module = require 'Res/script/common/base/event_deque'
 local co = require 'Res/script/common/base/co'
 
@@ -51,15 +50,13 @@ t.case('readers are answered oldest first, whichever end they wait on', function
 end)
 
 t.case('closing answers waiting readers with closed, oldest first, and cleans', function()
-    testhost.clear_logs()
     local got, reader = recorder()
     local q = base.event_queue()
     q:pop(nil, reader('a'))
     q:pop(nil, function() error('reader failed', 0) end)
     q:pop(nil, reader('b'))
-    q:close()
+    t.eq(#t.errors_since(function() q:close() end), 1)
     t.eq(got, {{'a', nil, 'closed'}, {'b', nil, 'closed'}})
-    t.eq(#testhost.logs(), 1)
     t.eq({q:closed(), q:pop(nil, reader('late'))}, {true, nil, 'closed'})
     t.eq(got[3], {'late', nil, 'closed'})
     t.raises(function() q:push(1) end, 'deque has closed')
@@ -91,11 +88,9 @@ t.case('co_pop answers at once or resumes the reader inside the push', function(
     t.eq(steps, {{'stored'}})
     q:push('later')
     t.eq(steps, {{'stored'}, {'later'}})
-    testhost.clear_logs()
-    q:close()
+    local errors = t.errors_since(function() q:close() end)
     t.eq(steps, {{'stored'}, {'later'}, {nil, 'closed'}})
-    local logs = testhost.logs()
-    t.eq({#logs, logs[1].text:find('^reader coroutine failedstack traceback:') ~= nil}, {1, true})
+    t.eq({#errors, errors[1]:find('^reader coroutine failedstack traceback:') ~= nil}, {1, true})
     t.raises(function() q:co_pop() end, 'cannot wrap coroutine by main thread!!!')
 
     local d = base.event_deque()

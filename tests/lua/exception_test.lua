@@ -1,6 +1,5 @@
 -- Exceptions: conversion, rethrowing, the chain's text and the handlers.
 local t = require 'testing'
-local testhost = require 'testhost'
 local exception = require 'Res/script/common/base/exception'
 
 local plus, minus = string.rep('+', 50), string.rep('-', 50)
@@ -110,18 +109,15 @@ t.case('throw raises other values as exceptions', function()
 end)
 
 t.case('the default exception handler logs unless replaced', function()
-    testhost.clear_logs()
     local builtin = get_default_exception_handler()
-    builtin('problem')
-    t.eq(testhost.logs(), {{level = 'error', text = 'problem'}})
+    t.eq(t.lines_since(function() builtin('problem') end), {{level = 'error', text = 'problem'}})
     local mine = function() end
     set_default_exception_handler(mine)
     t.eq(get_default_exception_handler() == mine, true)
     set_default_exception_handler(nil)
     t.eq(get_default_exception_handler() ~= mine, true)
-    testhost.clear_logs()
-    get_default_exception_handler()('again')
-    t.eq(testhost.logs(), {{level = 'error', text = 'again'}})
+    t.eq(t.lines_since(function() get_default_exception_handler()('again') end),
+        {{level = 'error', text = 'again'}})
 end)
 
 t.done()

@@ -1,6 +1,5 @@
 -- Promises, joins and functions run as promises.
 local t = require 'testing'
-local testhost = require 'testhost'
 local module = require 'Res/script/common/base/promise'
 local co = require 'Res/script/common/base/co'
 
@@ -44,10 +43,8 @@ t.case('readers are answered when the promise is set, oldest first, errors logge
     p:get(nil, function(...) got[#got + 1] = {'a', ...} end)
     p:get(nil, function() error('reader failed', 0) end)
     p:get(nil, function(...) got[#got + 1] = {'b', ...} end)
-    testhost.clear_logs()
-    p:set('v', 'e')
+    t.eq(#t.errors_since(function() p:set('v', 'e') end), 1)
     t.eq(got, {{'a', 'v', 'e'}, {'b', 'v', 'e'}})
-    t.eq(#testhost.logs(), 1)
     p:get(nil, function(...) got[#got + 1] = {'late', ...} end)
     t.eq(got[3], {'late', 'v', 'e'})
 end)

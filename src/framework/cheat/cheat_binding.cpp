@@ -6,6 +6,7 @@
 namespace framework {
 
 int open_cheat(lua_State* L) {
+  host::ScriptState::of(L).load(module_names::platform);
   host::ScriptState::of(L).load(module_names::argv);
   if (lua_getglobal(L, "base") != LUA_TTABLE) return luaL_error(L, "`base` is missing");
   lua_newtable(L);

@@ -1,6 +1,6 @@
 #include "framework/deque/deque_binding.hpp"
 
-#include "framework/module_names.hpp"
+#include "framework/base_table.hpp"
 #include "framework/support/guarded.hpp"
 #include "framework/support/publish.hpp"
 #include "framework/support/records.hpp"
@@ -13,14 +13,17 @@ namespace {
 constexpr const char* kDequeMeta = "framework.deque";
 constexpr const char* kQueueMeta = "framework.queue";
 
-void push_new(lua_State* L, const char* meta) {
+int length(lua_State* L);
+
+void push_new(lua_State* L, const char* key, const luaL_Reg* methods) {
   lua_createtable(L, 0, 3);
   set_raw_integer(L, -1, "_front", 1);
   set_raw_integer(L, -1, "_back", 2);
   lua_pushliteral(L, "_closed");
   lua_pushboolean(L, 0);
   lua_rawset(L, -3);
-  attach_methods(L, meta, module_names::deque);
+  push_record_class(L, key, methods, nullptr, lua::fn<length>);
+  lua_setmetatable(L, -2);
 }
 
 int push_back(lua_State* L) {
@@ -120,8 +123,8 @@ int create_queue(lua_State* L) {
 
 }  // namespace
 
-void push_new_deque(lua_State* L) { push_new(L, kDequeMeta); }
-void push_new_queue(lua_State* L) { push_new(L, kQueueMeta); }
+void push_new_deque(lua_State* L) { push_new(L, kDequeMeta, kDequeMethods); }
+void push_new_queue(lua_State* L) { push_new(L, kQueueMeta, kQueueMethods); }
 
 lua_Integer deque_length(lua_State* L, int container) {
   container = lua_absindex(L, container);
@@ -187,8 +190,6 @@ void deque_close(lua_State* L, int container, int clean, End from) {
 }
 
 int open_deque(lua_State* L) {
-  set_methods_metatable(L, kDequeMeta, kDequeMethods, lua::fn<length>);
-  set_methods_metatable(L, kQueueMeta, kQueueMethods, lua::fn<length>);
   lua_createtable(L, 0, 2);
   export_function(L, -1, "create_queue", lua::fn<create_queue>, "queue", kBase);
   export_function(L, -1, "create_deque", lua::fn<create_deque>, "deque", kBase);

@@ -4,6 +4,7 @@
 // queue are never reused, so a late time-out never blanks another reader.
 #include "framework/event_deque/event_deque_binding.hpp"
 
+#include "framework/base_table.hpp"
 #include "framework/co/co_binding.hpp"
 #include "framework/deque/deque_binding.hpp"
 #include "framework/module_names.hpp"
@@ -26,13 +27,16 @@ void push_readers(lua_State* L, int container) {
   lua_getfield(L, container, "_callback_queue");
 }
 
-void push_new(lua_State* L, const char* meta) {
+int length(lua_State* L);
+
+void push_new(lua_State* L, const char* key, const luaL_Reg* methods) {
   lua_createtable(L, 0, 2);
   push_new_deque(L);
   lua_setfield(L, -2, "_elem_deque");
   push_new_queue(L);
   lua_setfield(L, -2, "_callback_queue");
-  attach_methods(L, meta, module_names::event_deque);
+  push_record_class(L, key, methods, nullptr, lua::fn<length>);
+  lua_setmetatable(L, -2);
 }
 
 // Offers the value on top to the waiting readers; when none is live, it is
@@ -191,18 +195,18 @@ const luaL_Reg kEventQueueMethods[] = {
 };
 
 int create_event_deque(lua_State* L) {
-  push_new(L, kEventDequeMeta);
+  push_new(L, kEventDequeMeta, kEventDequeMethods);
   return 1;
 }
 
 int create_event_queue(lua_State* L) {
-  push_new(L, kEventQueueMeta);
+  push_new(L, kEventQueueMeta, kEventQueueMethods);
   return 1;
 }
 
 }  // namespace
 
-void push_new_event_queue(lua_State* L) { push_new(L, kEventQueueMeta); }
+void push_new_event_queue(lua_State* L) { push_new(L, kEventQueueMeta, kEventQueueMethods); }
 
 void event_queue_wait(lua_State* L, int container, int timeout, int callback) {
   container = lua_absindex(L, container);
@@ -239,8 +243,6 @@ void event_queue_close(lua_State* L, int container) {
 int open_event_deque(lua_State* L) {
   require_module(L, module_names::co);
   lua_pop(L, 1);
-  set_methods_metatable(L, kEventDequeMeta, kEventDequeMethods, lua::fn<length>);
-  set_methods_metatable(L, kEventQueueMeta, kEventQueueMethods, lua::fn<length>);
   lua_createtable(L, 0, 2);
   export_function(L, -1, "create_event_deque", lua::fn<create_event_deque>, "event_deque", kBase);
   export_function(L, -1, "create_event_queue", lua::fn<create_event_queue>, "event_queue", kBase);

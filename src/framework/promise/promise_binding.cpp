@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "framework/base_table.hpp"
 #include "framework/co/co_binding.hpp"
 #include "framework/event_deque/event_deque_binding.hpp"
 #include "framework/exception/exception_binding.hpp"
@@ -20,13 +21,17 @@ namespace {
 constexpr const char* kPromiseMeta = "framework.promise";
 constexpr const char* kJoinMeta = "framework.multi_promise";
 
+extern const luaL_Reg kPromiseMethods[];
+extern const luaL_Reg kJoinMethods[];
+
 void push_new_promise(lua_State* L) {
   lua_createtable(L, 0, 4);
   lua_pushboolean(L, 0);
   lua_setfield(L, -2, "_ready");
   push_new_event_queue(L);
   lua_setfield(L, -2, "_eq");
-  attach_methods(L, kPromiseMeta, module_names::promise);
+  push_record_class(L, kPromiseMeta, kPromiseMethods);
+  lua_setmetatable(L, -2);
 }
 
 // Sets the promise at `promise` to the values at `value` and `error`
@@ -257,7 +262,8 @@ int create_join(lua_State* L) {
   lua_setfield(L, join, "_promise");
   lua_pushvalue(L, 1);
   lua_setfield(L, join, "_promise_list");
-  attach_methods(L, kJoinMeta, module_names::promise);
+  push_record_class(L, kJoinMeta, kJoinMethods);
+  lua_setmetatable(L, -2);
   lua_pushcfunction(L, lua::fn<start_join>);
   lua_pushvalue(L, join);
   lua_pushvalue(L, 1);
@@ -326,8 +332,6 @@ int open_promise(lua_State* L) {
   require_module(L, module_names::event_deque);
   require_module(L, module_names::exception);
   lua_pop(L, 2);
-  set_methods_metatable(L, kPromiseMeta, kPromiseMethods);
-  set_methods_metatable(L, kJoinMeta, kJoinMethods);
   lua_createtable(L, 0, 3);
   const unsigned places = kBase | kCoroutine;
   export_function(L, -1, "promise", lua::fn<create_promise>, "promise", places);

@@ -86,9 +86,12 @@ int open_base(lua_State* L) {
   set_up_tables(L);
   const int base = lua_gettop(L);
 
-  host::ScriptState::of(L).load(module_names::log);
-
-  for (const char* name : {module_names::deque_short, module_names::event_deque_short,
+  for (const char* name : {module_names::log, module_names::math, module_names::trigger,
+                           module_names::event, module_names::timer, module_names::point,
+                           module_names::position}) {
+    state.load(name);
+  }
+  for (const char* name : {module_names::algorithm, module_names::deque_short, module_names::event_deque_short,
                            module_names::try_short, module_names::exception_short,
                            module_names::promise_short}) {
     state.load(name);
@@ -96,6 +99,7 @@ int open_base(lua_State* L) {
 
   log_line(L, host::Level::debug, "==== jy load start ====");
   include(L, module_names::error_info);
+  include(L, module_names::wx);
   log_line(L, host::Level::info,
            "check wx_lobby:" + state.services().args.value("wx_lobby"));
 

@@ -1,6 +1,6 @@
 #include "framework/support/publish.hpp"
 
-#include <utility>
+#include "framework/base_table.hpp"
 
 namespace framework {
 
@@ -10,9 +10,9 @@ void publish(lua_State* L, const char* name, unsigned places) {
     lua_pushvalue(L, value);
     lua_setglobal(L, name);
   }
-  for (const auto& [place, table] : {std::pair{kBase, "base"}, std::pair{kCoroutine, "coroutine"}}) {
-    if (!(places & place)) continue;
-    if (lua_getglobal(L, table) == LUA_TTABLE) {
+  if (places & kBase) set_base_member(L, name);
+  if (places & kCoroutine) {
+    if (lua_getglobal(L, "coroutine") == LUA_TTABLE) {
       lua_pushvalue(L, value);
       lua_setfield(L, -2, name);
     }
@@ -31,13 +31,9 @@ void export_function(lua_State* L, int record, const char* field, lua_CFunction 
 }
 
 void push_base_member(lua_State* L, const char* name) {
-  if (lua_getglobal(L, "base") == LUA_TTABLE) {
-    lua_getfield(L, -1, name);
-    lua_remove(L, -2);
-  } else {
-    lua_pop(L, 1);
-    lua_pushnil(L);
-  }
+  push_base(L);
+  lua_getfield(L, -1, name);
+  lua_remove(L, -2);
 }
 
 void require_module(lua_State* L, const char* name) {

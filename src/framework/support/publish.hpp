@@ -12,8 +12,8 @@ enum Place : unsigned {
   kCoroutine = 4,  // the coroutine facility `coroutine`
 };
 
-// Stores the value on top under `name` in every place of `places` that
-// exists, and pops it.
+// Stores the value on top under `name` in every place of `places` (the
+// coroutine facility when it exists), and pops it.
 void publish(lua_State* L, const char* name, unsigned places);
 
 // Sets the function as `field` of the record at `record` and publishes it
@@ -21,17 +21,10 @@ void publish(lua_State* L, const char* name, unsigned places);
 void export_function(lua_State* L, int record, const char* field, lua_CFunction function,
                      const char* name, unsigned places);
 
-// Pushes the value of `base[name]` as it is now (nil when there is none).
+// Pushes the value of `base[name]` as it is now.
 void push_base_member(lua_State* L, const char* name);
 
 // Pushes the value of a module, loading it first when it is not loaded.
 void require_module(lua_State* L, const char* name);
-
-// An opener for a second name of a module: gives the module of `Target`.
-template <const char* const& Target>
-int open_alias(lua_State* L) {
-  require_module(L, Target);
-  return 1;
-}
 
 }  // namespace framework

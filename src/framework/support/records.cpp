@@ -1,7 +1,5 @@
 #include "framework/support/records.hpp"
 
-#include "framework/support/publish.hpp"
-#include "lua/boundary.hpp"
 
 namespace framework {
 
@@ -30,29 +28,6 @@ void set_raw_integer(lua_State* L, int record, const char* field, lua_Integer va
   lua_pushstring(L, field);
   lua_pushinteger(L, value);
   lua_rawset(L, record);
-}
-
-void set_methods_metatable(lua_State* L, const char* key, const luaL_Reg* methods,
-                           lua_CFunction length) {
-  lua_newtable(L);
-  lua_newtable(L);
-  lua::set_functions(L, methods);
-  lua_setfield(L, -2, "__index");
-  if (length) {
-    lua_pushcfunction(L, length);
-    lua_setfield(L, -2, "__len");
-  }
-  lua_setfield(L, LUA_REGISTRYINDEX, key);
-}
-
-void attach_methods(lua_State* L, const char* key, const char* module) {
-  if (luaL_getmetatable(L, key) == LUA_TNIL) {
-    lua_pop(L, 1);
-    require_module(L, module);
-    lua_pop(L, 1);
-    luaL_getmetatable(L, key);
-  }
-  lua_setmetatable(L, -2);
 }
 
 }  // namespace framework
