@@ -156,7 +156,7 @@ int run_try(lua_State* L) {
     push_exception(L, -1, 1);
     return lua_error(L);
   }
-  lua_pushcfunction(L, exception_handler);
+  lua_pushcfunction(L, lua::fn<exception_handler>);
   lua_pushnil(L);
   lua_pushboolean(L, 0);
   const int nargs = push_call(L);
