@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/headless/device.hpp"
+#include "host/headless/editor_host.hpp"
 #include "host/headless/flat_world.hpp"
 #include "host/headless/recording_lobby.hpp"
 #include "host/headless/scripted_hosts.hpp"
@@ -25,6 +26,7 @@ struct StandIns {
   MemoryOptions options;
   MemoryLocalization localization;
   RecordingLobby lobby;
+  HeadlessEditorHost editor;  // reached only by editor states
 };
 
 }  // namespace host
