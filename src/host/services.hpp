@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/clock.hpp"
+#include "host/editor_host.hpp"
 #include "host/files.hpp"
 #include "host/game_state.hpp"
 #include "host/launch_args.hpp"
@@ -32,6 +33,7 @@ struct Services {
   Screen& screen;
   Shortcuts& shortcuts;
   LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
+  EditorHost* editor = nullptr;  // only in editor states
 };
 
 }  // namespace host

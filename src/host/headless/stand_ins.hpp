@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/headless/device.hpp"
+#include "host/headless/editor_host.hpp"
 #include "host/headless/flat_world.hpp"
 #include "host/headless/memory_options.hpp"
 #include "host/headless/memory_screen.hpp"
@@ -30,6 +31,7 @@ struct StandIns {
   MemoryScreen screen;
   MemoryShortcuts shortcuts;
   RecordingLobby lobby;
+  HeadlessEditorHost editor;  // reached only by editor states
 };
 
 }  // namespace host
