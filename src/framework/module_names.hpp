@@ -9,6 +9,11 @@ inline constexpr const char* error_info = "base.error_info";
 inline constexpr const char* cheat = "base.cheat";
 inline constexpr const char* argv = "Res/script/common/base/argv";
 inline constexpr const char* profiler = "Res/script/common/base/profiler";
+inline constexpr const char* json = "base.json";
+inline constexpr const char* json_pair = "Res/script/common/base/json";
+inline constexpr const char* json_load = "Res/script/common/base/json_load";
+inline constexpr const char* json_save = "Res/script/common/base/json_save";
+inline constexpr const char* cjson = "cjson";
 inline constexpr const char* common_init = "Res/script/common/init";
 inline constexpr const char* common_main = "Res/script/common/main";
 

@@ -4,6 +4,7 @@
 #include "framework/cheat/cheat_binding.hpp"
 #include "framework/common_entry/common_entry.hpp"
 #include "framework/error_info/error_info_binding.hpp"
+#include "framework/json/json_binding.hpp"
 #include "framework/log/log_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/profiler/profiler_binding.hpp"
@@ -20,6 +21,11 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::cheat, lua::fn<open_cheat>);
   registry.add(names::argv, lua::fn<open_argv>);
   registry.add(names::profiler, lua::fn<open_profiler>);
+  registry.add(names::json, lua::fn<open_json>);
+  registry.add(names::json_pair, lua::fn<open_json>);
+  registry.add(names::json_load, lua::fn<open_json_load>);
+  registry.add(names::json_save, lua::fn<open_json_save>);
+  registry.add(names::cjson, lua::fn<open_cjson>);
   registry.add(names::common_init, lua::fn<open_common_init>);
   registry.add(names::common_main, lua::fn<open_common_main>);
 }
