@@ -5,10 +5,12 @@
 #include "framework/common_entry/common_entry.hpp"
 #include "framework/error_info/error_info_binding.hpp"
 #include "framework/json/json_binding.hpp"
+#include "framework/lni_writer/lni_writer_binding.hpp"
 #include "framework/log/log_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/profiler/profiler_binding.hpp"
 #include "framework/startup/startup.hpp"
+#include "framework/table_writer/table_writer_binding.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
@@ -25,6 +27,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::json_pair, lua::fn<open_json>);
   registry.add(names::json_load, lua::fn<open_json_load>);
   registry.add(names::json_save, lua::fn<open_json_save>);
+  registry.add(names::lni_writer, lua::fn<open_lni_writer>);
+  registry.add(names::table_writer, lua::fn<open_table_writer>);
   registry.add(names::cjson, lua::fn<open_cjson>);
   registry.add(names::common_init, lua::fn<open_common_init>);
   registry.add(names::common_main, lua::fn<open_common_main>);

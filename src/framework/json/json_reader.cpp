@@ -7,7 +7,7 @@
 
 #include "framework/json/json.hpp"
 #include "framework/json/json_scan.hpp"
-#include "framework/json/json_text.hpp"
+#include "framework/text/text_forms.hpp"
 #include "framework/json/ordered_map.hpp"
 #include "lua/stack.hpp"
 

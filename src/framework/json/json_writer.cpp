@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "framework/json/json.hpp"
-#include "framework/json/json_text.hpp"
+#include "framework/text/record_path.hpp"
+#include "framework/text/text_forms.hpp"
 #include "lua/stack.hpp"
 
 namespace framework::json {
@@ -132,21 +133,20 @@ class Writer {
     }
   };
 
-  void enter(int index, int depth) {
-    if (depth >= text::kMaxNesting) {
-      throw WriteError("json: records nested deeper than " +
-                       std::to_string(text::kMaxNesting) + " levels");
+  void enter(int index) {
+    switch (path_.enter(lua_topointer(L_, index))) {
+      case text::RecordPath::Entry::entered: break;
+      case text::RecordPath::Entry::contains_itself:
+        throw WriteError("json: a record contains itself");
+      case text::RecordPath::Entry::too_deep:
+        throw WriteError("json: records nested deeper than " +
+                         std::to_string(text::kMaxNesting) + " levels");
     }
-    const void* record = lua_topointer(L_, index);
-    if (std::find(path_.begin(), path_.end(), record) != path_.end()) {
-      throw WriteError("json: a record contains itself");
-    }
-    path_.push_back(record);
     if (!lua_checkstack(L_, 8)) throw WriteError("json: records nested too deeply");
   }
 
   void record(int index, int depth, int key) {
-    enter(index, depth);
+    enter(index);
     const bool list = lua_rawgeti(L_, index, 1) != LUA_TNIL;
     lua_pop(L_, 1);
     if (list) {
@@ -162,7 +162,7 @@ class Writer {
         sorted_object(index, depth, key);
       }
     }
-    path_.pop_back();
+    path_.leave();
   }
 
   void open(int depth, int key, char bracket) {
@@ -331,7 +331,7 @@ class Writer {
 
   lua_State* L_;
   std::string out_;
-  std::vector<const void*> path_;  // the records being written, outermost first
+  text::RecordPath path_;
 };
 
 }  // namespace

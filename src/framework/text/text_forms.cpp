@@ -1,4 +1,4 @@
-#include "framework/json/json_text.hpp"
+#include "framework/text/text_forms.hpp"
 
 #include <array>
 #include <charconv>
