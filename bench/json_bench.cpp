@@ -52,6 +52,7 @@ void run(benchmark::State& bench, const char* file, const char* codec, const cha
   const int fn = lua_gettop(L);
   lua_getglobal(L, argument);
   const int arg = lua_gettop(L);
+  lua_gc(L, LUA_GCCOLLECT);
   for (auto _ : bench) {
     lua_pushvalue(L, fn);
     lua_pushvalue(L, arg);

@@ -28,6 +28,7 @@ struct Key {
   bool is_integer = false;
   lua_Integer integer = 0;
   lua_Number real = 0;
+  int slot = 0;            // the key's stack index; its value is just above
 };
 
 bool number_less(const Key& a, const Key& b) {
@@ -65,8 +66,10 @@ class Writer {
   // Writes the value at absolute stack index `index` at `depth`. `key`, when
   // not -1, is the absolute index of the member's key. Only values for which
   // writable() holds are passed here.
-  void value(int index, int depth, int key) {
-    switch (lua_type(L_, index)) {
+  void value(int index, int depth, int key) { value(index, lua_type(L_, index), depth, key); }
+
+  void value(int index, int type, int depth, int key) {
+    switch (type) {
       case LUA_TNIL:
         prefix(depth, key);
         out_.append("null");
@@ -178,9 +181,10 @@ class Writer {
   }
 
   void element(int value_index, int depth, Separator& separator) {
-    if (!writable(lua_type(L_, value_index))) return;
+    const int type = lua_type(L_, value_index);
+    if (!writable(type)) return;
     separator.next(out_);
-    value(value_index, depth + 1, -1);
+    value(value_index, type, depth + 1, -1);
   }
 
   // Positions 1 to the highest positive integer key, holes as null, then
@@ -223,9 +227,10 @@ class Writer {
   }
 
   void member(int key_index, int value_index, int depth, Separator& separator) {
-    if (!writable(lua_type(L_, value_index))) return;
+    const int type = lua_type(L_, value_index);
+    if (!writable(type)) return;
     separator.next(out_);
-    value(value_index, depth + 1, key_index);
+    value(value_index, type, depth + 1, key_index);
   }
 
   static void check_key(lua_State* L, int key) {
@@ -272,66 +277,65 @@ class Writer {
     }
   }
 
+  // The entries wait on the stack, key and value side by side, while their
+  // keys are sorted; the sort list is one vector shared by all depths.
   void sorted_object(int index, int depth, int key) {
-    std::vector<Key> keys;
+    const std::size_t first = keys_.size();
+    const int top = lua_gettop(L_);
     bool texts = false;
     bool numbers = false;
     lua_pushnil(L_);
     while (lua_next(L_, index) != 0) {
-      lua_pop(L_, 1);
       Key k;
-      switch (lua_type(L_, -1)) {
+      k.slot = lua_gettop(L_) - 1;
+      switch (lua_type(L_, k.slot)) {
         case LUA_TSTRING:
           k.is_text = true;
-          k.text = lua::to_view(L_, -1);
+          k.text = lua::to_view(L_, k.slot);
           texts = true;
           break;
         case LUA_TNUMBER:
-          k.is_integer = lua_isinteger(L_, -1);
+          k.is_integer = lua_isinteger(L_, k.slot);
           if (k.is_integer) {
-            k.integer = lua_tointeger(L_, -1);
+            k.integer = lua_tointeger(L_, k.slot);
           } else {
-            k.real = lua_tonumber(L_, -1);
+            k.real = lua_tonumber(L_, k.slot);
           }
           numbers = true;
           break;
         default:
-          check_key(L_, -1);  // raises
+          check_key(L_, k.slot);  // raises
           break;
       }
-      keys.push_back(k);
+      keys_.push_back(k);
+      if (!lua_checkstack(L_, 4)) throw WriteError("json: a record too large to write");
+      lua_pushvalue(L_, k.slot);
     }
     if (texts && numbers) {
       throw WriteError("json: the keys of a record mix texts and numbers and cannot be ordered");
     }
+    const auto begin = keys_.begin() + static_cast<std::ptrdiff_t>(first);
     if (texts) {
-      std::sort(keys.begin(), keys.end(),
-                [](const Key& a, const Key& b) { return a.text < b.text; });
+      std::sort(begin, keys_.end(), [](const Key& a, const Key& b) { return a.text < b.text; });
     } else {
-      std::sort(keys.begin(), keys.end(), number_less);
+      std::sort(begin, keys_.end(), number_less);
     }
     open(depth, key, '{');
     Separator separator;
-    for (const Key& k : keys) {
-      if (k.is_text) {
-        lua::push(L_, k.text);
-      } else if (k.is_integer) {
-        lua_pushinteger(L_, k.integer);
-      } else {
-        lua_pushnumber(L_, k.real);
-      }
-      lua_pushvalue(L_, -1);
-      lua_rawget(L_, index);
-      const int value_index = lua_gettop(L_);
-      member(value_index - 1, value_index, depth, separator);
-      lua_pop(L_, 2);
+    const std::size_t last = keys_.size();
+    for (std::size_t i = first; i < last; ++i) {
+      const int slot = keys_[i].slot;
+      member(slot, slot + 1, depth, separator);
     }
+    keys_.resize(first);
+    lua_settop(L_, top);
     close(depth, separator, '}');
   }
 
   lua_State* L_;
   std::string out_;
   text::RecordPath path_;
+  std::vector<Key> keys_;  // the keys of the objects being written, by depth
 };
 
 }  // namespace

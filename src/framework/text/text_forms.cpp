@@ -34,32 +34,35 @@ void append_integer(std::string& out, std::int64_t value) {
 namespace {
 
 // For each byte: 0 when it goes out unchanged, otherwise the letter that
-// follows the backslash. The quote byte is looked up apart.
-constexpr std::array<char, 256> kEscapes = [] {
+// follows the backslash; one table for each quote byte.
+constexpr std::array<char, 256> escapes(char quote) {
   std::array<char, 256> table{};
   table['\\'] = '\\';
   table['\r'] = 'r';
   table['\n'] = 'n';
   table['\t'] = 't';
+  table[static_cast<unsigned char>(quote)] = quote;
   return table;
-}();
+}
+
+constexpr std::array<char, 256> kDoubleQuoted = escapes('"');
+constexpr std::array<char, 256> kSingleQuoted = escapes('\'');
 
 }  // namespace
 
 void append_escaped(std::string& out, std::string_view text, char quote) {
+  const auto& table = quote == '\'' ? kSingleQuoted : kDoubleQuoted;
   const char* p = text.data();
   const char* const end = p + text.size();
-  const char* run = p;
-  for (; p != end; ++p) {
-    const char c = *p;
-    const char letter = c == quote ? quote : kEscapes[static_cast<unsigned char>(c)];
-    if (letter == 0) continue;
+  while (p != end) {
+    const char* run = p;
+    while (p != end && table[static_cast<unsigned char>(*p)] == 0) ++p;
     out.append(run, p);
+    if (p == end) break;
     out.push_back('\\');
-    out.push_back(letter);
-    run = p + 1;
+    out.push_back(table[static_cast<unsigned char>(*p)]);
+    ++p;
   }
-  out.append(run, end);
 }
 
 }  // namespace framework::text

@@ -29,7 +29,8 @@ void append_integer(std::string& out, std::int64_t value);
 
 // Appends `text` with backslash, carriage return, line feed, tab and `quote`
 // escaped by a backslash (as \\, \r, \n, \t and \<quote>); every other byte
-// goes out unchanged. The quotes themselves are not written.
+// goes out unchanged. `quote` is '"' or '\''. The quotes themselves are not
+// written.
 void append_escaped(std::string& out, std::string_view text, char quote);
 
 }  // namespace framework::text
