@@ -27,12 +27,6 @@ local function show(v)
     return math.type(v) == 'float' and string.format('%.17g(real)', v) or tostring(v)
 end
 
-local function error_of(fn, ...)
-    local ok, err = pcall(fn, ...)
-    t.truthy(not ok, 'an error')
-    return err
-end
-
 t.case('the reader takes every alternative of the grammar and its leniencies', function()
     local cases = {
         {'{"a":1,"b":"x"}', {a = 1, b = 'x'}},
@@ -94,18 +88,18 @@ t.case('text the reader cannot read gives the position and the rest of the text'
         {long, 4, string.rep('x', 101)},
     }
     for _, c in ipairs(cases) do
-        t.eq(error_of(decode, c[1]), '没匹配完[' .. c[2] .. ']\n' .. c[3], string.format('%q', c[1]))
+        t.eq(t.error_of(decode, c[1]), '没匹配完[' .. c[2] .. ']\n' .. c[3], string.format('%q', c[1]))
     end
 end)
 
 t.case('nesting beyond the limit is an error, not a crash', function()
-    t.truthy(error_of(decode, string.rep('[', 1000000)):find('nesting deeper than 1000', 1, true))
-    t.truthy(error_of(decode, string.rep('{"a":', 100000)):find('nesting deeper than 1000', 1, true))
+    t.truthy(t.error_of(decode, string.rep('[', 1000000)):find('nesting deeper than 1000', 1, true))
+    t.truthy(t.error_of(decode, string.rep('{"a":', 100000)):find('nesting deeper than 1000', 1, true))
     local ok = decode(string.rep('[', 999) .. string.rep(']', 999))
     t.eq(type(ok), 'table')
     local deep = {}
     for _ = 1, 2000 do deep = {deep} end
-    t.truthy(error_of(encode, deep):find('nested deeper than 1000', 1, true))
+    t.truthy(t.error_of(encode, deep):find('nested deeper than 1000', 1, true))
 end)
 
 t.case('the writer chooses object or array and orders keys', function()
@@ -172,7 +166,7 @@ t.case('the writer refuses records it cannot write, then starts afresh', functio
         {{[true] = 1}, 'boolean'},
         {{[1] = 1, [100000] = 2}, 'too sparse'},
     }
-    for _, c in ipairs(cases) do t.truthy(error_of(encode, c[1]):find(c[2], 1, true), c[2]) end
+    for _, c in ipairs(cases) do t.truthy(t.error_of(encode, c[1]):find(c[2], 1, true), c[2]) end
     t.eq(encode({a = {shared}, b = {shared}}),
         '{\n\t"a" : [\n\t\t[\n\t\t\t1\n\t\t]\n\t],\n\t"b" : [\n\t\t[\n\t\t\t1\n\t\t]\n\t]\n}')
     t.eq(encode({a = {1}}), '{\n\t"a" : [\n\t\t1\n\t]\n}')

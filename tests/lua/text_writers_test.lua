@@ -3,12 +3,6 @@ local t = require 'testing'
 local lni_writer = require 'Res/script/common/base/lni_writer'
 local table_writer = require 'Res/script/common/base/table_writer'
 
-local function error_of(fn, ...)
-    local ok, err = pcall(fn, ...)
-    t.truthy(not ok, 'an error')
-    return err
-end
-
 t.case('the LNI writer writes one line per entry, nested ones with commas', function()
     local cases = {
         {{}, '[root]'},
@@ -30,7 +24,7 @@ end)
 t.case('the LNI writer stops at a record that contains itself', function()
     local loop = {}
     loop.inner = {back = loop}
-    t.truthy(error_of(lni_writer, loop):find('不能循环引用', 1, true))
+    t.truthy(t.error_of(lni_writer, loop):find('不能循环引用', 1, true))
     local shared = {1}
     t.eq(lni_writer({a = {b = shared}}), "[root]\n'a'={\n'b'={\n1=1,\n},\n}")
 end)
@@ -88,11 +82,11 @@ t.case('the table-text writer refuses what it cannot write', function()
         {{f = print}, '不支持的值类型[function]'},
         {{inner = {co = coroutine.create(print)}}, '不支持的值类型[thread]'},
     }
-    for _, c in ipairs(cases) do t.truthy(error_of(table_writer, c[1]):find(c[2], 1, true), c[2]) end
+    for _, c in ipairs(cases) do t.truthy(t.error_of(table_writer, c[1]):find(c[2], 1, true), c[2]) end
     local deep = {}
     for _ = 1, 2000 do deep = {deep} end
-    t.truthy(error_of(table_writer, deep):find('nested deeper', 1, true))
-    t.truthy(error_of(lni_writer, deep):find('nested deeper', 1, true))
+    t.truthy(t.error_of(table_writer, deep):find('nested deeper', 1, true))
+    t.truthy(t.error_of(lni_writer, deep):find('nested deeper', 1, true))
 end)
 
 t.done()

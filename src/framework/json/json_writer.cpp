@@ -8,6 +8,7 @@
 
 #include "framework/json/json.hpp"
 #include "framework/text/record_path.hpp"
+#include "framework/text/restoring_top.hpp"
 #include "framework/text/text_forms.hpp"
 #include "lua/stack.hpp"
 
@@ -343,16 +344,11 @@ class Writer {
 std::string encode(lua_State* L, int index) {
   index = lua_absindex(L, index);
   if (lua_isnil(L, index) || lua_isnone(L, index)) return "nil";
-  const int top = lua_gettop(L);
-  Writer writer(L);
-  try {
+  return text::restoring_top(L, [&] {
+    Writer writer(L);
     if (writable(lua_type(L, index))) writer.value(index, 0, -1);
-  } catch (const WriteError&) {
-    lua_settop(L, top);
-    throw;
-  }
-  lua_settop(L, top);
-  return writer.take();
+    return writer.take();
+  });
 }
 
 }  // namespace framework::json

@@ -1,6 +1,7 @@
 #include "framework/lni_writer/lni_writer.hpp"
 
 #include "framework/text/record_path.hpp"
+#include "framework/text/restoring_top.hpp"
 #include "framework/text/text_forms.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -81,15 +82,11 @@ class Writer {
 std::string write(lua_State* L, int index) {
   index = lua_absindex(L, index);
   luaL_checktype(L, index, LUA_TTABLE);
-  const int top = lua_gettop(L);
-  Writer writer(L);
-  try {
+  return text::restoring_top(L, [&] {
+    Writer writer(L);
     writer.root(index);
-  } catch (const lua::Error&) {
-    lua_settop(L, top);
-    throw;
-  }
-  return writer.take();
+    return writer.take();
+  });
 }
 
 }  // namespace framework::lni

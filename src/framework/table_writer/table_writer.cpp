@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/text/restoring_top.hpp"
 #include "framework/text/text_forms.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -184,16 +185,11 @@ void append_quoted(std::string& out, lua_Number value) {
 std::string write(lua_State* L, int index) {
   index = lua_absindex(L, index);
   if (!lua_istable(L, index)) throw lua::Error("必须是表");
-  const int top = lua_gettop(L);
-  Writer writer(L);
-  try {
+  return text::restoring_top(L, [&] {
+    Writer writer(L);
     writer.root(index);
-  } catch (const lua::Error&) {
-    lua_settop(L, top);
-    throw;
-  }
-  lua_settop(L, top);
-  return writer.take();
+    return writer.take();
+  });
 }
 
 }  // namespace framework::table_text
