@@ -1,4 +1,4 @@
-// The lexical pieces of the JSON reader's grammar, over plain text: numbers
+// The lexical parts of the JSON reader's grammar, over plain text: numbers
 // (the real alternative first, then the integer one) and quoted texts.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Text pieces the framework's writers share: number texts, the five-byte
+// Text forms the framework's writers share: number texts, the five-byte
 // escapes of quoted texts, and the nesting limit of records.
 #pragma once
 
