@@ -27,6 +27,7 @@ std::string read_document(const char* name) {
 // the document read by base.json (what both writers encode).
 struct Codecs {
   explicit Codecs(const char* name) : text(read_document(name)) {
+    if (text.empty()) return;
     state.run("ours = base.json\n"
               "theirs = require('cjson')\n"
               "theirs.encode_sparse_array(true)\n");
