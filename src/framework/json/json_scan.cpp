@@ -96,6 +96,8 @@ Number scan_number(std::string_view s, std::size_t pos) {
   return whole_number(s, pos, i);
 }
 
+namespace {
+
 void append_utf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out.push_back(static_cast<char>(code));
@@ -113,8 +115,6 @@ void append_utf8(std::string& out, char32_t code) {
     out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
 }
-
-namespace {
 
 // Bytes that end a plain run inside a quoted text.
 constexpr std::array<bool, 256> kStops = [] {

@@ -39,6 +39,4 @@ struct String {
 // are decoded; a backslash before anything else stays in the text.
 String scan_string(std::string_view text, std::size_t pos, std::string& scratch);
 
-void append_utf8(std::string& out, char32_t code);
-
 }  // namespace framework::json_scan

@@ -135,13 +135,4 @@ void store(lua_State* L, int map, int key, int value) {
   lua_pop(L, 3);
 }
 
-bool is_ordered_map(lua_State* L, int index) {
-  if (!lua_getmetatable(L, index)) return false;
-  lua_pushliteral(L, "__pairs");
-  lua_rawget(L, -2);
-  const bool ours = lua_tocfunction(L, -1) == lua::fn<ordered_pairs>;
-  lua_pop(L, 2);
-  return ours;
-}
-
 }  // namespace framework::ordered_map

@@ -18,8 +18,6 @@ void push_new(lua_State* L);
 // map[key] = value, at the given stack indices.
 void store(lua_State* L, int map, int key, int value);
 
-bool is_ordered_map(lua_State* L, int index);
-
 // Calls visit() once per visible entry, in order, with the key and the
 // value pushed on top (visit must leave the stack as it found it).
 template <class Visit>
