@@ -58,18 +58,25 @@ bool writable(int type) {
   }
 }
 
+// The key of the member being written: its stack index (-1 for none) and,
+// when it is a text already read, that text.
+struct Name {
+  int index = -1;
+  std::string_view text{};
+};
+
 class Writer {
  public:
   explicit Writer(lua_State* L) : L_(L) {}
 
   std::string take() { return std::move(out_); }
 
-  // Writes the value at absolute stack index `index` at `depth`. `key`, when
-  // not -1, is the absolute index of the member's key. Only values for which
+  // Writes the value at absolute stack index `index` at `depth`, as a member
+  // under `key` when there is one. Only values for which
   // writable() holds are passed here.
-  void value(int index, int depth, int key) { value(index, lua_type(L_, index), depth, key); }
+  void value(int index, int depth, Name key) { value(index, lua_type(L_, index), depth, key); }
 
-  void value(int index, int type, int depth, int key) {
+  void value(int index, int type, int depth, Name key) {
     switch (type) {
       case LUA_TNIL:
         prefix(depth, key);
@@ -98,14 +105,16 @@ class Writer {
  private:
   void indent(int depth) { out_.append(static_cast<std::size_t>(depth), '\t'); }
 
-  void prefix(int depth, int key) {
+  void prefix(int depth, Name key) {
     indent(depth);
-    if (key < 0) return;
+    if (key.index < 0) return;
     out_.push_back('"');
-    if (lua_type(L_, key) == LUA_TNUMBER) {
-      number(key, false);
+    if (key.text.data() != nullptr) {
+      text::append_escaped(out_, key.text, '"');
+    } else if (lua_type(L_, key.index) == LUA_TNUMBER) {
+      number(key.index, false);
     } else {
-      text::append_escaped(out_, lua::to_view(L_, key), '"');
+      text::append_escaped(out_, lua::to_view(L_, key.index), '"');
     }
     out_.append("\" : ");
   }
@@ -149,7 +158,7 @@ class Writer {
     if (!lua_checkstack(L_, 8)) throw WriteError("json: records nested too deeply");
   }
 
-  void record(int index, int depth, int key) {
+  void record(int index, int depth, Name key) {
     enter(index);
     const bool list = lua_rawgeti(L_, index, 1) != LUA_TNIL;
     lua_pop(L_, 1);
@@ -169,7 +178,7 @@ class Writer {
     path_.leave();
   }
 
-  void open(int depth, int key, char bracket) {
+  void open(int depth, Name key, char bracket) {
     prefix(depth, key);
     out_.push_back(bracket);
     out_.push_back('\n');
@@ -185,12 +194,12 @@ class Writer {
     const int type = lua_type(L_, value_index);
     if (!writable(type)) return;
     separator.next(out_);
-    value(value_index, type, depth + 1, -1);
+    value(value_index, type, depth + 1, Name{});
   }
 
   // Positions 1 to the highest positive integer key, holes as null, then
   // the values of the other entries without their names.
-  void array(int index, int depth, int key) {
+  void array(int index, int depth, Name key) {
     lua_Integer highest = 0;
     lua_Integer positions = 0;
     bool named = false;
@@ -227,11 +236,11 @@ class Writer {
     close(depth, separator, ']');
   }
 
-  void member(int key_index, int value_index, int depth, Separator& separator) {
+  void member(Name key, int value_index, int depth, Separator& separator) {
     const int type = lua_type(L_, value_index);
     if (!writable(type)) return;
     separator.next(out_);
-    value(value_index, type, depth + 1, key_index);
+    value(value_index, type, depth + 1, key);
   }
 
   static void check_key(lua_State* L, int key) {
@@ -244,7 +253,7 @@ class Writer {
 
   // Through the record's __pairs (on top of the stack). An empty iteration
   // writes the empty record.
-  void own_order_object(int index, int depth, int key) {
+  void own_order_object(int index, int depth, Name key) {
     lua_pushvalue(L_, index);
     lua_call(L_, 1, 3);  // iterator, state, control
     const int iterator = lua_gettop(L_) - 2;
@@ -265,7 +274,7 @@ class Writer {
         open(depth, key, '{');
         opened = true;
       }
-      member(k, k + 1, depth, separator);
+      member(Name{k}, k + 1, depth, separator);
       lua_pop(L_, 1);
       lua_replace(L_, iterator + 2);
     }
@@ -280,7 +289,7 @@ class Writer {
 
   // The entries wait on the stack, key and value side by side, while their
   // keys are sorted; the sort list is one vector shared by all depths.
-  void sorted_object(int index, int depth, int key) {
+  void sorted_object(int index, int depth, Name key) {
     const std::size_t first = keys_.size();
     const int top = lua_gettop(L_);
     bool texts = false;
@@ -325,8 +334,8 @@ class Writer {
     Separator separator;
     const std::size_t last = keys_.size();
     for (std::size_t i = first; i < last; ++i) {
-      const int slot = keys_[i].slot;
-      member(slot, slot + 1, depth, separator);
+      const Key& k = keys_[i];
+      member(Name{k.slot, k.text}, k.slot + 1, depth, separator);
     }
     keys_.resize(first);
     lua_settop(L_, top);
@@ -346,7 +355,7 @@ std::string encode(lua_State* L, int index) {
   if (lua_isnil(L, index) || lua_isnone(L, index)) return "nil";
   return text::restoring_top(L, [&] {
     Writer writer(L);
-    if (writable(lua_type(L, index))) writer.value(index, 0, -1);
+    if (writable(lua_type(L, index))) writer.value(index, 0, Name{});
     return writer.take();
   });
 }

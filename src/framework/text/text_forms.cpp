@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace framework::text {
@@ -50,19 +51,44 @@ constexpr std::array<char, 256> kSingleQuoted = escapes('\'');
 
 }  // namespace
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// Whether any byte of the word is below 0x20 (tab, carriage return and line
+// feed among them), a backslash or the quote; a word of none of them goes
+// out whole.
+bool may_need_escape(std::uint64_t word, std::uint64_t quotes) {
+  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighs;
+  return (below_space | has_zero(word ^ quotes) | has_zero(word ^ (kOnes * '\\'))) != 0;
+}
+
+}  // namespace
+
 void append_escaped(std::string& out, std::string_view text, char quote) {
   const auto& table = quote == '\'' ? kSingleQuoted : kDoubleQuoted;
+  const std::uint64_t quotes = kOnes * static_cast<unsigned char>(quote);
   const char* p = text.data();
   const char* const end = p + text.size();
+  const char* run = p;
   while (p != end) {
-    const char* run = p;
-    while (p != end && table[static_cast<unsigned char>(*p)] == 0) ++p;
+    std::uint64_t word;
+    while (end - p >= 8) {
+      std::memcpy(&word, p, sizeof word);
+      if (may_need_escape(word, quotes)) break;
+      p += 8;
+    }
+    const char* const stop = end - p >= 8 ? p + 8 : end;
+    while (p != stop && table[static_cast<unsigned char>(*p)] == 0) ++p;
+    if (p == stop) continue;
     out.append(run, p);
-    if (p == end) break;
     out.push_back('\\');
     out.push_back(table[static_cast<unsigned char>(*p)]);
-    ++p;
+    run = ++p;
   }
+  out.append(run, end);
 }
 
 }  // namespace framework::text
