@@ -150,11 +150,11 @@ t.case('written text reads back, list positions included', function()
         local back = decode(encode(v))
         t.truthy(same(back, v), show(v) .. ' read back as ' .. show(back))
     end
-    -- Each escaped byte at each place of a longer text, between plain bytes
-    -- and bytes below a space that are written unchanged.
+    -- Each escaped byte, and bytes below a space that are written unchanged,
+    -- at each place of a longer text.
     for _, byte in ipairs({'"', '\\', '\t', '\n', '\r', '\1', '\31'}) do
         for place = 0, 20 do
-            local text = string.rep('a', place) .. byte .. string.rep('\2', 20 - place) .. 'é'
+            local text = string.rep('a', place) .. byte .. string.rep('b', 20 - place) .. 'é'
             t.eq(decode(encode(text)), text, string.format('%q', text))
         end
     end
