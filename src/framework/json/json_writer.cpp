@@ -30,7 +30,23 @@ struct Key {
   lua_Integer integer = 0;
   lua_Number real = 0;
   int slot = 0;            // the key's stack index; its value is just above
+  std::uint64_t head = 0;  // a text's first 8 bytes, big-endian, zero-padded
 };
+
+std::uint64_t head_of(std::string_view text) {
+  std::uint64_t head = 0;
+  const std::size_t n = std::min<std::size_t>(text.size(), 8);
+  for (std::size_t i = 0; i < 8; ++i) {
+    head = (head << 8) | (i < n ? static_cast<unsigned char>(text[i]) : 0U);
+  }
+  return head;
+}
+
+// Texts by bytes; the heads settle most comparisons.
+bool text_less(const Key& a, const Key& b) {
+  if (a.head != b.head) return a.head < b.head;
+  return a.text < b.text;
+}
 
 bool number_less(const Key& a, const Key& b) {
   if (a.is_integer && b.is_integer) return a.integer < b.integer;
@@ -302,6 +318,7 @@ class Writer {
         case LUA_TSTRING:
           k.is_text = true;
           k.text = lua::to_view(L_, k.slot);
+          k.head = head_of(k.text);
           texts = true;
           break;
         case LUA_TNUMBER:
@@ -326,7 +343,7 @@ class Writer {
     }
     const auto begin = keys_.begin() + static_cast<std::ptrdiff_t>(first);
     if (texts) {
-      std::sort(begin, keys_.end(), [](const Key& a, const Key& b) { return a.text < b.text; });
+      std::sort(begin, keys_.end(), text_less);
     } else {
       std::sort(begin, keys_.end(), number_less);
     }
