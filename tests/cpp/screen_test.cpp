@@ -91,9 +91,8 @@ TEST(ScreenCore, ResolutionRequestRoundsDownAndPicksTheTarget) {
   EXPECT_EQ(desktop.height, 1080);
 }
 
-// A state started on a screen of `load` pixels, with the JSON codec the
-// mini-game bridge needs and a control-property proxy that records every
-// layout written to a control.
+// A state started on a screen of `load` pixels, with a control-property
+// proxy that records every layout written to a control.
 struct Screen : TestState {
   explicit Screen(testing_support::Setup setup = {}, host::Resolution load = {1920, 1080})
       : TestState(std::move(setup)) {
@@ -102,7 +101,6 @@ struct Screen : TestState {
   void start(const std::string& system_info = "") {
     if (!system_info.empty()) stand_ins.mini_game.answer("get_system_info", system_info);
     start_up();
-    EXPECT_TRUE(state->require("json_stand_in").ok);
     run(R"(
       layouts = {}
       local function text(v)
