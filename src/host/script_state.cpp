@@ -97,9 +97,13 @@ ScriptState::ScriptState(Services services, StateInfo info, const ModuleRegistry
   if (!L_) throw std::bad_alloc();
   *static_cast<ScriptState**>(lua_getextraspace(L_)) = this;
   install_globals();
+  services_.app.attach(*this);
 }
 
-ScriptState::~ScriptState() { lua_close(L_); }
+ScriptState::~ScriptState() {
+  services_.app.detach(*this);
+  lua_close(L_);
+}
 
 size_t ScriptState::next_slot_index() {
   static std::atomic<size_t> next{0};

@@ -4,8 +4,11 @@
 
 #include "framework/modules.hpp"
 #include "host/headless/disk_files.hpp"
+#include "host/headless/headless_app.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
+#include "host/headless/map_server_stand_in.hpp"
+#include "host/headless/recording_game.hpp"
 
 namespace runner {
 
@@ -44,11 +47,15 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   host::MemoryLaunchArgs args;
   for (const auto& [name, value] : options.args) args.add(name, value);
   host::DiskFiles files(options.root);
+  host::RecordingGame session;
+  host::MapServerStandIn map_server;
+  host::HeadlessApp app;
 
   std::vector<std::filesystem::path> roots = {options.root, CLIENT_SCRIPTS_DIR};
   roots.insert(roots.end(), extensions.script_roots.begin(), extensions.script_roots.end());
-  host::ScriptState state({logger, clock, args, files}, options.state, registry, roots);
-  host::FrameDriver driver(state, clock);
+  host::ScriptState state({logger, clock, args, files, session, map_server, app}, options.state,
+                          registry, roots);
+  host::FrameDriver driver(state, clock, &app);
   RunContext context{state, clock, driver};
   if (extensions.on_state) extensions.on_state(context);
 

@@ -1,0 +1,91 @@
+#include "host/headless/headless_app.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "lua/boundary.hpp"
+
+#include "test_state.hpp"
+
+namespace {
+
+using testing_support::TestState;
+
+// A second state of the same process: the same host services.
+std::unique_ptr<host::ScriptState> another_state(TestState& t) {
+  return std::make_unique<host::ScriptState>(t.state->services(), host::StateInfo{}, t.registry,
+                                             std::vector<std::filesystem::path>{});
+}
+
+constexpr const char* kRecorder = R"(
+  got = {}
+  game_events = {on_broadcast = function(text)
+    got[#got + 1] = text
+    if text == 'again' then game_events.app_broadcast('echo') end
+  end}
+)";
+
+std::string got(host::ScriptState& state) {
+  lua_State* L = state.lua();
+  luaL_dostring(L, "return table.concat(got, ',')");
+  std::string text = lua_tostring(L, -1);
+  lua_pop(L, 1);
+  return text;
+}
+
+TEST(HeadlessApp, HandsEachBroadcastToEveryLiveStateTheSendersIncluded) {
+  TestState t;
+  auto second = another_state(t);
+  t.run(kRecorder);
+  ASSERT_TRUE(second->run_string(kRecorder).ok);
+
+  t.app.broadcast("one");
+  t.app.broadcast("");
+  EXPECT_EQ(got(*t.state), "");  // queued until delivered
+  EXPECT_TRUE(t.app.deliver().empty());
+  EXPECT_EQ(got(*t.state), "one,");
+  EXPECT_EQ(got(*second), "one,");
+
+  second.reset();  // a state that ended is no longer reached
+  t.app.broadcast("two");
+  t.driver->frame(16);  // the frame driver delivers before the frame
+  EXPECT_EQ(got(*t.state), "one,,two");
+  EXPECT_EQ(t.app.broadcasts(), (std::vector<std::string>{"one", "", "two"}));
+}
+
+int app_broadcast(lua_State* L) {
+  host::ScriptState::of(L).services().app.broadcast(lua::check_view(L, 1));
+  return 0;
+}
+
+TEST(HeadlessApp, ABroadcastSentWhileDeliveringWaitsForTheNextDelivery) {
+  TestState t;
+  t.run(kRecorder);
+  // The callback's own broadcast goes through the host as a script's would.
+  lua::push<app_broadcast>(t.L());
+  lua_getglobal(t.L(), "game_events");
+  lua_insert(t.L(), -2);
+  lua_setfield(t.L(), -2, "app_broadcast");
+  lua_pop(t.L(), 1);
+
+  t.app.broadcast("again");
+  t.app.deliver();
+  EXPECT_EQ(got(*t.state), "again");
+  t.app.deliver();
+  EXPECT_EQ(got(*t.state), "again,echo");
+}
+
+TEST(HeadlessApp, AnErrorInOneStateIsReportedAndTheOthersStillReceive) {
+  TestState t;
+  auto second = another_state(t);
+  t.run("game_events = {on_broadcast = function() error('boom') end}");
+  ASSERT_TRUE(second->run_string(kRecorder).ok);
+  t.app.broadcast("x");
+  const auto errors = t.app.deliver();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("boom"), std::string::npos);
+  EXPECT_EQ(got(*second), "x");
+}
+
+}  // namespace
