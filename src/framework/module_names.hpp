@@ -7,6 +7,7 @@ inline constexpr const char* base = "base";
 inline constexpr const char* log = "base.log";
 inline constexpr const char* error_info = "base.error_info";
 inline constexpr const char* cheat = "base.cheat";
+inline constexpr const char* game = "base.game";
 inline constexpr const char* argv = "Res/script/common/base/argv";
 inline constexpr const char* profiler = "Res/script/common/base/profiler";
 inline constexpr const char* common_init = "Res/script/common/init";

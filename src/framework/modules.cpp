@@ -4,6 +4,7 @@
 #include "framework/cheat/cheat_binding.hpp"
 #include "framework/common_entry/common_entry.hpp"
 #include "framework/error_info/error_info_binding.hpp"
+#include "framework/game/game_binding.hpp"
 #include "framework/log/log_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/profiler/profiler_binding.hpp"
@@ -18,6 +19,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::log, lua::fn<open_log>);
   registry.add(names::error_info, lua::fn<open_error_info>);
   registry.add(names::cheat, lua::fn<open_cheat>);
+  registry.add(names::game, lua::fn<open_game>);
   registry.add(names::argv, lua::fn<open_argv>);
   registry.add(names::profiler, lua::fn<open_profiler>);
   registry.add(names::common_init, lua::fn<open_common_init>);
