@@ -6,11 +6,9 @@
 
 #include "framework/modules.hpp"
 #include "host/headless/disk_files.hpp"
-#include "host/headless/headless_app.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
-#include "host/headless/map_server_stand_in.hpp"
-#include "host/headless/recording_game.hpp"
+#include "host/headless/stand_ins.hpp"
 #include "host/headless/virtual_clock.hpp"
 #include "host/script_state.hpp"
 
@@ -19,7 +17,7 @@ namespace bench_support {
 struct BenchState {
   BenchState() : files(".") {
     framework::register_modules(registry);
-    state = std::make_unique<host::ScriptState>(host::Services{logs, clock, args, files, session, map_server, app},
+    state = std::make_unique<host::ScriptState>(stand_ins.services(logs, clock, args, files),
                                                 host::StateInfo{}, registry,
                                                 std::vector<std::filesystem::path>{});
     check(state->require("base"));
@@ -37,9 +35,7 @@ struct BenchState {
   host::VirtualClock clock;
   host::MemoryLaunchArgs args;
   host::DiskFiles files;
-  host::RecordingGame session;
-  host::MapServerStandIn map_server;
-  host::HeadlessApp app;
+  host::StandIns stand_ins;
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
 };

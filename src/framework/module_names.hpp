@@ -5,12 +5,34 @@ namespace framework::module_names {
 
 inline constexpr const char* base = "base";
 inline constexpr const char* log = "base.log";
+inline constexpr const char* math = "base.math";
+inline constexpr const char* trigger = "base.trigger";
+inline constexpr const char* event = "base.event";
+inline constexpr const char* timer = "base.timer";
+inline constexpr const char* point = "base.point";
+inline constexpr const char* position = "base.position";
+inline constexpr const char* algorithm = "base.algorithm";
+inline constexpr const char* wx = "base.wx";
 inline constexpr const char* error_info = "base.error_info";
 inline constexpr const char* cheat = "base.cheat";
 inline constexpr const char* game = "base.game";
 inline constexpr const char* argv = "Res/script/common/base/argv";
 inline constexpr const char* profiler = "Res/script/common/base/profiler";
+inline constexpr const char* path = "Res/script/common/base/path";
+inline constexpr const char* util = "Res/script/common/base/util";
+inline constexpr const char* platform = "Res/script/common/base/platform";
+inline constexpr const char* web = "Res/script/common/base/web";
+inline constexpr const char* portal = "Res/script/common/base/Zorrim";
+// Second names of modules the start-up loads under their short names.
+inline constexpr const char* algorithm_path = "Res/script/common/base/algorithm";
+inline constexpr const char* wx_path = "Res/script/common/base/wx";
+inline constexpr const char* device_profile = "Res/script/common/device_profile";
+inline constexpr const char* device_settings = "Res/script/common/device_settings";
+inline constexpr const char* localization = "Res/script/common/localization";
 inline constexpr const char* common_init = "Res/script/common/init";
 inline constexpr const char* common_main = "Res/script/common/main";
+inline constexpr const char* hot_reload = "Res/script/common/preload/reload";
+inline constexpr const char* restart = "reload";
+inline constexpr const char* isolation = "isolation";
 
 }  // namespace framework::module_names

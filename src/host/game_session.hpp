@@ -9,18 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "host/game_state.hpp"
+
 namespace host {
 
 // One group of the hot-key settings: action names to host key names.
 struct HotKeyGroup {
   std::string name;
   std::vector<std::pair<std::string, std::string>> keys;
-};
-
-struct GroundPoint {
-  double x = 0;
-  double y = 0;
-  double z = 0;
 };
 
 class GameSession {
@@ -35,7 +31,7 @@ class GameSession {
   virtual bool set_game_scene(const std::vector<std::string>& values) = 0;
   virtual void lock_camera_move(bool locked) = 0;
   // The world location under the cursor.
-  virtual GroundPoint cursor_ground() const = 0;
+  virtual WorldXYZ cursor_ground() const = 0;
   // Selects the unit as a click on it would.
   virtual void touch_unit(std::int64_t unit_id) = 0;
   // Focuses the camera on a unit; 0 for none.

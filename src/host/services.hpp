@@ -6,9 +6,16 @@
 #include "host/clock.hpp"
 #include "host/files.hpp"
 #include "host/game_session.hpp"
+#include "host/game_state.hpp"
 #include "host/launch_args.hpp"
+#include "host/localization.hpp"
+#include "host/lobby_client.hpp"
 #include "host/logger.hpp"
 #include "host/map_server.hpp"
+#include "host/mini_game.hpp"
+#include "host/options.hpp"
+#include "host/renderer.hpp"
+#include "host/web_page.hpp"
 
 namespace host {
 
@@ -17,9 +24,16 @@ struct Services {
   Clock& clock;
   LaunchArgs& args;
   Files& files;
+  GameState& game;
+  WebPage& page;
+  MiniGame& mini_game;
+  Renderer& renderer;
+  OptionStore& options;
+  Localization& localization;
   GameSession& session;
   MapServerPipe& map_server;
   AppBridge& app;  // shared by every state of the process
+  LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
 };
 
 }  // namespace host

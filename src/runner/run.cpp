@@ -1,14 +1,14 @@
 #include "runner/run.hpp"
 
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "framework/modules.hpp"
 #include "host/headless/disk_files.hpp"
-#include "host/headless/headless_app.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
-#include "host/headless/map_server_stand_in.hpp"
-#include "host/headless/recording_game.hpp"
+#include "host/headless/stand_ins.hpp"
 
 namespace runner {
 
@@ -47,30 +47,55 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   host::MemoryLaunchArgs args;
   for (const auto& [name, value] : options.args) args.add(name, value);
   host::DiskFiles files(options.root);
-  host::RecordingGame session;
-  host::MapServerStandIn map_server;
-  host::HeadlessApp app;
+  host::StandIns stand_ins;
+  const host::Services services = stand_ins.services(logger, clock, args, files);
 
   std::vector<std::filesystem::path> roots = {options.root, CLIENT_SCRIPTS_DIR};
   roots.insert(roots.end(), extensions.script_roots.begin(), extensions.script_roots.end());
-  host::ScriptState state({logger, clock, args, files, session, map_server, app}, options.state,
-                          registry, roots);
-  host::FrameDriver driver(state, clock, &app);
-  RunContext context{state, clock, driver};
-  if (extensions.on_state) extensions.on_state(context);
 
-  if (auto outcome = state.require(entry_module(options.state.kind)); !outcome.ok) {
-    err << "client: start-up failed: " << outcome.error << '\n';
-    return 1;
-  }
-  if (auto outcome = state.run_file(script); !outcome.ok) {
+  std::unique_ptr<host::ScriptState> state;
+  std::unique_ptr<host::FrameDriver> driver;
+  std::optional<RunContext> context;
+  int escaped = 0;
+  // Makes the state (anew on a restart, from the script start path) and
+  // runs its entry.
+  auto start = [&](const std::string& start_path) {
+    std::vector<std::filesystem::path> script_roots = roots;
+    if (!start_path.empty()) {
+      script_roots.insert(script_roots.begin(), host::script_root_of(options.root, start_path));
+    }
+    if (state) escaped += state->escaped_errors();
+    driver.reset();
+    state.reset();
+    state = std::make_unique<host::ScriptState>(services, options.state, registry, script_roots);
+    driver = std::make_unique<host::FrameDriver>(*state, clock, &stand_ins.app);
+    context.emplace(RunContext{*state, clock, *driver, stand_ins});
+    if (extensions.on_state) extensions.on_state(*context);
+    auto outcome = state->require(entry_module(options.state.kind));
+    if (!outcome.ok) err << "client: start-up failed: " << outcome.error << '\n';
+    return outcome.ok;
+  };
+  // After each call into the state: a reload it asked for happens now.
+  std::string start_path;
+  auto restart_if_asked = [&] {
+    while (state->reload_requested()) {
+      if (!state->requested_script_path().empty()) start_path = state->requested_script_path();
+      if (!start(start_path)) return false;
+    }
+    return true;
+  };
+
+  if (!start(start_path) || !restart_if_asked()) return 1;
+  if (auto outcome = state->run_file(script); !outcome.ok) {
     err << "client: " << outcome.error << '\n';
     return 1;
   }
+  if (!restart_if_asked()) return 1;
   for (int i = 0; i < options.frames; ++i) {
-    for (const auto& error : driver.frame(options.frame_ms)) err << "client: " << error << '\n';
+    for (const auto& error : driver->frame(options.frame_ms)) err << "client: " << error << '\n';
+    if (!restart_if_asked()) return 1;
   }
-  return state.escaped_errors() > 0 ? 1 : 0;
+  return escaped + state->escaped_errors() > 0 ? 1 : 0;
 }
 
 }  // namespace runner

@@ -10,8 +10,8 @@ using testing_support::unpack_sent;
 
 std::vector<SentMessage> sent(FacadeState& t) {
   std::vector<SentMessage> messages;
-  for (const auto& bytes : t.map_server.sent()) messages.push_back(unpack_sent(bytes));
-  t.map_server.clear();
+  for (const auto& bytes : t.stand_ins.map_server.sent()) messages.push_back(unpack_sent(bytes));
+  t.stand_ins.map_server.clear();
   return messages;
 }
 
@@ -109,7 +109,7 @@ TEST(GameFacade, OutsideAGameStateInputRaisesEventsAndSendsNothing) {
     t.host_calls("on_wheel_move", 1);
     EXPECT_EQ(t.seen(), "按键-按下(1) | 按键-松开(1) | 鼠标-按下(1) | 鼠标-松开(1) | 滚轮-移动(1)")
         << host::kind_name(kind);
-    EXPECT_TRUE(t.map_server.sent().empty()) << host::kind_name(kind);
+    EXPECT_TRUE(t.stand_ins.map_server.sent().empty()) << host::kind_name(kind);
   }
 }
 
@@ -143,7 +143,7 @@ TEST(GameFacade, HostCallbacksRaiseTheirEvents) {
             "卸载地图(m) | url启动游戏(m) | file_changed(Res/ui,a.lua,modified) | "
             "表现-音效事件(5,step) | 表现-动画事件(5,hit,attack) | 游戏-属性变化(level,3)");
   EXPECT_EQ(t.lines(host::Level::info), std::vector<std::string>{"test\tlevel\t3"});
-  EXPECT_TRUE(t.map_server.sent().empty());
+  EXPECT_TRUE(t.stand_ins.map_server.sent().empty());
 }
 
 TEST(GameFacade, AnActorTheHostDestroysLeavesAtOnce) {
@@ -187,20 +187,20 @@ TEST(GameFacade, ChatTakesTwoKindsAndRefusesOthersAtTheCaller) {
   FacadeState t;
   t.run("base.game:chat('全体', 'hello all')");
   t.run("base.game:chat('队伍', 'hello team')");
-  ASSERT_EQ(t.session.chats.size(), 2u);
-  EXPECT_EQ(t.session.chats[0].text, "hello all");
-  EXPECT_EQ(t.session.chats[0].channel, 0);
-  EXPECT_EQ(t.session.chats[1].text, "hello team");
-  EXPECT_EQ(t.session.chats[1].channel, 1);
+  ASSERT_EQ(t.stand_ins.session.chats.size(), 2u);
+  EXPECT_EQ(t.stand_ins.session.chats[0].text, "hello all");
+  EXPECT_EQ(t.stand_ins.session.chats[0].channel, 0);
+  EXPECT_EQ(t.stand_ins.session.chats[1].text, "hello team");
+  EXPECT_EQ(t.stand_ins.session.chats[1].channel, 1);
   auto outcome = t.state->run_string("\n\nbase.game:chat('私聊', 'x')", "=caller");
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.error.rfind("caller:3: 错误的消息对象[私聊]", 0), 0u) << outcome.error;
-  EXPECT_EQ(t.session.chats.size(), 2u);
+  EXPECT_EQ(t.stand_ins.session.chats.size(), 2u);
 }
 
 TEST(GameFacade, UnitSearchesAskTheHostPerTagInOrder) {
   FacadeState t;
-  t.session.units_by_tag = {{"hero", {1, 2}}, {"tower", {5, 1}}, {"gone", {100}}};
+  t.stand_ins.session.units_by_tag = {{"hero", {1, 2}}, {"tower", {5, 1}}, {"gone", {100}}};
   const auto ids = [&](const std::string& call) {
     return t.eval("(function() local ids = {} for i, u in ipairs(" + call +
                   ") do ids[i] = u._id end return table.concat(ids, ',') end)()");
@@ -209,9 +209,9 @@ TEST(GameFacade, UnitSearchesAskTheHostPerTagInOrder) {
             "1,2,5,1");
   EXPECT_EQ(ids("base.game:circle_selector(base.point(1, 2), 300, 'tower')"), "5,1");
   EXPECT_EQ(ids("base.game:circle_selector(base.point(1, 2), 300, 'gone')"), "");
-  const size_t searches = t.session.searches.size();
+  const size_t searches = t.stand_ins.session.searches.size();
   EXPECT_EQ(ids("base.game:circle_selector(base.point(1, 2), 300, 7)"), "");
-  EXPECT_EQ(t.session.searches.size(), searches);  // no tags: no search
+  EXPECT_EQ(t.stand_ins.session.searches.size(), searches);  // no tags: no search
   EXPECT_EQ(ids("base.game:line_selector(base.point(1, 2), 400, 50, base.point(0, 1), 'hero')"),
             "1,2");
   EXPECT_EQ(ids("base.game:sector_selector(base.point(3, 4), 500, 60, base.point(1, 0), 'tower')"),
@@ -220,7 +220,7 @@ TEST(GameFacade, UnitSearchesAskTheHostPerTagInOrder) {
             "true");
 
   using Search = host::RecordingGame::Search;
-  const auto& s = t.session.searches;
+  const auto& s = t.stand_ins.session.searches;
   ASSERT_GE(s.size(), 7u);
   const auto same = [](const Search& a, const Search& b) {
     return a.shape == b.shape && a.measures == b.measures && a.tag == b.tag;
@@ -233,21 +233,21 @@ TEST(GameFacade, UnitSearchesAskTheHostPerTagInOrder) {
 
 TEST(GameFacade, CommandsAndQueriesForwardToTheHost) {
   FacadeState t;
-  t.session.shown_time = -42;
-  t.session.cursor = {1.5, -2, 3};
-  t.session.scene_change_result = false;
+  t.stand_ins.session.shown_time = -42;
+  t.stand_ins.session.cursor = {1.5, -2, 3};
+  t.stand_ins.session.scene_change_result = false;
   EXPECT_EQ(t.eval("base.game:show_timer()"), "-42");
   EXPECT_EQ(t.eval("base.game:set_game_scene('arena', 2)"), "false");
-  EXPECT_EQ(t.session.scene_changes, (std::vector<std::vector<std::string>>{{"arena", "2"}}));
+  EXPECT_EQ(t.stand_ins.session.scene_changes, (std::vector<std::vector<std::string>>{{"arena", "2"}}));
   t.run("base.game:lock_camera() base.game:unlock_camera()");
-  EXPECT_EQ(t.session.camera_locks, (std::vector<bool>{true, false}));
+  EXPECT_EQ(t.stand_ins.session.camera_locks, (std::vector<bool>{true, false}));
   EXPECT_EQ(t.eval("table.concat(base.game:input_mouse(), ',')"), "1.5,-2.0,3.0");
   t.run("base.game:camera_focus(base.unit(4)) base.game:camera_focus()");
-  EXPECT_EQ(t.session.focused, (std::vector<std::int64_t>{4, 0}));
+  EXPECT_EQ(t.stand_ins.session.focused, (std::vector<std::int64_t>{4, 0}));
   t.run("units[6] = base.unit(6) units[6].visible = false");
   t.run("base.game:select_unit(base.unit(5)) base.game:select_unit(units[6]) "
         "base.game:select_unit()");
-  EXPECT_EQ(t.session.touched, (std::vector<std::int64_t>{5}));
+  EXPECT_EQ(t.stand_ins.session.touched, (std::vector<std::int64_t>{5}));
   t.run("server_send = base.game.server('custom') server_send({n = 1}) server_send({n = 2.0})");
   const auto m = sent(t);
   ASSERT_EQ(m.size(), 2u);
@@ -271,28 +271,27 @@ TEST(GameFacade, LoadingLeftCountsDownOnTheMonotonicClockAndStopsAtZero) {
 
 TEST(GameFacade, HotKeysAreTranslatedCachedAndDroppedWhenSettingsChange) {
   FacadeState t;
-  t.session.hot_key_groups = {{"skills", {{"q", "zero"}, {"w", "NumPadZero"}}},
+  t.stand_ins.session.hot_key_groups = {{"skills", {{"q", "zero"}, {"w", "NumPadZero"}}},
                               {"items", {{"use", "L"}}}};
   EXPECT_EQ(t.eval("base.game:hotkey().skills.q .. '|' .. base.game:hotkey().skills.w .. '|' .. "
                    "base.game:hotkey().items.use"),
             "0|Num 0|L");
   EXPECT_EQ(t.eval("base.game:hotkey() == base.game:hotkey()"), "true");
-  EXPECT_EQ(t.session.hot_key_reads, 1);
-  t.session.hot_key_groups = {{"skills", {{"q", "one"}}}};
+  EXPECT_EQ(t.stand_ins.session.hot_key_reads, 1);
+  t.stand_ins.session.hot_key_groups = {{"skills", {{"q", "one"}}}};
   t.host_calls("on_game_setting_changed");
   EXPECT_EQ(t.seen(), "游戏-设置变化()");
   EXPECT_EQ(t.eval("base.game:hotkey().skills.q"), "1");
-  EXPECT_EQ(t.session.hot_key_reads, 2);
+  EXPECT_EQ(t.stand_ins.session.hot_key_reads, 2);
 }
 
 TEST(GameFacade, MethodsThatCallScriptsLetACoroutineSuspendInside) {
   FacadeState t;
-  t.session.units_by_tag = {{"hero", {1, 2}}, {"tower", {5}}};
+  t.stand_ins.session.units_by_tag = {{"hero", {1, 2}}, {"tower", {5}}};
   t.run(R"(
-    local unit, point = base.unit, base.point
+    local unit = base.unit
     unit(4).is_visible = function(u) coroutine.yield('visible?') return u.visible end
     function base.unit(id) coroutine.yield('unit ' .. id) return unit(id) end
-    function base.point(...) coroutine.yield('point') return point(...) end
 
     -- Resumes until the call returns; yields are joined into `steps`.
     function drive(fn)
@@ -313,12 +312,9 @@ TEST(GameFacade, MethodsThatCallScriptsLetACoroutineSuspendInside) {
   EXPECT_EQ(t.eval("steps"), "unit 1,unit 2,unit 5");
   EXPECT_EQ(t.eval("#found .. ':' .. found[1]._id .. found[2]._id .. found[3]._id"), "3:125");
 
-  t.run("steps, where = drive(function() return base.game:input_mouse() end)");
-  EXPECT_EQ(t.eval("steps .. ' ' .. where.type"), "point point");
-
   t.run("steps = drive(function() return base.game:select_unit(units[4]) end)");
   EXPECT_EQ(t.eval("steps"), "visible?");
-  EXPECT_EQ(t.session.touched, (std::vector<std::int64_t>{4}));
+  EXPECT_EQ(t.stand_ins.session.touched, (std::vector<std::int64_t>{4}));
 }
 
 TEST(GameFacade, ReplayEndAsksTheStartupAppToExit) {
@@ -333,7 +329,7 @@ TEST(GameFacade, ReplayEndAsksTheStartupAppToExit) {
   t.host_calls("on_replay_stopped");
   EXPECT_EQ(t.eval("table.concat(sent_states, ',')"), "退出:table:nil");
   EXPECT_EQ(t.lines(host::Level::info), std::vector<std::string>{"on_replay_stopped"});
-  EXPECT_EQ(t.app.exits(), 0);
+  EXPECT_EQ(t.stand_ins.app.exits(), 0);
 }
 
 TEST(GameFacade, ReplayEndWithLogUploadEndsTheAppWhenTheUploadCompletes) {
@@ -349,9 +345,9 @@ TEST(GameFacade, ReplayEndWithLogUploadEndsTheAppWhenTheUploadCompletes) {
   EXPECT_EQ(t.eval("#uploads .. uploads[1].prefix .. tostring(uploads[1].count)"), "1replaylognil");
   EXPECT_EQ(t.lines(host::Level::info),
             (std::vector<std::string>{"on_replay_stopped", "will upload log", "will call upload log"}));
-  EXPECT_EQ(t.app.exits(), 0);
+  EXPECT_EQ(t.stand_ins.app.exits(), 0);
   t.run("uploads[1].done('replaylog.zip', 'http://logs/1')");
-  EXPECT_EQ(t.app.exits(), 1);
+  EXPECT_EQ(t.stand_ins.app.exits(), 1);
 }
 
 }  // namespace

@@ -14,8 +14,7 @@ namespace testing_support {
 
 // Game objects as the facade sees them: units (made once per id, visible
 // unless told otherwise, their notifications recorded), the local player
-// in slot 3, players whose team is ten times their slot, teams, actors and
-// the point constructor.
+// in slot 3, players whose team is ten times their slot, teams and actors.
 inline constexpr const char* kGameObjects = R"(
   units = {}
   local unit_class = {__tostring = function(u) return 'unit#' .. u._id end}
@@ -36,24 +35,6 @@ inline constexpr const char* kGameObjects = R"(
   destroyed = {}
   actors = {[7] = {destroy = function(_, now) destroyed[#destroyed + 1] = now end}}
   function base.actor_info() return {actor_map = actors} end
-  function base.point(x, y, z) return {x, y, z, type = 'point'} end
-)";
-
-// Until the game events stand: handlers newest first, each given a trigger.
-inline constexpr const char* kEventsUntilBuilt = R"(
-  if not base.event_notify then
-    function base.event_notify(record, name, ...)
-      local list = record._events and record._events[name] or {}
-      for i = #list, 1, -1 do list[i](list[i], ...) end
-    end
-    function base.game.event(record, name, handler)
-      record._events = record._events or {}
-      record._events[name] = record._events[name] or {}
-      table.insert(record._events[name], handler)
-      return handler
-    end
-    function base.game.event_notify(record, name, ...) base.event_notify(record, name, ...) end
-  end
 )";
 
 // Every event the facade raises, as "name(values)".
@@ -69,9 +50,7 @@ struct FacadeState : TestState {
   explicit FacadeState(Setup setup = {}) : TestState(std::move(setup)) {
     start_up();
     run("seen = {}");
-    run(kEventsUntilBuilt);
     run(kGameObjects);
-    run("require 'base.game'");
     run(R"(
       function watch(name)
         base.game:event(name, function(_, ...)

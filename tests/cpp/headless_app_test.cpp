@@ -40,18 +40,18 @@ TEST(HeadlessApp, HandsEachBroadcastToEveryLiveStateTheSendersIncluded) {
   t.run(kRecorder);
   ASSERT_TRUE(second->run_string(kRecorder).ok);
 
-  t.app.broadcast("one");
-  t.app.broadcast("");
+  t.stand_ins.app.broadcast("one");
+  t.stand_ins.app.broadcast("");
   EXPECT_EQ(got(*t.state), "");  // queued until delivered
-  EXPECT_TRUE(t.app.deliver().empty());
+  EXPECT_TRUE(t.stand_ins.app.deliver().empty());
   EXPECT_EQ(got(*t.state), "one,");
   EXPECT_EQ(got(*second), "one,");
 
   second.reset();  // a state that ended is no longer reached
-  t.app.broadcast("two");
+  t.stand_ins.app.broadcast("two");
   t.driver->frame(16);  // the frame driver delivers before the frame
   EXPECT_EQ(got(*t.state), "one,,two");
-  EXPECT_EQ(t.app.broadcasts(), (std::vector<std::string>{"one", "", "two"}));
+  EXPECT_EQ(t.stand_ins.app.broadcasts(), (std::vector<std::string>{"one", "", "two"}));
 }
 
 int app_broadcast(lua_State* L) {
@@ -69,10 +69,10 @@ TEST(HeadlessApp, ABroadcastSentWhileDeliveringWaitsForTheNextDelivery) {
   lua_setfield(t.L(), -2, "app_broadcast");
   lua_pop(t.L(), 1);
 
-  t.app.broadcast("again");
-  t.app.deliver();
+  t.stand_ins.app.broadcast("again");
+  t.stand_ins.app.deliver();
   EXPECT_EQ(got(*t.state), "again");
-  t.app.deliver();
+  t.stand_ins.app.deliver();
   EXPECT_EQ(got(*t.state), "again,echo");
 }
 
@@ -81,8 +81,8 @@ TEST(HeadlessApp, AnErrorInOneStateIsReportedAndTheOthersStillReceive) {
   auto second = another_state(t);
   t.run("game_events = {on_broadcast = function() error('boom') end}");
   ASSERT_TRUE(second->run_string(kRecorder).ok);
-  t.app.broadcast("x");
-  const auto errors = t.app.deliver();
+  t.stand_ins.app.broadcast("x");
+  const auto errors = t.stand_ins.app.deliver();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("boom"), std::string::npos);
   EXPECT_EQ(got(*second), "x");

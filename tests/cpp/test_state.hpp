@@ -12,11 +12,9 @@
 #include "framework/modules.hpp"
 #include "host/frame_driver.hpp"
 #include "host/headless/disk_files.hpp"
-#include "host/headless/headless_app.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
-#include "host/headless/map_server_stand_in.hpp"
-#include "host/headless/recording_game.hpp"
+#include "host/headless/stand_ins.hpp"
 #include "host/headless/virtual_clock.hpp"
 #include "host/script_state.hpp"
 #include "lua/stack.hpp"
@@ -37,9 +35,9 @@ struct TestState {
     if (setup.add_modules) setup.add_modules(registry);
     for (const auto& [name, value] : setup.args) args.add(name, value);
     state = std::make_unique<host::ScriptState>(
-        host::Services{logs, clock, args, files, session, map_server, app}, setup.info, registry,
+        stand_ins.services(logs, clock, args, files), setup.info, registry,
         std::vector<std::filesystem::path>{setup.root});
-    driver = std::make_unique<host::FrameDriver>(*state, clock, &app);
+    driver = std::make_unique<host::FrameDriver>(*state, clock, &stand_ins.app);
   }
 
   lua_State* L() const { return state->lua(); }
@@ -76,9 +74,7 @@ struct TestState {
   host::VirtualClock clock;
   host::MemoryLaunchArgs args;
   host::DiskFiles files;
-  host::RecordingGame session;
-  host::MapServerStandIn map_server;
-  host::HeadlessApp app;  // outlives the states it routes to
+  host::StandIns stand_ins;
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
   std::unique_ptr<host::FrameDriver> driver;

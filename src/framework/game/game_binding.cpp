@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/base_table.hpp"
 #include "framework/game/keyboard.hpp"
+#include "framework/point/point_binding.hpp"
 #include "host/msgpack_codec.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -49,10 +51,6 @@ void push_held(lua_State* L, int ref) {
   } else {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   }
-}
-
-void push_base(lua_State* L) {
-  if (lua_getglobal(L, "base") != LUA_TTABLE) throw lua::Error("`base` is missing");
 }
 
 // Pushes `name` of `base` (nil when absent).
@@ -315,9 +313,6 @@ int on_unit_clicked(lua_State* L) {
 
 // ---- methods -------------------------------------------------------------
 
-// Finishing routine of a method whose result is the called function's.
-int return_result(lua_State*, int, lua_KContext) { return 1; }
-
 int game_hotkey(lua_State* L) {
   auto& state = facade(L);
   if (state.hot_keys == LUA_NOREF) {
@@ -387,11 +382,8 @@ int game_unlock_camera(lua_State* L) {
 
 int game_input_mouse(lua_State* L) {
   const auto ground = services(L).session.cursor_ground();
-  push_base_member(L, "point");
-  lua_pushnumber(L, ground.x);
-  lua_pushnumber(L, ground.y);
-  lua_pushnumber(L, ground.z);
-  return lua::call<return_result>(L, 3, 1, 0);
+  push_point(L, ground.x, ground.y, ground.z);
+  return 1;
 }
 
 int game_loading_left(lua_State* L) {
@@ -428,8 +420,8 @@ struct Planar {
 Planar planar(lua_State* L, int index) {
   Planar p;
   if (!lua_istable(L, index)) return p;
-  lua_geti(L, index, 1);
-  lua_geti(L, index, 2);
+  lua_rawgeti(L, index, 1);
+  lua_rawgeti(L, index, 2);
   p.x = lua_tonumber(L, -2);
   p.y = lua_tonumber(L, -1);
   lua_pop(L, 2);

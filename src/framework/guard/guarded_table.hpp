@@ -22,4 +22,8 @@ int report_error(lua_State* L);
 // Pushes `base.error` as it is now, or nil when there is none.
 void push_reporter(lua_State* L);
 
+// After a guarded call ended with `status`: when it failed and there was no
+// reporter to see the error, logs the error value on top at error level.
+void log_unreported(lua_State* L, int status, bool has_reporter);
+
 }  // namespace framework

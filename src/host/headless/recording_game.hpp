@@ -37,7 +37,7 @@ class RecordingGame final : public GameSession {
     return scene_change_result;
   }
   void lock_camera_move(bool locked) override { camera_locks.push_back(locked); }
-  GroundPoint cursor_ground() const override { return cursor; }
+  WorldXYZ cursor_ground() const override { return cursor; }
   void touch_unit(std::int64_t unit_id) override { touched.push_back(unit_id); }
   void camera_focus(std::int64_t unit_id) override { focused.push_back(unit_id); }
   std::vector<std::int64_t> circle_units(double x, double y, double radius,
@@ -53,7 +53,7 @@ class RecordingGame final : public GameSession {
   std::vector<HotKeyGroup> hot_key_groups;
   std::int64_t shown_time = 0;
   bool scene_change_result = true;
-  GroundPoint cursor;
+  WorldXYZ cursor;
   std::map<std::string, std::vector<std::int64_t>, std::less<>> units_by_tag;
 
   // What the framework asked.
