@@ -350,4 +350,20 @@ TEST(GameFacade, ReplayEndWithLogUploadEndsTheAppWhenTheUploadCompletes) {
   EXPECT_EQ(t.stand_ins.app.exits(), 1);
 }
 
+TEST(GameFacade, HotReloadKeepsTheFacadeStateAndLeavesItsCallbacksUnguarded) {
+  FacadeState t;
+  t.host_calls("on_key_down", "LeftShift");
+  t.host_calls("on_unit_clicked", 1);
+  t.run("reload()");
+  EXPECT_EQ(t.eval("base.game:key_state('Shift')"), "true");
+  EXPECT_EQ(t.eval("tostring(base.game:selected_unit())"), "unit#1");
+  t.seen();
+  t.host_calls("on_key_up", "LeftShift");
+  EXPECT_EQ(t.seen(), "按键-松开(LeftShift) | 按键-松开(Shift)");
+  // Stored a second time, the callback is the bare function: its error
+  // now reaches the host.
+  t.run("base.local_player = nil");
+  EXPECT_FALSE(t.state->callback("game_events", "on_key_down", "A").ok);
+}
+
 }  // namespace
