@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/headless/device.hpp"
+#include "host/headless/editor_host.hpp"
 #include "host/headless/flat_world.hpp"
 #include "host/headless/headless_app.hpp"
 #include "host/headless/map_server_stand_in.hpp"
@@ -33,6 +34,7 @@ struct StandIns {
   // The process's one app: whoever runs several states shares it (and so
   // these stand-ins) between them; it must outlive them.
   HeadlessApp app;
+  HeadlessEditorHost editor;  // reached only by editor states
 };
 
 }  // namespace host
