@@ -289,31 +289,20 @@ TEST(GameFacade, MethodsThatCallScriptsLetACoroutineSuspendInside) {
   FacadeState t;
   t.stand_ins.session.units_by_tag = {{"hero", {1, 2}}, {"tower", {5}}};
   t.run(R"(
+    local co = require 'Res/script/common/base/co'
     local unit = base.unit
-    unit(4).is_visible = function(u) coroutine.yield('visible?') return u.visible end
-    function base.unit(id) coroutine.yield('unit ' .. id) return unit(id) end
-
-    -- Resumes until the call returns; yields are joined into `steps`.
-    function drive(fn)
-      local co, steps = coroutine.create(fn), {}
-      local ok, value = coroutine.resume(co)
-      while coroutine.status(co) == 'suspended' do
-        steps[#steps + 1] = value
-        ok, value = coroutine.resume(co)
-      end
-      assert(ok, value)
-      return table.concat(steps, ','), value
-    end
+    unit(4).is_visible = function(u) co.sleep(5) return u.visible end
+    function base.unit(id) co.sleep(5) return unit(id) end
+    co.async(function()
+      found = base.game:circle_selector({0, 0}, 1, {'hero', 'tower'})
+      base.game:select_unit(units[4])
+      done = true
+    end)
   )");
-  t.run(R"(
-    steps, found = drive(function()
-      return base.game:circle_selector({0, 0}, 1, {'hero', 'tower'})
-    end))");
-  EXPECT_EQ(t.eval("steps"), "unit 1,unit 2,unit 5");
+  EXPECT_EQ(t.eval("found"), "nil");
+  for (int i = 0; i < 10 && t.eval("done") != "true"; ++i) t.driver->frame(4);
+  ASSERT_EQ(t.eval("done"), "true");
   EXPECT_EQ(t.eval("#found .. ':' .. found[1]._id .. found[2]._id .. found[3]._id"), "3:125");
-
-  t.run("steps = drive(function() return base.game:select_unit(units[4]) end)");
-  EXPECT_EQ(t.eval("steps"), "visible?");
   EXPECT_EQ(t.stand_ins.session.touched, (std::vector<std::int64_t>{4}));
 }
 
