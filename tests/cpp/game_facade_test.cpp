@@ -356,3 +356,105 @@ TEST(GameFacade, HotReloadKeepsTheFacadeStateAndLeavesItsCallbacksUnguarded) {
 }
 
 }  // namespace
+
+namespace {
+
+using testing_support::FacadeState;
+
+// A second state of the same process, started and recording like the first.
+std::unique_ptr<host::ScriptState> second_state(FacadeState& t) {
+  auto state = std::make_unique<host::ScriptState>(
+      t.state->services(), host::StateInfo{}, t.registry,
+      std::vector<std::filesystem::path>{TEST_FIXTURES_DIR});
+  testing_support::prepare_facade(*state);
+  return state;
+}
+
+std::string seen_in(host::ScriptState& state) {
+  lua_State* L = state.lua();
+  luaL_dostring(L, "local text = table.concat(seen, ' | ') seen = {} return text");
+  std::string text = lua_tostring(L, -1);
+  lua_pop(L, 1);
+  return text;
+}
+
+TEST(GameFacadeBroadcast, EveryStateTheSendersIncludedSeesTheValuesInTheirPlaces) {
+  FacadeState t;
+  auto other = second_state(t);
+  const struct {
+    const char* send;
+    const char* seen;
+  } cases[] = {
+      {"base.game:send_broadcast()", "广播()"},
+      {"base.game:send_broadcast('更新完毕', 3)", "广播(更新完毕,3)"},
+      {"base.game:send_broadcast('x', nil, 2.5, nil, false)", "广播(x,nil,2.5,nil,false)"},
+      {"base.game:send_broadcast('删除缓存重新更新')", "广播(删除缓存重新更新)"},
+  };
+  for (const auto& c : cases) {
+    t.run(c.send);
+    EXPECT_EQ(t.seen(), "") << c.send;  // handed out by the host, not inside the send
+    t.driver->frame(16);
+    EXPECT_EQ(t.seen(), c.seen) << c.send;
+    EXPECT_EQ(seen_in(*other), c.seen) << c.send;
+  }
+  ASSERT_EQ(t.stand_ins.app.broadcasts().size(), 4u);
+  EXPECT_EQ(t.stand_ins.app.broadcasts()[0], "");  // no values: the empty text
+}
+
+TEST(GameFacadeBroadcast, HandlersByNameReceiveOnlyTheArguments) {
+  FacadeState t;
+  auto other = second_state(t);
+  ASSERT_TRUE(other->run_string(R"(
+    got = {}
+    base.game:broadcast('A', function(...) got[#got + 1] = table.concat({...}, ',') end)
+  )").ok);
+  t.run("base.game:send_broadcast('B', 9) base.game:send_broadcast('A', 1, 2)");
+  t.driver->frame(16);
+  lua_State* L = other->lua();
+  luaL_dostring(L, "return #got .. ':' .. got[1]");
+  EXPECT_EQ(std::string(lua_tostring(L, -1)), "1:1,2");
+}
+
+TEST(GameFacadeBroadcast, TextsThatAreNotArraysAreReportedByTheGuard) {
+  FacadeState t;
+  for (const char* text : {"[1,", "5"}) {
+    t.logs.clear();
+    t.host_calls("on_broadcast", text);
+    EXPECT_EQ(t.lines(host::Level::error).size(), 2u) << text;
+    EXPECT_EQ(t.seen(), "") << text;
+  }
+}
+
+TEST(GameFacadeResult, TheWinnerComesFromTheGameDataAndGivesItsTeam) {
+  FacadeState t;
+  t.host_calls("on_game_result", R"({"GameData": {"Winner": 2, "Time": 30}})");
+  EXPECT_EQ(t.seen(), "游戏-结束()");
+  EXPECT_EQ(t.eval("base.game:get_winner()"), "2");
+  EXPECT_EQ(t.eval("base.game:get_winner_team().team_id"), "20");
+
+  // Without GameData: reported, no event, the last winner stays.
+  t.host_calls("on_game_result", R"({"Winner": 4})");
+  EXPECT_EQ(t.lines(host::Level::error).size(), 2u);
+  EXPECT_EQ(t.seen(), "");
+  EXPECT_EQ(t.eval("base.game:get_winner()"), "2");
+
+  // Each step toward the team may suspend the calling coroutine.
+  t.run(R"(
+    local co = require 'Res/script/common/base/co'
+    local player, team = base.player, base.team
+    function base.player(slot)
+      co.sleep(5)
+      local p = player(slot)
+      local get = p.get_team_id
+      p.get_team_id = function(self) co.sleep(5) return get(self) end
+      return p
+    end
+    function base.team(id) co.sleep(5) return team(id) end
+    co.async(function() winner_team = base.game:get_winner_team() end)
+  )");
+  EXPECT_EQ(t.eval("winner_team"), "nil");
+  for (int i = 0; i < 10 && t.eval("winner_team") == "nil"; ++i) t.driver->frame(4);
+  EXPECT_EQ(t.eval("winner_team.team_id"), "20");
+}
+
+}  // namespace

@@ -46,20 +46,33 @@ inline constexpr const char* kEventNames[] = {
     "表现-音效事件", "表现-动画事件", "单位-选中", "单位-取消选中",
 };
 
+// The recorder: `watch(name)` keeps every raise of the event in `seen`.
+inline constexpr const char* kRecorder = R"(
+  seen = {}
+  function watch(name)
+    base.game:event(name, function(_, ...)
+      local parts = {}
+      for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end
+      seen[#seen + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
+    end)
+  end
+)";
+
+// Starts the framework in `state` and readies the objects and the recorder.
+inline void prepare_facade(host::ScriptState& state) {
+  const auto run = [&](const std::string& code) {
+    auto outcome = state.run_string(code, "=(fixture)");
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+  };
+  ASSERT_TRUE(state.require("base").ok);
+  run(kRecorder);
+  run(kGameObjects);
+  for (const char* name : kEventNames) run(std::string("watch('") + name + "')");
+}
+
 struct FacadeState : TestState {
   explicit FacadeState(Setup setup = {}) : TestState(std::move(setup)) {
-    start_up();
-    run("seen = {}");
-    run(kGameObjects);
-    run(R"(
-      function watch(name)
-        base.game:event(name, function(_, ...)
-          local parts = {}
-          for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end
-          seen[#seen + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
-        end)
-      end)");
-    for (const char* name : kEventNames) run(std::string("watch('") + name + "')");
+    prepare_facade(*state);
     logs.clear();
   }
 

@@ -6,6 +6,7 @@
 
 #include "framework/base_table.hpp"
 #include "framework/game/keyboard.hpp"
+#include "framework/json/json.hpp"
 #include "framework/point/point_binding.hpp"
 #include "host/msgpack_codec.hpp"
 #include "host/script_state.hpp"
@@ -557,6 +558,68 @@ int game_camera_focus(lua_State* L) {
   return 0;
 }
 
+// ---- broadcasts and the game result ---------------------------------------
+
+// send_broadcast(values...): the empty text without values, otherwise the
+// JSON array of the values (an absent value in the middle keeps its place).
+int game_send_broadcast(lua_State* L) {
+  const int count = lua_gettop(L) - 1;
+  std::string text;
+  if (count > 0) {
+    lua_createtable(L, count, 0);
+    for (int i = 1; i <= count; ++i) {
+      lua_pushvalue(L, i + 1);
+      lua_rawseti(L, -2, i);
+    }
+    text = json::encode(L, -1);
+    lua_pop(L, 1);
+  }
+  services(L).app.broadcast(text);
+  return 0;
+}
+
+// The highest positive integer key of the table at `index`.
+lua_Integer highest_position(lua_State* L, int index) {
+  lua_Integer highest = 0;
+  lua_pushnil(L);
+  while (lua_next(L, index) != 0) {
+    lua_pop(L, 1);
+    if (lua_isinteger(L, -1)) highest = std::max(highest, lua_tointeger(L, -1));
+  }
+  return highest;
+}
+
+// (text): "广播" with the elements of the JSON array, the name first.
+int on_broadcast(lua_State* L) {
+  const std::string_view text = lua::check_view(L, 1);
+  lua_settop(L, 1);
+  if (text.empty()) {
+    notify(L, "广播", 0);
+    return 0;
+  }
+  json::decode(L, text);
+  if (!lua_istable(L, 2)) {
+    throw lua::Error("a broadcast that is not a JSON array: " + std::string(text));
+  }
+  const lua_Integer count = highest_position(L, 2);
+  luaL_checkstack(L, static_cast<int>(count) + 8, "too many broadcast values");
+  for (lua_Integer i = 1; i <= count; ++i) lua_rawgeti(L, 2, i);
+  notify(L, "广播", static_cast<int>(count));
+  return 0;
+}
+
+// (JSON text): the winner is GameData.Winner; then "游戏-结束".
+int on_game_result(lua_State* L) {
+  json::decode(L, lua::check_view(L, 1));
+  if (!lua_istable(L, -1) || lua_getfield(L, -1, "GameData") != LUA_TTABLE) {
+    throw lua::Error("a game result without GameData");
+  }
+  lua_getfield(L, -1, "Winner");
+  hold(L, facade(L).winner, -1);
+  notify(L, "游戏-结束", 0);
+  return 0;
+}
+
 // ---- the replay end ------------------------------------------------------
 
 int exit_app(lua_State* L) {
@@ -606,6 +669,7 @@ const luaL_Reg kMethods[] = {
     {"sector_selector", lua::fn<game_sector_selector>},
     {"get_winner", lua::fn<game_get_winner>},
     {"get_winner_team", lua::fn<game_get_winner_team>},
+    {"send_broadcast", lua::fn<game_send_broadcast>},
     {"camera_focus", lua::fn<game_camera_focus>},
     {"server", lua::fn<game_server>},
     {nullptr, nullptr},
@@ -628,6 +692,7 @@ const luaL_Reg kCallbacks[] = {
     {"on_start_loading", lua::fn<on_start_loading>},
     {"on_enter_game", lua::fn<raise_args<kGameStart, 0>>},
     {"on_replay_stopped", lua::fn<on_replay_stopped>},
+    {"on_game_result", lua::fn<on_game_result>},
     {"on_load_scene_over", lua::fn<raise_args<kSceneLoaded, 1>>},
     {"on_game_setting_changed", lua::fn<on_game_setting_changed>},
     {"on_game_start", lua::fn<raise_args<kMapLoad, 1>>},
@@ -636,6 +701,7 @@ const luaL_Reg kCallbacks[] = {
     {"on_game_exit", lua::fn<raise_args<kMapUnload, 1>>},
     {"on_url_launch", lua::fn<raise_args<kUrlLaunch, 1>>},
     {"on_file_changed", lua::fn<raise_args<kFileChanged, 3>>},
+    {"on_broadcast", lua::fn<on_broadcast>},
     {"on_sync_custom_game_attribute", lua::fn<on_sync_custom_game_attribute>},
     {"on_actor_event", lua::fn<on_actor_event>},
     {"on_actor_destroy", lua::fn<on_actor_destroy>},
