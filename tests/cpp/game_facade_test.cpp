@@ -363,19 +363,14 @@ using testing_support::FacadeState;
 
 // A second state of the same process, started and recording like the first.
 std::unique_ptr<host::ScriptState> second_state(FacadeState& t) {
-  auto state = std::make_unique<host::ScriptState>(
-      t.state->services(), host::StateInfo{}, t.registry,
-      std::vector<std::filesystem::path>{TEST_FIXTURES_DIR});
+  auto state = t.another_state();
   testing_support::prepare_facade(*state);
   return state;
 }
 
 std::string seen_in(host::ScriptState& state) {
-  lua_State* L = state.lua();
-  luaL_dostring(L, "local text = table.concat(seen, ' | ') seen = {} return text");
-  std::string text = lua_tostring(L, -1);
-  lua_pop(L, 1);
-  return text;
+  return testing_support::eval_in(
+      state.lua(), "(function() local text = table.concat(seen, ' | ') seen = {} return text end)()");
 }
 
 TEST(GameFacadeBroadcast, EveryStateTheSendersIncludedSeesTheValuesInTheirPlaces) {
@@ -410,9 +405,7 @@ TEST(GameFacadeBroadcast, HandlersByNameReceiveOnlyTheArguments) {
   )").ok);
   t.run("base.game:send_broadcast('B', 9) base.game:send_broadcast('A', 1, 2)");
   t.driver->frame(16);
-  lua_State* L = other->lua();
-  luaL_dostring(L, "return #got .. ':' .. got[1]");
-  EXPECT_EQ(std::string(lua_tostring(L, -1)), "1:1,2");
+  EXPECT_EQ(testing_support::eval_in(other->lua(), "#got .. ':' .. got[1]"), "1:1,2");
 }
 
 TEST(GameFacadeBroadcast, TextsThatAreNotArraysAreReportedByTheGuard) {

@@ -12,12 +12,6 @@ namespace {
 
 using testing_support::TestState;
 
-// A second state of the same process: the same host services.
-std::unique_ptr<host::ScriptState> another_state(TestState& t) {
-  return std::make_unique<host::ScriptState>(t.state->services(), host::StateInfo{}, t.registry,
-                                             std::vector<std::filesystem::path>{});
-}
-
 constexpr const char* kRecorder = R"(
   got = {}
   game_events = {on_broadcast = function(text)
@@ -27,16 +21,12 @@ constexpr const char* kRecorder = R"(
 )";
 
 std::string got(host::ScriptState& state) {
-  lua_State* L = state.lua();
-  luaL_dostring(L, "return table.concat(got, ',')");
-  std::string text = lua_tostring(L, -1);
-  lua_pop(L, 1);
-  return text;
+  return testing_support::eval_in(state.lua(), "table.concat(got, ',')");
 }
 
 TEST(HeadlessApp, HandsEachBroadcastToEveryLiveStateTheSendersIncluded) {
   TestState t;
-  auto second = another_state(t);
+  auto second = t.another_state();
   t.run(kRecorder);
   ASSERT_TRUE(second->run_string(kRecorder).ok);
 
@@ -78,7 +68,7 @@ TEST(HeadlessApp, ABroadcastSentWhileDeliveringWaitsForTheNextDelivery) {
 
 TEST(HeadlessApp, AnErrorInOneStateIsReportedAndTheOthersStillReceive) {
   TestState t;
-  auto second = another_state(t);
+  auto second = t.another_state();
   t.run("game_events = {on_broadcast = function() error('boom') end}");
   ASSERT_TRUE(second->run_string(kRecorder).ok);
   t.stand_ins.app.broadcast("x");
