@@ -219,6 +219,12 @@ TEST(GameFacade, UnitSearchesAskTheHostPerTagInOrder) {
   EXPECT_EQ(t.eval("base.game:circle_selector(base.point(0, 0), 1, 'hero')[1] == units[1]"),
             "true");
 
+  // Many matches cost no native stack.
+  std::vector<std::int64_t> crowd(200000);
+  for (size_t i = 0; i < crowd.size(); ++i) crowd[i] = 1 + static_cast<std::int64_t>(i % 99);
+  t.stand_ins.session.units_by_tag["crowd"] = crowd;
+  EXPECT_EQ(t.eval("#base.game:circle_selector(base.point(0, 0), 1, 'crowd')"), "200000");
+
   using Search = host::RecordingGame::Search;
   const auto& s = t.stand_ins.session.searches;
   ASSERT_GE(s.size(), 7u);

@@ -311,7 +311,6 @@ int on_unit_clicked(lua_State* L) {
   return 0;
 }
 
-
 // ---- methods -------------------------------------------------------------
 
 int game_hotkey(lua_State* L) {
@@ -447,18 +446,23 @@ std::vector<std::string> search_tags(lua_State* L, int index) {
 }
 
 // Stack while the ids become units: 1 the ids, 2 the result list, 3 the
-// unit just made for the id at position `done`.
+// unit just made for the id at position `done`. A loop, not a chain of
+// finishing calls, so many ids cost no native stack; after a resume Lua
+// enters here again as the continuation.
 int units_step(lua_State* L, int, lua_KContext done) {
-  if (done > 0) {
-    lua_settop(L, 3);
-    if (!lua_isnil(L, 3)) lua_rawseti(L, 2, static_cast<lua_Integer>(luaL_len(L, 2)) + 1);
+  const auto count = static_cast<lua_KContext>(lua_rawlen(L, 1));
+  for (;;) {
+    if (done > 0) {
+      lua_settop(L, 3);
+      if (!lua_isnil(L, 3)) lua_rawseti(L, 2, static_cast<lua_Integer>(lua_rawlen(L, 2)) + 1);
+    }
+    lua_settop(L, 2);
+    if (done >= count) return 1;
+    ++done;
+    push_base_member(L, "unit");
+    lua_rawgeti(L, 1, static_cast<lua_Integer>(done));
+    lua_callk(L, 1, 1, done, &lua::continuation<units_step>);
   }
-  lua_settop(L, 2);
-  const lua_Integer next = done + 1;
-  if (next > static_cast<lua_Integer>(lua_rawlen(L, 1))) return 1;
-  push_base_member(L, "unit");
-  lua_rawgeti(L, 1, next);
-  return lua::call<units_step>(L, 1, 1, next);
 }
 
 // Replaces the stack by the ids of every tag's search, in tag order, and
