@@ -15,6 +15,7 @@ inline constexpr const char* algorithm = "base.algorithm";
 inline constexpr const char* wx = "base.wx";
 inline constexpr const char* error_info = "base.error_info";
 inline constexpr const char* cheat = "base.cheat";
+inline constexpr const char* game = "base.game";
 inline constexpr const char* argv = "Res/script/common/base/argv";
 inline constexpr const char* profiler = "Res/script/common/base/profiler";
 inline constexpr const char* path = "Res/script/common/base/path";

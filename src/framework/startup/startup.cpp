@@ -92,6 +92,7 @@ int open_base(lua_State* L) {
                            module_names::point, module_names::position}) {
     state.load(L, name);
   }
+  include(L, module_names::game);
   for (const char* name : {module_names::algorithm, module_names::deque_short,
                            module_names::event_deque_short, module_names::try_short, module_names::exception_short,
                            module_names::promise_short}) {

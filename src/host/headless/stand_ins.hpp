@@ -6,6 +6,9 @@
 #include "host/headless/device.hpp"
 #include "host/headless/editor_host.hpp"
 #include "host/headless/flat_world.hpp"
+#include "host/headless/headless_app.hpp"
+#include "host/headless/map_server_stand_in.hpp"
+#include "host/headless/recording_game.hpp"
 #include "host/headless/recording_lobby.hpp"
 #include "host/headless/scripted_hosts.hpp"
 #include "host/services.hpp"
@@ -14,9 +17,9 @@ namespace host {
 
 struct StandIns {
   Services services(Logger& logger, Clock& clock, LaunchArgs& args, Files& files) {
-    return {logger,   clock,    args,         files,       game,
-            page,     mini_game, renderer,   options,     localization,
-            &lobby};
+    return {logger,   clock,        args,    files,      game,       page,
+            mini_game, renderer,    options, localization, session, map_server,
+            app,      &lobby};
   }
 
   FlatWorld game;
@@ -26,6 +29,11 @@ struct StandIns {
   MemoryOptions options;
   MemoryLocalization localization;
   RecordingLobby lobby;
+  RecordingGame session;
+  MapServerStandIn map_server;
+  // The process's one app: whoever runs several states shares it (and so
+  // these stand-ins) between them; it must outlive them.
+  HeadlessApp app;
   HeadlessEditorHost editor;  // reached only by editor states
 };
 
