@@ -15,6 +15,7 @@ inline constexpr const char* algorithm = "base.algorithm";
 inline constexpr const char* wx = "base.wx";
 inline constexpr const char* error_info = "base.error_info";
 inline constexpr const char* cheat = "base.cheat";
+inline constexpr const char* game = "base.game";
 inline constexpr const char* screen = "base.screen";
 inline constexpr const char* settings = "base.settings";
 inline constexpr const char* shortcut = "base.shortcut";

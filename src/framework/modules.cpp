@@ -11,6 +11,7 @@
 #include "framework/device_settings/device_settings_binding.hpp"
 #include "framework/error_info/error_info_binding.hpp"
 #include "framework/event/event_binding.hpp"
+#include "framework/game/game_binding.hpp"
 #include "framework/event_deque/event_deque_binding.hpp"
 #include "framework/exception/exception_binding.hpp"
 #include "framework/localization/localization_binding.hpp"
@@ -76,6 +77,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::wx_path, lua::fn<same_module<&names::wx>>);
   registry.add(names::error_info, lua::fn<open_error_info>);
   registry.add(names::cheat, lua::fn<open_cheat>);
+  registry.add(names::game, lua::fn<open_game>);
   registry.add(names::screen, lua::fn<open_screen>);
   registry.add(names::settings, lua::fn<open_settings>);
   registry.add(names::shortcut, lua::fn<open_shortcut>);

@@ -3,9 +3,10 @@
 namespace host {
 
 std::vector<std::string> FrameDriver::frame(double ms) {
+  std::vector<std::string> errors;
+  if (app_) errors = app_->deliver();
   clock_.advance_ms(ms);
   const double seconds = ms / 1000.0;
-  std::vector<std::string> errors;
   for (const char* name : {"on_update", "on_post_update"}) {
     if (auto outcome = state_.callback("game_events", name, seconds); !outcome.ok) {
       errors.push_back(std::move(outcome.error));

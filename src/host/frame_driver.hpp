@@ -1,11 +1,13 @@
-// Drives the frames of one state the way the host does: each frame moves
-// the virtual clock, then calls "on_update" and "on_post_update" of
-// `game_events` with the frame's length in seconds.
+// Drives the frames of one state the way the host does: each frame hands
+// out the broadcasts waiting in the app (when given one), moves the virtual
+// clock, then calls "on_update" and "on_post_update" of `game_events` with
+// the frame's length in seconds.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "host/headless/headless_app.hpp"
 #include "host/headless/virtual_clock.hpp"
 #include "host/script_state.hpp"
 
@@ -13,13 +15,15 @@ namespace host {
 
 class FrameDriver {
  public:
-  FrameDriver(ScriptState& state, VirtualClock& clock) : state_(state), clock_(clock) {}
-  // Returns the errors that escaped the two callbacks (already logged).
+  FrameDriver(ScriptState& state, VirtualClock& clock, HeadlessApp* app = nullptr)
+      : state_(state), clock_(clock), app_(app) {}
+  // Returns the errors that escaped the callbacks (already logged).
   std::vector<std::string> frame(double ms);
 
  private:
   ScriptState& state_;
   VirtualClock& clock_;
+  HeadlessApp* app_;
 };
 
 }  // namespace host

@@ -129,9 +129,13 @@ ScriptState::ScriptState(Services services, StateInfo info, const ModuleRegistry
       throw std::runtime_error("preloading " + name + " failed: " + outcome.error);
     }
   }
+  services_.app.attach(*this);
 }
 
-ScriptState::~ScriptState() { lua_close(L_); }
+ScriptState::~ScriptState() {
+  services_.app.detach(*this);
+  lua_close(L_);
+}
 
 size_t ScriptState::next_slot_index() {
   static std::atomic<size_t> next{0};

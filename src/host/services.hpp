@@ -2,14 +2,17 @@
 // whoever runs the states (the runner, a test) and outlive them.
 #pragma once
 
+#include "host/app_bridge.hpp"
 #include "host/clock.hpp"
 #include "host/editor_host.hpp"
 #include "host/files.hpp"
+#include "host/game_session.hpp"
 #include "host/game_state.hpp"
 #include "host/launch_args.hpp"
 #include "host/localization.hpp"
 #include "host/lobby_client.hpp"
 #include "host/logger.hpp"
+#include "host/map_server.hpp"
 #include "host/mini_game.hpp"
 #include "host/options.hpp"
 #include "host/renderer.hpp"
@@ -30,6 +33,9 @@ struct Services {
   Renderer& renderer;
   OptionStore& options;
   Localization& localization;
+  GameSession& session;
+  MapServerPipe& map_server;
+  AppBridge& app;  // shared by every state of the process
   Screen& screen;
   Shortcuts& shortcuts;
   LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection

@@ -69,7 +69,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
     driver.reset();
     state.reset();
     state = std::make_unique<host::ScriptState>(services, options.state, registry, script_roots);
-    driver = std::make_unique<host::FrameDriver>(*state, clock);
+    driver = std::make_unique<host::FrameDriver>(*state, clock, &stand_ins.app);
     context.emplace(RunContext{*state, clock, *driver, stand_ins});
     if (extensions.on_state) extensions.on_state(*context);
     auto outcome = state->require(entry_module(options.state.kind));

@@ -93,14 +93,15 @@ TEST_F(GuardTest, HostCallbackErrorsThatEscapeAreLoggedAndCounted) {
 }
 
 TEST_F(GuardTest, HostCallOfAGuardedCallbackIsGuardedAndCounted) {
-  state.run("game_events.on_key_down = function(k) last = k error('bad key', 0) end");
-  EXPECT_TRUE(state.state->callback("game_events", "on_key_down", "A").ok);
+  // A name the framework itself does not store, so this is its first store.
+  state.run("game_events.on_host_test_call = function(k) last = k error('bad key', 0) end");
+  EXPECT_TRUE(state.state->callback("game_events", "on_host_test_call", "A").ok);
   EXPECT_EQ(state.eval("last"), "A");
   EXPECT_EQ(state.lines(host::Level::error).size(), 2u);
   EXPECT_EQ(state.eval("base.callback_info().callback"), "1");
   // Without a reporter the guard still swallows the error, and logs it once.
   state.run("base.error = nil");
-  EXPECT_TRUE(state.state->callback("game_events", "on_key_down", "B").ok);
+  EXPECT_TRUE(state.state->callback("game_events", "on_host_test_call", "B").ok);
   EXPECT_EQ(state.lines(host::Level::error).size(), 3u);
   EXPECT_EQ(state.state->escaped_errors(), 0);
 }

@@ -121,7 +121,8 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
     if (c.runs) {
       using Modules = std::vector<std::pair<std::string, std::string>>;
       EXPECT_EQ(framework::included_modules(state.L()),
-                (Modules{{"base.screen", "base.screen"},
+                (Modules{{"base.game", "base.game"},
+                         {"base.screen", "base.screen"},
                          {"base.settings", "base.settings"},
                          {"base.shortcut", "base.shortcut"},
                          {"base.error_info", "base.error_info"},

@@ -28,9 +28,25 @@ struct Setup {
   std::filesystem::path root = TEST_FIXTURES_DIR;
 };
 
+// The text form of an expression's value in the state of `L`; a failure
+// fails the test and gives the error.
+inline std::string eval_in(lua_State* L, const std::string& expression) {
+  const std::string code = "return " + expression;
+  if (luaL_loadbufferx(L, code.data(), code.size(), "=(eval)", "t") != LUA_OK ||
+      lua_pcall(L, 0, 1, 0) != LUA_OK) {
+    std::string error = lua::to_text(L, -1);
+    lua_pop(L, 1);
+    ADD_FAILURE() << error;
+    return error;
+  }
+  std::string text = lua::to_text(L, -1);
+  lua_pop(L, 1);
+  return text;
+}
+
 struct TestState {
   TestState() : TestState(Setup{}) {}
-  explicit TestState(Setup setup) : files(setup.root) {
+  explicit TestState(Setup setup) : root(setup.root), files(setup.root) {
     framework::register_modules(registry);
     if (setup.add_modules) setup.add_modules(registry);
     for (const auto& [name, value] : setup.args) args.add(name, value);
@@ -38,7 +54,7 @@ struct TestState {
     if (setup.info.kind == host::StateKind::editor) services.editor = &stand_ins.editor;
     state = std::make_unique<host::ScriptState>(
         services, setup.info, registry, std::vector<std::filesystem::path>{setup.root});
-    driver = std::make_unique<host::FrameDriver>(*state, clock);
+    driver = std::make_unique<host::FrameDriver>(*state, clock, &stand_ins.app);
   }
 
   lua_State* L() const { return state->lua(); }
@@ -50,18 +66,13 @@ struct TestState {
   }
 
   // The text form of an expression's value.
-  std::string eval(const std::string& expression) {
-    const std::string code = "return " + expression;
-    if (luaL_loadbufferx(L(), code.data(), code.size(), "=(eval)", "t") != LUA_OK ||
-        lua_pcall(L(), 0, 1, 0) != LUA_OK) {
-      std::string error = lua::to_text(L(), -1);
-      lua_pop(L(), 1);
-      ADD_FAILURE() << error;
-      return error;
-    }
-    std::string text = lua::to_text(L(), -1);
-    lua_pop(L(), 1);
-    return text;
+  std::string eval(const std::string& expression) { return eval_in(L(), expression); }
+
+  // Another state of the same process: the same host services, the stand-ins
+  // (and so the app that routes broadcasts) included.
+  std::unique_ptr<host::ScriptState> another_state(host::StateInfo info = {}) {
+    return std::make_unique<host::ScriptState>(state->services(), std::move(info), registry,
+                                               std::vector<std::filesystem::path>{root});
   }
 
   void start_up() {
@@ -74,6 +85,7 @@ struct TestState {
   host::CaptureLogger logs;
   host::VirtualClock clock;
   host::MemoryLaunchArgs args;
+  std::filesystem::path root;
   host::DiskFiles files;
   host::StandIns stand_ins;
   host::ModuleRegistry registry;

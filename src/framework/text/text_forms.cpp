@@ -14,7 +14,8 @@ std::string_view real_text(double value, char (&buffer)[kNumberTextSize]) {
   const auto result = std::to_chars(buffer, buffer + kNumberTextSize - 3, value,
                                     std::chars_format::general, 14);
   char* end = result.ptr;
-  if (std::strspn(buffer, "-0123456789") == static_cast<std::size_t>(end - buffer)) {
+  const std::string_view written(buffer, static_cast<std::size_t>(end - buffer));
+  if (written.find_first_not_of("-0123456789") == std::string_view::npos) {
     *end++ = '.';
     *end++ = '0';
   }

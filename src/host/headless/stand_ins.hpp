@@ -6,9 +6,12 @@
 #include "host/headless/device.hpp"
 #include "host/headless/editor_host.hpp"
 #include "host/headless/flat_world.hpp"
+#include "host/headless/headless_app.hpp"
+#include "host/headless/map_server_stand_in.hpp"
 #include "host/headless/memory_options.hpp"
 #include "host/headless/memory_screen.hpp"
 #include "host/headless/memory_shortcuts.hpp"
+#include "host/headless/recording_game.hpp"
 #include "host/headless/recording_lobby.hpp"
 #include "host/headless/scripted_hosts.hpp"
 #include "host/services.hpp"
@@ -17,9 +20,9 @@ namespace host {
 
 struct StandIns {
   Services services(Logger& logger, Clock& clock, LaunchArgs& args, Files& files) {
-    return {logger,       clock,  args,     files,   game,      page,
-            mini_game,    renderer, options, localization, screen, shortcuts,
-            &lobby};
+    return {logger,   clock,     args,    files,        game,       page,
+            mini_game, renderer, options, localization, session,    map_server,
+            app,      screen,    shortcuts, &lobby};
   }
 
   FlatWorld game;
@@ -31,6 +34,11 @@ struct StandIns {
   MemoryScreen screen;
   MemoryShortcuts shortcuts;
   RecordingLobby lobby;
+  RecordingGame session;
+  MapServerStandIn map_server;
+  // The process's one app: whoever runs several states shares it (and so
+  // these stand-ins) between them; it must outlive them.
+  HeadlessApp app;
   HeadlessEditorHost editor;  // reached only by editor states
 };
 
