@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "framework/modules.hpp"
+#include "host/headless/control_tree.hpp"
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
@@ -16,7 +17,7 @@ namespace bench_support {
 struct BenchState {
   BenchState() : files(".") {
     framework::register_modules(registry);
-    state = std::make_unique<host::ScriptState>(host::Services{logs, clock, args, files},
+    state = std::make_unique<host::ScriptState>(host::Services{logs, clock, args, files, controls},
                                                 host::StateInfo{}, registry,
                                                 std::vector<std::filesystem::path>{});
     check(state->require("base"));
@@ -34,6 +35,7 @@ struct BenchState {
   host::VirtualClock clock;
   host::MemoryLaunchArgs args;
   host::DiskFiles files;
+  host::HeadlessControls controls;
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
 };

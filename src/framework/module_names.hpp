@@ -11,5 +11,8 @@ inline constexpr const char* argv = "Res/script/common/base/argv";
 inline constexpr const char* profiler = "Res/script/common/base/profiler";
 inline constexpr const char* common_init = "Res/script/common/init";
 inline constexpr const char* common_main = "Res/script/common/main";
+inline constexpr const char* ui = "base.ui";
+inline constexpr const char* ui_bind = "base.ui.bind";
+inline constexpr const char* ui_tree = "base.ui.ui";
 
 }  // namespace framework::module_names

@@ -1,6 +1,7 @@
 #include "framework/modules.hpp"
 
 #include "framework/argv/argv_binding.hpp"
+#include "framework/bind/bind_binding.hpp"
 #include "framework/cheat/cheat_binding.hpp"
 #include "framework/common_entry/common_entry.hpp"
 #include "framework/error_info/error_info_binding.hpp"
@@ -8,6 +9,7 @@
 #include "framework/module_names.hpp"
 #include "framework/profiler/profiler_binding.hpp"
 #include "framework/startup/startup.hpp"
+#include "framework/ui/ui_binding.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
@@ -22,6 +24,9 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::profiler, lua::fn<open_profiler>);
   registry.add(names::common_init, lua::fn<open_common_init>);
   registry.add(names::common_main, lua::fn<open_common_main>);
+  registry.add(names::ui, lua::fn<open_ui_entry>);
+  registry.add(names::ui_bind, lua::fn<open_bind>);
+  registry.add(names::ui_tree, lua::fn<open_ui>);
 }
 
 }  // namespace framework

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/clock.hpp"
+#include "host/controls.hpp"
 #include "host/files.hpp"
 #include "host/launch_args.hpp"
 #include "host/logger.hpp"
@@ -14,6 +15,7 @@ struct Services {
   Clock& clock;
   LaunchArgs& args;
   Files& files;
+  ControlHost& controls;
 };
 
 }  // namespace host

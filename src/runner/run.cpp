@@ -1,8 +1,10 @@
 #include "runner/run.hpp"
 
+#include <fstream>
 #include <optional>
 
 #include "framework/modules.hpp"
+#include "host/headless/control_tree.hpp"
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
@@ -19,6 +21,22 @@ const char* entry_module(host::StateKind kind) {
   // The startup application loads the framework directly; game and editor
   // states go through the common library's entry.
   return kind == host::StateKind::application ? "base" : "Res/script/common/init";
+}
+
+int run_state(const Options& options, const std::filesystem::path& script,
+              host::ScriptState& state, host::FrameDriver& driver, std::ostream& err) {
+  if (auto outcome = state.require(entry_module(options.state.kind)); !outcome.ok) {
+    err << "client: start-up failed: " << outcome.error << '\n';
+    return 1;
+  }
+  if (auto outcome = state.run_file(script); !outcome.ok) {
+    err << "client: " << outcome.error << '\n';
+    return 1;
+  }
+  for (int i = 0; i < options.frames; ++i) {
+    for (const auto& error : driver.frame(options.frame_ms)) err << "client: " << error << '\n';
+  }
+  return state.escaped_errors() > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -47,23 +65,22 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
 
   std::vector<std::filesystem::path> roots = {options.root, CLIENT_SCRIPTS_DIR};
   roots.insert(roots.end(), extensions.script_roots.begin(), extensions.script_roots.end());
-  host::ScriptState state({logger, clock, args, files}, options.state, registry, roots);
+  host::HeadlessControls controls;
+  host::ScriptState state({logger, clock, args, files, controls}, options.state, registry, roots);
   host::FrameDriver driver(state, clock);
   RunContext context{state, clock, driver};
   if (extensions.on_state) extensions.on_state(context);
 
-  if (auto outcome = state.require(entry_module(options.state.kind)); !outcome.ok) {
-    err << "client: start-up failed: " << outcome.error << '\n';
-    return 1;
+  const int status = run_state(options, script, state, driver, err);
+  if (options.dump_controls) {
+    std::ofstream dump(*options.dump_controls, std::ios::binary);
+    dump << controls.dump_json();
+    if (!dump) {
+      err << "client: cannot write " << options.dump_controls->string() << '\n';
+      return 1;
+    }
   }
-  if (auto outcome = state.run_file(script); !outcome.ok) {
-    err << "client: " << outcome.error << '\n';
-    return 1;
-  }
-  for (int i = 0; i < options.frames; ++i) {
-    for (const auto& error : driver.frame(options.frame_ms)) err << "client: " << error << '\n';
-  }
-  return state.escaped_errors() > 0 ? 1 : 0;
+  return status;
 }
 
 }  // namespace runner

@@ -11,6 +11,7 @@
 
 #include "framework/modules.hpp"
 #include "host/frame_driver.hpp"
+#include "host/headless/control_tree.hpp"
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
@@ -34,7 +35,7 @@ struct TestState {
     if (setup.add_modules) setup.add_modules(registry);
     for (const auto& [name, value] : setup.args) args.add(name, value);
     state = std::make_unique<host::ScriptState>(
-        host::Services{logs, clock, args, files}, setup.info, registry,
+        host::Services{logs, clock, args, files, controls}, setup.info, registry,
         std::vector<std::filesystem::path>{setup.root});
     driver = std::make_unique<host::FrameDriver>(*state, clock);
   }
@@ -73,6 +74,7 @@ struct TestState {
   host::VirtualClock clock;
   host::MemoryLaunchArgs args;
   host::DiskFiles files;
+  host::HeadlessControls controls;
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
   std::unique_ptr<host::FrameDriver> driver;

@@ -87,6 +87,7 @@ int open_base(lua_State* L) {
   const int base = lua_gettop(L);
 
   host::ScriptState::of(L).load(module_names::log);
+  host::ScriptState::of(L).load(module_names::ui);
 
   log_line(L, host::Level::debug, "==== jy load start ====");
   include(L, module_names::error_info);

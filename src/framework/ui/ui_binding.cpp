@@ -1,0 +1,1393 @@
+#include "framework/ui/ui_binding.hpp"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/bind/bind_binding.hpp"
+#include "framework/guard/guarded_table.hpp"
+#include "framework/module_names.hpp"
+#include "framework/ui/control_values.hpp"
+#include "host/script_state.hpp"
+#include "lua/boundary.hpp"
+#include "lua/stack.hpp"
+
+namespace framework {
+
+namespace {
+
+// The 28 properties every builtin control follows, in this order.
+constexpr std::array<const char*, 28> kCommonProperties = {
+    "swallow_event", "swallow_events", "static",       "overflow",       "enable_drag",
+    "enable_drop",   "z_index",        "clip",         "enable",         "show",
+    "color",         "image",          "mask_image",   "border",         "border_percent",
+    "ignore_border", "opacity",        "focus",        "scale",          "rotate",
+    "low_level",     "fixsize_border", "render_group", "flip_x",         "flip_y",
+    "fix_scale",     "fix_border",     "meta_info_str"};
+
+// "set_" names that are host setters of their own, not property writes.
+constexpr std::array<std::string_view, 10> kPlainSetters = {
+    "set_global_scale",        "set_control_prop",      "set_show",
+    "set_line_width",          "set_line_color",        "set_fill_color",
+    "set_window_silent",       "set_scene_view_priority", "set_scene_view_scale",
+    "set_scene_view_scissor_rect"};
+
+// Fields of a control record that stay on the script side.
+constexpr std::array<std::string_view, 11> kScriptFields = {
+    "type", "id", "parent", "child", "removed", "on_remove", "_flush", "event", "array",
+    "_visible", "subscribe"};
+
+constexpr double kSlowMs = 100;
+
+struct UiData final : host::ControlEvents {
+  ~UiData() override {
+    if (host) host->listen(nullptr);
+  }
+
+  void animation_step(host::Callback callback, double value) override {
+    lua_State* L = main;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, callbacks);
+    lua_rawgeti(L, -1, static_cast<lua_Integer>(callback.handle));
+    lua_remove(L, -2);
+    if (!lua_isfunction(L, -1)) {
+      lua_pop(L, 1);
+      return;
+    }
+    lua_pushnumber(L, value);
+    call_reported(L, 1);
+  }
+
+  lua_State* main = nullptr;
+  host::ControlHost* host = nullptr;
+  bool made = false;
+  int ui = LUA_NOREF;
+  int map = LUA_NOREF;     // id -> created control (root included)
+  int id_map = LUA_NOREF;  // id -> every control made by `view`
+  int queue = LUA_NOREF;   // controls waiting for the next batch
+  int ticks = LUA_NOREF;   // tick callback -> control (weak values)
+  int creates = LUA_NOREF; // type name -> create function
+  int meta = LUA_NOREF;    // the metatable of control records
+  int mt = LUA_NOREF;      // the shared control operations
+  int gui = LUA_NOREF;
+  int callbacks = LUA_NOREF;  // handle -> function handed to the host
+  int binds = LUA_NOREF;      // `bind` of `ui`
+  int lists = LUA_NOREF;      // `list` of `ui`
+  int root = LUA_NOREF;
+  lua_Integer index = 0;
+  std::int64_t calls = 0;
+  std::int64_t next_callback = 0;
+  std::string flush = "stop";
+};
+
+UiData& data(lua_State* L) { return host::ScriptState::of(L).data<UiData>(); }
+host::ControlHost& controls(lua_State* L) { return host::ScriptState::of(L).services().controls; }
+
+void push_ref(lua_State* L, int ref) { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }
+
+// The record's own field (no metamethods).
+int raw(lua_State* L, int index, const char* key) {
+  index = lua_absindex(L, index);
+  lua_pushstring(L, key);
+  return lua_rawget(L, index);
+}
+
+void set_raw(lua_State* L, int index, const char* key) {
+  index = lua_absindex(L, index);
+  lua_pushstring(L, key);
+  lua_insert(L, -2);
+  lua_rawset(L, index);
+}
+
+std::string raw_text(lua_State* L, int index, const char* key) {
+  raw(L, index, key);
+  std::string text = lua_type(L, -1) == LUA_TSTRING ? std::string(lua::to_view(L, -1)) : std::string();
+  lua_pop(L, 1);
+  return text;
+}
+
+bool raw_flag(lua_State* L, int index, const char* key) {
+  raw(L, index, key);
+  const bool flag = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  return flag;
+}
+
+// The text form of a control's id, as the host knows it.
+std::string id_of(lua_State* L, int control) {
+  raw(L, control, "id");
+  std::string id = lua_isnil(L, -1) ? std::string() : lua::to_text(L, -1);
+  lua_pop(L, 1);
+  return id;
+}
+
+void log_line(lua_State* L, host::Level level, const std::string& text) {
+  host::ScriptState::of(L).services().logger.log(level, text);
+}
+
+std::int64_t now_ms(lua_State* L) { return host::ScriptState::of(L).services().clock.system_ms(); }
+
+host::Callback keep_callback(lua_State* L, int index) {
+  auto& ui = data(L);
+  const host::Callback callback{++ui.next_callback};
+  push_ref(L, ui.callbacks);
+  lua_pushvalue(L, index);
+  lua_rawseti(L, -2, static_cast<lua_Integer>(callback.handle));
+  lua_pop(L, 1);
+  return callback;
+}
+
+host::ControlValue value_at(lua_State* L, int index) {
+  return ui::to_control_value(L, index, keep_callback);
+}
+
+// Whether `map` of the given registry holds the control at `control`
+// under its id.
+bool holds(lua_State* L, int registry, int control) {
+  control = lua_absindex(L, control);
+  push_ref(L, registry);
+  raw(L, control, "id");
+  lua_rawget(L, -2);
+  const bool same = lua_rawequal(L, -1, control);
+  lua_pop(L, 2);
+  return same;
+}
+
+bool is_created(lua_State* L, int control) {
+  return !raw_flag(L, control, "removed") && holds(L, data(L).map, control);
+}
+
+// ---- host calls through the counting proxy -------------------------------
+
+void host_set(lua_State* L, const std::string& id, const char* property, int value) {
+  ++data(L).calls;
+  controls(L).set(id, property, value_at(L, value));
+}
+
+// set_show: only for created ids, and-ed with the control's `_visible`.
+void host_show(lua_State* L, const std::string& id, bool visible) {
+  auto& ui = data(L);
+  push_ref(L, ui.map);
+  lua::push(L, id);
+  if (lua_rawget(L, -2) != LUA_TTABLE) {
+    lua_pop(L, 2);
+    return;
+  }
+  raw(L, -1, "_visible");
+  const bool own = lua_isnil(L, -1) || lua_toboolean(L, -1);
+  lua_pop(L, 3);
+  ++ui.calls;
+  controls(L).show(id, visible && own);
+}
+
+std::vector<host::ControlValue> values_from(lua_State* L, int first) {
+  std::vector<host::ControlValue> values;
+  for (int i = first; i <= lua_gettop(L); ++i) values.push_back(value_at(L, i));
+  return values;
+}
+
+// A property write of `set_<name>`. Upvalue: the property name.
+int gui_set_property(lua_State* L) {
+  const std::string id = lua::to_text(L, 1);
+  const char* property = lua_tostring(L, lua_upvalueindex(1));
+  if (lua_gettop(L) <= 2) {
+    lua_settop(L, 2);
+    host_set(L, id, property, 2);
+    return 0;
+  }
+  // Several values travel as one list.
+  lua_createtable(L, lua_gettop(L) - 1, 0);
+  for (int i = 2; i < lua_gettop(L); ++i) {
+    lua_pushvalue(L, i);
+    lua_rawseti(L, -2, i - 1);
+  }
+  host_set(L, id, property, lua_gettop(L));
+  return 0;
+}
+
+// Any other control function. Upvalue: its name.
+int gui_call(lua_State* L) {
+  const std::string id = lua_isnoneornil(L, 1) ? std::string() : lua::to_text(L, 1);
+  ++data(L).calls;
+  auto results = controls(L).call(lua::to_view(L, lua_upvalueindex(1)), id, values_from(L, 2));
+  for (const auto& result : results) ui::push_control_value(L, result);
+  return static_cast<int>(results.size());
+}
+
+int gui_set_show(lua_State* L) {
+  host_show(L, lua::to_text(L, 1), lua_toboolean(L, 2));
+  return 0;
+}
+
+int gui_set_array(lua_State* L) {
+  lua_settop(L, 2);
+  push_ref(L, data(L).id_map);
+  lua_pushvalue(L, 1);
+  if (lua_rawget(L, -2) != LUA_TTABLE) return 0;
+  if (raw(L, -1, "__set_array") != LUA_TFUNCTION) return 0;
+  lua_pushvalue(L, 2);
+  lua_call(L, 1, 0);
+  return 0;
+}
+
+// __index of `gui`: makes the forwarding function of a name once.
+int gui_index(lua_State* L) {
+  if (lua_type(L, 2) != LUA_TSTRING) return 0;
+  const std::string_view name = lua::to_view(L, 2);
+  bool plain = false;
+  for (auto setter : kPlainSetters) plain = plain || setter == name;
+  if (name == "set_show") {
+    lua::push<gui_set_show>(L);
+  } else if (name == "set_array") {
+    lua::push<gui_set_array>(L);
+  } else if (name.starts_with("set_") && !plain) {
+    lua::push(L, name.substr(4));
+    lua::push<gui_set_property>(L, 1);
+  } else {
+    lua_pushvalue(L, 2);
+    lua::push<gui_call>(L, 1);
+  }
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, 1);
+  return 1;
+}
+
+// ---- the root, `view` and the tree on the script side -----------------------
+
+// The control record's metatable: the shared operations, then the defaults
+// of fields that read as something while absent.
+int control_index(lua_State* L) {
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+  if (lua_type(L, 2) != LUA_TSTRING) return 1;
+  const std::string_view key = lua::to_view(L, 2);
+  if (key == "show" || key == "_visible") {
+    lua_pushboolean(L, 1);
+  } else if (key == "id") {
+    lua_pushstring(L, "未知");
+  } else if (key == "name") {
+    lua_pushstring(L, "匿名");
+  }
+  return 1;
+}
+
+void push_list_copy(lua_State* L, int list) {
+  list = lua_absindex(L, list);
+  const auto n = static_cast<lua_Integer>(lua_istable(L, list) ? lua_rawlen(L, list) : 0);
+  lua_createtable(L, static_cast<int>(n), 0);
+  for (lua_Integer i = 1; i <= n; ++i) {
+    lua_rawgeti(L, list, i);
+    lua_rawseti(L, -2, i);
+  }
+}
+
+void append(lua_State* L, int list, int value) {
+  list = lua_absindex(L, list);
+  lua_pushvalue(L, value);
+  lua_rawseti(L, list, static_cast<lua_Integer>(lua_rawlen(L, list)) + 1);
+}
+
+// Takes the entry equal to `value` out of the list. A control stands once
+// in its parent's list, and mostly near the end (it was just added), so the
+// search runs from the end.
+void take_out(lua_State* L, int list, int value) {
+  list = lua_absindex(L, list);
+  value = lua_absindex(L, value);
+  const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, list));
+  for (lua_Integer i = n; i >= 1; --i) {
+    lua_rawgeti(L, list, i);
+    const bool same = lua_rawequal(L, -1, value);
+    lua_pop(L, 1);
+    if (!same) continue;
+    for (lua_Integer j = i; j < n; ++j) {
+      lua_rawgeti(L, list, j + 1);
+      lua_rawseti(L, list, j);
+    }
+    lua_pushnil(L);
+    lua_rawseti(L, list, n);
+    return;
+  }
+}
+
+void make_root(lua_State* L) {
+  auto& ui = data(L);
+  if (ui.root != LUA_NOREF) return;
+  host::ControlRecord record;
+  record.type = "panel";
+  record.id = "main";
+  record.properties["image"] = std::string();
+  record.properties["static"] = true;
+  record.properties["clip"] = false;
+  auto layout = std::make_shared<host::ControlTable>();
+  layout->fields["grow_width"] = std::int64_t{1};
+  layout->fields["grow_height"] = std::int64_t{1};
+  record.properties["layout"] = layout;
+  record.properties["fix_scale"] = true;
+  record.properties["z_index"] = std::int64_t{0};
+  controls(L).create({std::move(record)});
+
+  lua_createtable(L, 0, 3);
+  lua_pushstring(L, "main");
+  set_raw(L, -2, "type");
+  lua_pushstring(L, "main");
+  set_raw(L, -2, "id");
+  lua_newtable(L);
+  set_raw(L, -2, "child");
+  push_ref(L, ui.meta);
+  lua_setmetatable(L, -2);
+  push_ref(L, ui.map);
+  lua_pushstring(L, "main");
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  ui.root = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+// Adding `child` under `control` on the script side.
+void attach(lua_State* L, int control, int child) {
+  control = lua_absindex(L, control);
+  child = lua_absindex(L, child);
+  if (!lua_istable(L, child)) return;
+  if (lua_getfield(L, child, "__not_ui") != LUA_TNIL) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pop(L, 1);
+  const int top = lua_gettop(L);
+  if (raw(L, child, "parent") == LUA_TTABLE && raw(L, -1, "child") == LUA_TTABLE) {
+    take_out(L, -1, child);
+  }
+  lua_settop(L, top);
+  if (raw(L, control, "child") != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    set_raw(L, control, "child");
+  }
+  append(L, -1, child);
+  lua_pop(L, 1);
+  lua_pushvalue(L, control);
+  set_raw(L, child, "parent");
+}
+
+// view: the record at `record` becomes a waiting control under the root.
+void make_view(lua_State* L, int record) {
+  record = lua_absindex(L, record);
+  make_root(L);
+  auto& ui = data(L);
+  ++ui.index;
+  if (raw(L, record, "id") == LUA_TNIL) {
+    raw(L, record, "name");
+    const std::string name = lua::to_text(L, -1);
+    lua_pop(L, 1);
+    lua::push(L, "ui-" + std::to_string(ui.index) + "-" + name);
+    set_raw(L, record, "id");
+  }
+  lua_pop(L, 1);
+  lua_newtable(L);
+  set_raw(L, record, "child");
+  push_ref(L, ui.meta);
+  lua_setmetatable(L, record);
+  push_ref(L, ui.root);
+  attach(L, -1, record);
+  lua_pop(L, 1);
+  // ui_id_map and the queue
+  push_ref(L, ui.id_map);
+  raw(L, record, "id");
+  lua_pushvalue(L, record);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  push_ref(L, ui.queue);
+  append(L, -1, record);
+  lua_pop(L, 1);
+}
+
+int ui_view(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 1);
+  make_view(L, 1);
+  return 1;
+}
+
+int ui_add_wait_to_create_ctrl(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  auto& ui = data(L);
+  push_ref(L, ui.id_map);
+  raw(L, 1, "id");
+  lua_pushvalue(L, 1);
+  lua_rawset(L, -3);
+  push_ref(L, ui.queue);
+  append(L, -1, 1);
+  return 0;
+}
+
+// ---- the prop-changed notice -------------------------------------------
+
+// The two-way binds and the control's own prop-changed hook hang here once
+// they exist; until then a change notice reaches nobody.
+void emit_prop_changed(lua_State* L, int /*control*/, int /*property*/, int /*value*/) { (void)L; }
+
+int ui_emit_prop_changed(lua_State* L) {
+  emit_prop_changed(L, 1, 2, 3);
+  return 0;
+}
+
+// ---- watch -------------------------------------------------------------
+
+// A property watcher. Upvalues: 1 control, 2 key, 3 format (or nil).
+// Called with (level, value) or (level, sub-keys..., value).
+int property_watcher(lua_State* L) {
+  const int value = lua_gettop(L);
+  if (!lua_isnil(L, lua_upvalueindex(3))) {
+    lua_pushvalue(L, lua_upvalueindex(3));
+    lua_pushvalue(L, value);
+    lua_call(L, 1, 1);
+    lua_replace(L, value);
+  }
+  const int control = lua_upvalueindex(1);
+  const char* key = lua_tostring(L, lua_upvalueindex(2));
+  lua_pushvalue(L, value);
+  set_raw(L, control, key);
+  if (!is_created(L, control)) return 0;
+  const std::string id = id_of(L, control);
+  if (std::string_view(key) == "show") {
+    host_show(L, id, lua_toboolean(L, value));
+  } else {
+    host_set(L, id, key, value);
+  }
+  emit_prop_changed(L, control, lua_upvalueindex(2), value);
+  return 0;
+}
+
+// watch(control, template, store, key, format)
+void watch_property(lua_State* L, int control, int node, int store, const char* key, int format) {
+  control = lua_absindex(L, control);
+  node = lua_absindex(L, node);
+  store = lua_absindex(L, store);
+  if (format != 0) format = lua_absindex(L, format);
+  lua_getfield(L, node, key);
+  set_raw(L, control, key);
+  const int top = lua_gettop(L);
+  const bool bound =
+      lua_getfield(L, node, "bind") == LUA_TTABLE && lua_getfield(L, -1, key) != LUA_TNIL;
+  lua_settop(L, top);
+  if (!bound) return;
+  lua_pushvalue(L, control);
+  lua_pushstring(L, key);
+  if (format != 0) {
+    lua_pushvalue(L, format);
+  } else {
+    lua_pushnil(L);
+  }
+  lua::push<property_watcher>(L, 3);
+  binds::watch(L, store, key);
+}
+
+int ui_watch(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  luaL_checktype(L, 2, LUA_TTABLE);
+  luaL_checktype(L, 3, LUA_TTABLE);
+  const char* key = luaL_checkstring(L, 4);
+  watch_property(L, 1, 2, 3, key, lua_isnoneornil(L, 5) ? 0 : 5);
+  return 0;
+}
+
+// A watcher of a record property applied key by key (`layout`,
+// `transition`) or of the event handlers. Upvalues: 1 control, 2 field
+// name, 3 whether the host hears of it.
+int record_watcher(lua_State* L) {
+  const int control = lua_upvalueindex(1);
+  const char* field = lua_tostring(L, lua_upvalueindex(2));
+  const bool to_host = lua_toboolean(L, lua_upvalueindex(3));
+  const int value = lua_gettop(L);
+  if (value < 3) {  // the whole record was bound to one path
+    lua_pushvalue(L, value);
+    set_raw(L, control, field);
+    if (to_host && is_created(L, control)) host_set(L, id_of(L, control), field, value);
+    return 0;
+  }
+  const int subkey = 2;
+  if (raw(L, control, field) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    set_raw(L, control, field);
+  }
+  lua_pushvalue(L, subkey);
+  lua_pushvalue(L, value);
+  lua_settable(L, -3);
+  if (!to_host) return 0;
+  if (is_created(L, control)) {
+    lua_createtable(L, 0, 1);
+    lua_pushvalue(L, subkey);
+    lua_pushvalue(L, value);
+    lua_settable(L, -3);
+    host_set(L, id_of(L, control), field, lua_gettop(L));
+    lua_pop(L, 1);
+  }
+  lua_createtable(L, 2, 0);
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_rawseti(L, -2, 1);
+  lua_pushvalue(L, subkey);
+  lua_rawseti(L, -2, 2);
+  emit_prop_changed(L, control, lua_gettop(L), value);
+  return 0;
+}
+
+void watch_record(lua_State* L, int control, int store, const char* field, bool to_host) {
+  control = lua_absindex(L, control);
+  lua_pushvalue(L, control);
+  lua_pushstring(L, field);
+  lua_pushboolean(L, to_host);
+  lua::push<record_watcher>(L, 3);
+  binds::watch(L, store, field);
+}
+
+// ---- deep copy -----------------------------------------------------------
+
+// Copies the value at `index`; `seen` maps records to their copies.
+void push_deep_copy(lua_State* L, int index, int seen) {
+  index = lua_absindex(L, index);
+  if (!lua_istable(L, index)) {
+    lua_pushvalue(L, index);
+    return;
+  }
+  lua_pushvalue(L, index);
+  if (lua_rawget(L, seen) != LUA_TNIL) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  const int copy = lua_gettop(L);
+  lua_pushvalue(L, index);
+  lua_pushvalue(L, copy);
+  lua_rawset(L, seen);
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    push_deep_copy(L, -2, seen);
+    push_deep_copy(L, -2, seen);
+    lua_rawset(L, copy);
+    lua_pop(L, 1);
+  }
+}
+
+void deep_copy(lua_State* L, int index) {
+  index = lua_absindex(L, index);
+  lua_newtable(L);
+  push_deep_copy(L, index, lua_gettop(L));
+  lua_remove(L, -2);
+}
+
+int ui_deep_copy(lua_State* L) {
+  lua_settop(L, 1);
+  deep_copy(L, 1);
+  return 1;
+}
+
+// ---- removal -------------------------------------------------------------
+
+void forget(lua_State* L, int registry, int control, const std::string& id, bool& held) {
+  if (!holds(L, registry, control)) return;
+  held = true;
+  push_ref(L, registry);
+  lua::push(L, id);
+  lua_pushnil(L);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+void remove_subtree(lua_State* L, int control) {
+  control = lua_absindex(L, control);
+  if (raw_flag(L, control, "removed")) return;
+  const int top = lua_gettop(L);
+  lua_pushboolean(L, 1);
+  set_raw(L, control, "removed");
+  // Children first, from a detached list.
+  if (raw(L, control, "child") == LUA_TTABLE) {
+    const int children = lua_gettop(L);
+    lua_newtable(L);
+    set_raw(L, control, "child");
+    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, children));
+    for (lua_Integer i = 1; i <= n; ++i) {
+      lua_rawgeti(L, children, i);
+      if (lua_istable(L, -1)) remove_subtree(L, -1);
+      lua_pop(L, 1);
+    }
+  }
+  lua_settop(L, top);
+  if (raw(L, control, "id") != LUA_TNIL) {
+    lua_pop(L, 1);
+    // Only this control's own entries: a later control that took its id
+    // stays registered and stays at the host.
+    const std::string id = id_of(L, control);
+    auto& ui = data(L);
+    bool held = false;
+    forget(L, ui.map, control, id, held);
+    forget(L, ui.id_map, control, id, held);
+    if (held) controls(L).remove(id);
+  } else {
+    lua_pop(L, 1);
+  }
+  if (raw(L, control, "on_remove") != LUA_TNIL) {
+    lua_pushvalue(L, control);
+    call_reported(L, 1);
+  } else {
+    lua_pop(L, 1);
+  }
+  lua_settop(L, top);
+}
+
+bool remove_control(lua_State* L, int control) {
+  control = lua_absindex(L, control);
+  if (raw_flag(L, control, "removed")) return false;
+  const int top = lua_gettop(L);
+  if (raw(L, control, "parent") == LUA_TTABLE && raw(L, -1, "child") == LUA_TTABLE) {
+    take_out(L, -1, control);
+  }
+  lua_settop(L, top);
+  remove_subtree(L, control);
+  return true;
+}
+
+// ---- compiling templates ----------------------------------------------
+
+void compile(lua_State* L, int node, int store, int parent);
+
+// The common part of every builtin control, after its create function.
+void common_part(lua_State* L, int control, int node, int store) {
+  for (const char* key : kCommonProperties) watch_property(L, control, node, store, key, 0);
+  lua_getfield(L, node, "name");
+  set_raw(L, control, "name");
+  for (const char* key : {"event", "layout", "transition"}) {
+    lua_getfield(L, node, key);
+    if (lua_istable(L, -1)) {
+      deep_copy(L, -1);
+      lua_remove(L, -2);
+    }
+    set_raw(L, control, key);
+  }
+  lua_getfield(L, node, "__metadata");
+  set_raw(L, control, "__metadata");
+
+  const bool bound = lua_getfield(L, node, "bind") == LUA_TTABLE;
+  const int bind = lua_gettop(L);
+  bool bound_event = false;
+  if (bound) {
+    bound_event = lua_getfield(L, bind, "event") != LUA_TNIL;
+    lua_pop(L, 1);
+  }
+  if (raw(L, control, "static") == LUA_TNIL && raw(L, control, "enable") == LUA_TNIL &&
+      raw(L, control, "enable_scroll") == LUA_TNIL && raw(L, control, "event") == LUA_TNIL &&
+      raw_text(L, control, "type") != "viewport" && !bound_event) {
+    lua_pushboolean(L, 1);
+    set_raw(L, control, "static");
+  }
+  lua_settop(L, bind);
+  if (bound) {
+    if (lua_getfield(L, bind, "layout") != LUA_TNIL) watch_record(L, control, store, "layout", true);
+    if (lua_getfield(L, bind, "event") != LUA_TNIL) watch_record(L, control, store, "event", false);
+    if (lua_getfield(L, bind, "transition") != LUA_TNIL) {
+      watch_record(L, control, store, "transition", true);
+    }
+  }
+  lua_settop(L, bind - 1);
+}
+
+// Compiles the numbered children of `node` under `control`; returns
+// whether a slot was pushed... the first slot found is left at `slot`.
+void compile_children(lua_State* L, int node, int store, int control, int slot, bool find_slot) {
+  lua_getfield(L, store, "outer");
+  const int outer = lua_gettop(L);
+  for (lua_Integer i = 1;; ++i) {
+    if (lua_geti(L, node, i) == LUA_TNIL) {
+      lua_pop(L, 1);
+      break;
+    }
+    const int child = lua_gettop(L);
+    bool use_outer = false;
+    if (lua_istable(L, child)) {
+      use_outer = lua_getfield(L, child, "_use_outer") != LUA_TNIL && lua_toboolean(L, -1) &&
+                  lua_istable(L, outer);
+      lua_pop(L, 1);
+    }
+    compile(L, child, use_outer ? outer : store, control);  // control, slot
+    attach(L, control, -2);
+    if (find_slot && lua_isnil(L, slot) && !lua_isnil(L, -1)) lua_copy(L, -1, slot);
+    lua_settop(L, child - 1);
+  }
+  lua_settop(L, outer - 1);
+}
+
+// Pushes (control, slot).
+void compile(lua_State* L, int node, int store, int parent) {
+  node = lua_absindex(L, node);
+  store = lua_absindex(L, store);
+  parent = lua_absindex(L, parent);
+  luaL_checkstack(L, 16, "template tree too deep");
+  if (!lua_istable(L, node)) luaL_error(L, "a template must be a table, got %s", luaL_typename(L, node));
+  binds::load(L, store, node);
+
+  push_ref(L, data(L).creates);
+  lua_getfield(L, node, "__ui_type");
+  if (lua_rawget(L, -2) != LUA_TFUNCTION) {
+    lua_getfield(L, node, "__ui_type");
+    luaL_error(L, "no control type registered as %s", luaL_tolstring(L, -1, nullptr));
+  }
+  lua_remove(L, -2);
+  lua_pushvalue(L, node);
+  lua_pushvalue(L, store);
+  lua_pushvalue(L, parent);
+  lua_call(L, 3, 3);
+  const int control = lua_gettop(L) - 2;
+  const int slot = control + 1;
+  const bool component = lua_toboolean(L, control + 2);
+  lua_pop(L, 1);
+  lua_getfield(L, node, "imgui_slot");
+  const bool marked = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  if (component) {
+    if (!marked) {
+      lua_pushnil(L);
+      lua_replace(L, slot);
+    }
+    return;
+  }
+  if (marked) {
+    lua_pushvalue(L, control);
+  } else {
+    lua_pushnil(L);
+  }
+  lua_replace(L, slot);
+  if (!lua_istable(L, control)) return;
+  common_part(L, control, node, store);
+
+  if (lua_getfield(L, node, "array") != LUA_TNIL) {
+    const lua_Integer rows = static_cast<lua_Integer>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    binds::push_row(L, store);
+    for (lua_Integer row = 1; row <= rows; ++row) {
+      binds::set_row(L, store, row);
+      compile_children(L, node, store, control, slot, false);
+    }
+    binds::pop_row(L, store);
+  } else {
+    lua_pop(L, 1);
+    compile_children(L, node, store, control, slot, true);
+  }
+  lua_settop(L, slot);
+}
+
+// create(template, name, store, parent) -> root, bind interface, slot
+int ui_create(lua_State* L) {
+  lua_settop(L, 4);
+  make_root(L);
+  if (lua_isnil(L, 3)) {
+    binds::push_store(L, 0);
+    lua_replace(L, 3);
+  }
+  if (lua_isnil(L, 4)) {
+    push_ref(L, data(L).root);
+    lua_replace(L, 4);
+  }
+  push_ref(L, data(L).queue);
+  const auto queued = static_cast<long long>(lua_rawlen(L, -1));
+  lua_pop(L, 1);
+  const std::int64_t start = now_ms(L);
+
+  compile(L, 1, 3, 4);  // 5 root, 6 slot
+
+  const double ms = static_cast<double>(now_ms(L) - start);
+  if (ms > kSlowMs) {
+    push_ref(L, data(L).queue);
+    const auto made = static_cast<long long>(lua_rawlen(L, -1)) - queued;
+    lua_pop(L, 1);
+    const std::string name = lua::to_text(L, 2);
+    char text[512];
+    std::snprintf(text, sizeof text, "预创建控件耗时过高 [%.2f]ms [%s] [%lld]个控件", ms, name.c_str(), made);
+    log_line(L, host::Level::warn, text);
+    host::ScriptState::of(L).services().logger.print(text);
+  }
+  lua_getfield(L, 3, "api");  // 7
+  if (!lua_isnil(L, 2)) {
+    push_ref(L, data(L).binds);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 7);
+    lua_settable(L, -3);
+    push_ref(L, data(L).lists);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 5);
+    lua_settable(L, -3);
+    lua_pop(L, 2);
+  }
+  lua_pushvalue(L, 5);
+  lua_pushvalue(L, 7);
+  lua_pushvalue(L, 6);
+  return 3;
+}
+
+// set_array(control, count, template, store)
+int ui_set_array(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const lua_Integer count = luaL_checkinteger(L, 2);
+  luaL_checktype(L, 3, LUA_TTABLE);
+  luaL_checktype(L, 4, LUA_TTABLE);
+  lua_settop(L, 4);
+  if (raw_flag(L, 1, "removed") || raw(L, 1, "array") == LUA_TNIL) return 0;
+  const lua_Integer old = static_cast<lua_Integer>(lua_tonumber(L, -1));
+  lua_pop(L, 1);
+  if (old == count) return 0;
+  lua_pushinteger(L, count);
+  set_raw(L, 1, "array");
+  if (count > old) {
+    binds::push_row(L, 4);
+    for (lua_Integer row = old + 1; row <= count; ++row) {
+      binds::set_row(L, 4, row);
+      lua_pushnil(L);  // no slot is looked for in rows
+      compile_children(L, 3, 4, 1, lua_gettop(L), false);
+      lua_pop(L, 1);
+    }
+    binds::pop_row(L, 4);
+    return 0;
+  }
+  lua_Integer per_row = 0;
+  while (lua_geti(L, 3, per_row + 1) != LUA_TNIL) {
+    lua_pop(L, 1);
+    ++per_row;
+  }
+  lua_pop(L, 1);
+  for (lua_Integer k = 0; k < (old - count) * per_row; ++k) {
+    raw(L, 1, "child");
+    const auto n = static_cast<lua_Integer>(lua_rawlen(L, -1));
+    if (n == 0) break;
+    lua_rawgeti(L, -1, n);
+    remove_control(L, -1);
+    lua_pop(L, 2);
+  }
+  return 0;
+}
+
+// ---- registration of types ------------------------------------------------
+
+// Under `inner`: "source function line name" of the constructor's caller.
+void stamp_meta_info(lua_State* L, int record) {
+  if (!host::ScriptState::of(L).services().args.has("inner")) return;
+  lua_Debug ar{};
+  std::string text;
+  if (lua_getstack(L, 1, &ar) && lua_getinfo(L, "Sln", &ar)) {
+    text = std::string(ar.source ? ar.source : "") + " " + (ar.name ? ar.name : "") + " " +
+           std::to_string(ar.currentline);
+  } else {
+    text = "  0";
+  }
+  std::string name;
+  for (const char* key : {"name", "id"}) {
+    lua_getfield(L, record, key);
+    const int type = lua_type(L, -1);
+    if (name.empty() && type != LUA_TNIL && type != LUA_TTABLE) name = lua::to_text(L, -1);
+    lua_pop(L, 1);
+    if (!name.empty()) break;
+  }
+  lua::push(L, text + " " + name);
+  lua_setfield(L, record, "meta_info_str");
+}
+
+void stamp(lua_State* L, int record, int type_name, int tag) {
+  if (tag != 0) {
+    lua_createtable(L, 1, 0);
+    lua_pushvalue(L, tag);
+    lua_rawseti(L, -2, 1);
+    lua_setfield(L, record, "__part_tags");
+  }
+  lua_pushvalue(L, type_name);
+  lua_setfield(L, record, "__ui_type");
+  stamp_meta_info(L, record);
+}
+
+// Upvalues: 1 type name, 2 tag.
+int tagged_constructor(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 1);
+  stamp(L, 1, lua_upvalueindex(1), lua_upvalueindex(2));
+  return 1;
+}
+
+// Upvalue: the type name.
+int constructor(lua_State* L) {
+  if (lua_type(L, 1) == LUA_TSTRING) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua::push<tagged_constructor>(L, 2);
+    return 1;
+  }
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 1);
+  stamp(L, 1, lua_upvalueindex(1), 0);
+  return 1;
+}
+
+// template(create function, type name) -> constructor. A second
+// registration of a name is reported and replaces the create function, and
+// the constructor is still returned (so reloading a type keeps it usable).
+int ui_template(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TFUNCTION);
+  luaL_checktype(L, 2, LUA_TSTRING);
+  push_ref(L, data(L).creates);
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, -2) != LUA_TNIL) {
+    log_line(L, host::Level::error, "repeat register ui:" + std::string(lua::to_view(L, 2)));
+  }
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 1);
+  lua_rawset(L, -3);
+  lua_pushvalue(L, 2);
+  lua::push<constructor>(L, 1);
+  return 1;
+}
+
+int ui_register_ui_creates(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TSTRING);
+  push_ref(L, data(L).creates);
+  lua_pushvalue(L, 1);
+  lua_pushvalue(L, 2);
+  lua_rawset(L, -3);
+  return 0;
+}
+
+// ---- flush ---------------------------------------------------------------
+
+int ui_flush(lua_State* L) {
+  auto& ui = data(L);
+  if (lua_type(L, 1) == LUA_TSTRING) {
+    ui.flush = lua::to_view(L, 1);
+    return 0;
+  }
+  if (lua_istable(L, 1)) {
+    lua::push(L, ui.flush);
+    set_raw(L, 1, "_flush");
+    return 0;
+  }
+  lua_settop(L, 0);
+  push_ref(L, ui.lists);
+  lua_newtable(L);  // 2: the collected names
+  lua_pushnil(L);
+  while (lua_next(L, 1)) {
+    if (lua_istable(L, -1) && raw_text(L, -1, "_flush") == "collect") append(L, 2, -2);
+    lua_pop(L, 1);
+  }
+  const auto n = static_cast<lua_Integer>(lua_rawlen(L, 2));
+  for (lua_Integer i = 1; i <= n; ++i) {
+    lua_rawgeti(L, 2, i);
+    lua_pushvalue(L, -1);
+    lua_rawget(L, 1);
+    lua_insert(L, -2);
+    lua_pushnil(L);
+    lua_rawset(L, 1);
+    remove_control(L, -1);
+    lua_pop(L, 1);
+  }
+  return 0;
+}
+
+// ---- the control operations ---------------------------------------------
+
+// %q of the string library.
+void append_quoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\' || c == '\n') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\0' || (c < 0x20) || c == 0x7f) {
+      const bool digit_next = i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, digit_next ? "\\%03d" : "\\%d", c);
+      out += buffer;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+}
+
+int control_tostring(lua_State* L) {
+  std::string out;
+  lua_settop(L, 1);
+  for (int depth = 0; lua_istable(L, -1) && depth < 256; ++depth) {
+    const int control = lua_gettop(L);
+    if (depth > 0) out += " <- ";
+    out += '{';
+    lua_getfield(L, control, "type");
+    out += lua::to_text(L, -1);
+    out += '|';
+    lua_getfield(L, control, "id");
+    append_quoted(out, lua::to_text(L, -1));
+    out += '|';
+    lua_getfield(L, control, "name");
+    append_quoted(out, lua::to_text(L, -1));
+    out += '}';
+    lua_settop(L, control);
+    raw(L, control, "parent");
+  }
+  lua::push(L, out);
+  return 1;
+}
+
+int remove_tick(lua_State* L) {
+  push_ref(L, data(L).ticks);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushnil(L);
+  lua_rawset(L, -3);
+  return 0;
+}
+
+int control_on_tick(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  luaL_checktype(L, 2, LUA_TFUNCTION);
+  push_ref(L, data(L).ticks);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 1);
+  lua_rawset(L, -3);
+  lua_pushvalue(L, 2);
+  lua::push<remove_tick>(L, 1);
+  return 1;
+}
+
+int control_remove(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 1);
+  lua_pushboolean(L, remove_control(L, 1));
+  return 1;
+}
+
+int control_add_child(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 2);
+  if (raw_flag(L, 1, "removed") || raw(L, 1, "array") != LUA_TNIL) {
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  lua_pop(L, 1);
+  attach(L, 1, 2);
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
+int control_rect(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  if (!is_created(L, 1)) return 0;
+  const auto rect = controls(L).rect(id_of(L, 1));
+  if (!rect) return 0;
+  lua_pushnumber(L, rect->x);
+  lua_pushnumber(L, rect->y);
+  lua_pushnumber(L, rect->width);
+  lua_pushnumber(L, rect->height);
+  return 4;
+}
+
+int control_get_image_wh(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 1);
+  push_ref(L, data(L).gui);
+  lua_getfield(L, -1, "get_image_wh");
+  raw(L, 1, "id");
+  lua_call(L, 1, LUA_MULTRET);
+  return lua_gettop(L) - 2;
+}
+
+int control_set_visible(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const bool flag = lua_toboolean(L, 2);
+  raw(L, 1, "_visible");
+  const bool current = lua_isnil(L, -1) || lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  if (current == flag) return 0;
+  lua_pushboolean(L, flag);
+  set_raw(L, 1, "_visible");
+  raw(L, 1, "show");
+  const bool show = lua_isnil(L, -1) || lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  if (show) host_show(L, id_of(L, 1), flag);
+  return 0;
+}
+
+const luaL_Reg kControlOperations[] = {
+    {"on_tick", lua::fn<control_on_tick>},
+    {"remove", lua::fn<control_remove>},
+    {"add_child", lua::fn<control_add_child>},
+    {"rect", lua::fn<control_rect>},
+    {"get_image_wh", lua::fn<control_get_image_wh>},
+    {"set_visible", lua::fn<control_set_visible>},
+    {nullptr, nullptr},
+};
+
+// ---- the UI tick -----------------------------------------------------------
+
+void run_tick_callbacks(lua_State* L, int ms) {
+  auto& ui = data(L);
+  push_ref(L, ui.ticks);
+  const int ticks = lua_gettop(L);
+  lua_newtable(L);  // callback, control, callback, control ...
+  const int entries = lua_gettop(L);
+  lua_Integer n = 0;
+  lua_pushnil(L);
+  while (lua_next(L, ticks)) {
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, entries, ++n);
+    lua_rawseti(L, entries, ++n);
+  }
+  for (lua_Integer i = 1; i <= n; i += 2) {
+    lua_rawgeti(L, entries, i);      // callback
+    lua_rawgeti(L, entries, i + 1);  // control
+    lua_pushvalue(L, -2);
+    lua_rawget(L, ticks);
+    const bool current = lua_rawequal(L, -1, -2);
+    lua_pop(L, 1);
+    if (!current) {
+      lua_pop(L, 2);
+      continue;
+    }
+    if (raw_flag(L, -1, "removed")) {
+      lua_pop(L, 1);
+      lua_pushnil(L);
+      lua_rawset(L, ticks);
+      continue;
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, ms);
+    call_reported(L, 1);
+  }
+  lua_settop(L, ticks - 1);
+}
+
+host::ControlRecord creation_record(lua_State* L, int control) {
+  host::ControlRecord record;
+  record.type = raw_text(L, control, "type");
+  record.id = id_of(L, control);
+  if (raw(L, control, "parent") == LUA_TTABLE) record.parent = id_of(L, -1);
+  lua_pop(L, 1);
+  lua_pushnil(L);
+  while (lua_next(L, control)) {
+    if (lua_type(L, -2) != LUA_TSTRING) {
+      lua_pop(L, 1);
+      continue;
+    }
+    const std::string_view key = lua::to_view(L, -2);
+    const int type = lua_type(L, -1);
+    bool skip = key.starts_with("__") || type == LUA_TFUNCTION || type == LUA_TTHREAD ||
+                type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA;
+    for (auto field : kScriptFields) skip = skip || key == field;
+    if (!skip) record.properties[std::string(key)] = ui::to_control_value(L, -1);
+    lua_pop(L, 1);
+  }
+  // A control hidden by `set_visible` while it waited is created hidden.
+  raw(L, control, "_visible");
+  if (!lua_isnil(L, -1) && !lua_toboolean(L, -1)) record.properties["show"] = false;
+  lua_pop(L, 1);
+  return record;
+}
+
+void run_batch(lua_State* L, long long& count, double& batch_ms) {
+  auto& ui = data(L);
+  push_ref(L, ui.queue);
+  const int queue = lua_gettop(L);
+  const auto n = static_cast<lua_Integer>(lua_rawlen(L, queue));
+  count = n;
+  // Controls queued from here on wait in a fresh queue for the next tick.
+  lua_newtable(L);
+  lua_rawseti(L, LUA_REGISTRYINDEX, ui.queue);
+  const std::int64_t start = now_ms(L);
+  std::vector<host::ControlRecord> batch;
+  batch.reserve(static_cast<size_t>(n));
+  for (lua_Integer i = 1; i <= n; ++i) {
+    lua_rawgeti(L, queue, i);
+    if (!raw_flag(L, -1, "removed")) batch.push_back(creation_record(L, lua_gettop(L)));
+    lua_pop(L, 1);
+  }
+  if (!batch.empty()) controls(L).create(std::move(batch));
+  batch_ms = static_cast<double>(now_ms(L) - start);
+  push_ref(L, ui.map);
+  const int map = lua_gettop(L);
+  for (lua_Integer i = 1; i <= n; ++i) {
+    lua_rawgeti(L, queue, i);
+    if (!raw_flag(L, -1, "removed")) {
+      raw(L, -1, "id");
+      lua_pushvalue(L, -2);
+      lua_rawset(L, map);
+    }
+    lua_pop(L, 1);
+  }
+  lua_settop(L, queue - 1);
+}
+
+int on_ui_tick(lua_State* L) {
+  lua_settop(L, 1);
+  const std::int64_t start = now_ms(L);
+  run_tick_callbacks(L, 1);
+  long long count = 0;
+  double batch_ms = 0;
+  run_batch(L, count, batch_ms);
+  const double ms = static_cast<double>(now_ms(L) - start);
+  if (ms > kSlowMs) {
+    char text[512];
+    std::snprintf(text, sizeof text, "创建控件耗时过高, 控件个数[%lld], 总耗时[%.2fms]，创建耗时[%.2fms]",
+                  count, ms, batch_ms);
+    host::ScriptState::of(L).services().logger.print(text);
+    log_line(L, host::Level::warn, text);
+  }
+  return 0;
+}
+
+// ---- hot reload ----------------------------------------------------------
+
+// Before a reload: every child of the root goes, and numbering starts over.
+int remove_main_children(lua_State* L) {
+  auto& ui = data(L);
+  if (ui.root != LUA_NOREF) {
+    push_ref(L, ui.root);
+    raw(L, -1, "child");
+    push_list_copy(L, -1);  // removal changes the list itself
+    const int children = lua_gettop(L);
+    const auto n = static_cast<lua_Integer>(lua_rawlen(L, children));
+    for (lua_Integer i = 1; i <= n; ++i) {
+      lua_rawgeti(L, children, i);
+      if (lua_istable(L, -1)) remove_control(L, -1);
+      lua_pop(L, 1);
+    }
+  }
+  ui.index = 0;
+  return 0;
+}
+
+void register_reload_handler(lua_State* L) {
+  if (lua_getglobal(L, "register_reload_event") != LUA_TFUNCTION) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushstring(L, "ui_remove_main_children");
+  lua::push<remove_main_children>(L);
+  lua_call(L, 2, 0);
+}
+
+// ---- ui_info and the module --------------------------------------------
+
+int base_ui_info(lua_State* L) {
+  auto& ui = data(L);
+  lua_createtable(L, 0, 4);
+  push_ref(L, ui.map);
+  lua_setfield(L, -2, "ui_map");
+  push_ref(L, ui.ticks);
+  lua_setfield(L, -2, "tick_map");
+  push_ref(L, ui.queue);
+  lua_setfield(L, -2, "wait_to_create");
+  lua_pushinteger(L, static_cast<lua_Integer>(ui.calls));
+  lua_setfield(L, -2, "callback");
+  return 1;
+}
+
+const luaL_Reg kUiFunctions[] = {
+    {"create", lua::fn<ui_create>},
+    {"view", lua::fn<ui_view>},
+    {"watch", lua::fn<ui_watch>},
+    {"set_array", lua::fn<ui_set_array>},
+    {"flush", lua::fn<ui_flush>},
+    {"template", lua::fn<ui_template>},
+    {"register_ui_creates", lua::fn<ui_register_ui_creates>},
+    {"deep_copy", lua::fn<ui_deep_copy>},
+    {"add_wait_to_create_ctrl", lua::fn<ui_add_wait_to_create_ctrl>},
+    {"emit_prop_changed", lua::fn<ui_emit_prop_changed>},
+    {nullptr, nullptr},
+};
+
+int new_ref(lua_State* L) {
+  lua_newtable(L);
+  return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void make_registries(lua_State* L) {
+  auto& ui = data(L);
+  if (ui.made) return;
+  ui.made = true;
+  ui.main = host::ScriptState::of(L).lua();
+  ui.host = &controls(L);
+  ui.host->listen(&ui);
+  ui.map = new_ref(L);
+  ui.id_map = new_ref(L);
+  ui.queue = new_ref(L);
+  ui.creates = new_ref(L);
+  ui.callbacks = new_ref(L);
+  ui.binds = new_ref(L);
+  ui.lists = new_ref(L);
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushstring(L, "v");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  ui.ticks = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  lua_newtable(L);
+  lua::set_functions(L, kControlOperations);
+  lua_pushvalue(L, -1);
+  ui.mt = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_createtable(L, 0, 2);
+  lua_insert(L, -2);
+  lua::push<control_index>(L, 1);
+  lua_setfield(L, -2, "__index");
+  lua::push<control_tostring>(L);
+  lua_setfield(L, -2, "__tostring");
+  ui.meta = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua::push<gui_index>(L);
+  lua_setfield(L, -2, "__index");
+  lua_setmetatable(L, -2);
+  ui.gui = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  lua_newtable(L);
+  lua::set_functions(L, kUiFunctions);
+  for (auto [field, ref] : {std::pair{"map", ui.map}, {"bind", ui.binds}, {"list", ui.lists},
+                            {"gui", ui.gui}, {"mt", ui.mt}}) {
+    push_ref(L, ref);
+    lua_setfield(L, -2, field);
+  }
+  ui.ui = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+}  // namespace
+
+int open_ui(lua_State* L) {
+  make_registries(L);
+  lua_getglobal(L, "base");
+  const int base = lua_gettop(L);
+  push_ref(L, data(L).ui);
+  const int ui = lua_gettop(L);
+  if (lua_istable(L, base)) {
+    lua_pushvalue(L, ui);
+    lua_setfield(L, base, "ui");
+    lua_pushcfunction(L, lua::fn<base_ui_info>);
+    lua_setfield(L, base, "ui_info");
+  }
+  if (lua_getglobal(L, "game_events") == LUA_TTABLE) {
+    lua_pushcfunction(L, lua::fn<on_ui_tick>);
+    lua_setfield(L, -2, "on_ui_tick");
+  }
+  lua_pop(L, 1);
+  register_reload_handler(L);
+  host::ScriptState::of(L).services().logger.print(">>>>>>>>================== init base.ui");
+  lua_settop(L, ui);
+  return 1;
+}
+
+int open_ui_entry(lua_State* L) {
+  auto& state = host::ScriptState::of(L);
+  state.load(module_names::ui_bind);
+  state.load(module_names::ui_tree);
+  push_ref(L, data(L).ui);
+  return 1;
+}
+
+}  // namespace framework
