@@ -24,7 +24,8 @@ const char* entry_module(host::StateKind kind) {
 }
 
 int run_state(const Options& options, const std::filesystem::path& script,
-              host::ScriptState& state, host::FrameDriver& driver, std::ostream& err) {
+              host::ScriptState& state, host::FrameDriver& driver,
+              host::HeadlessControls& controls, std::ostream& err) {
   if (auto outcome = state.require(entry_module(options.state.kind)); !outcome.ok) {
     err << "client: start-up failed: " << outcome.error << '\n';
     return 1;
@@ -35,6 +36,7 @@ int run_state(const Options& options, const std::filesystem::path& script,
   }
   for (int i = 0; i < options.frames; ++i) {
     for (const auto& error : driver.frame(options.frame_ms)) err << "client: " << error << '\n';
+    controls.advance(options.frame_ms);
   }
   return state.escaped_errors() > 0 ? 1 : 0;
 }
@@ -71,7 +73,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   RunContext context{state, clock, driver};
   if (extensions.on_state) extensions.on_state(context);
 
-  const int status = run_state(options, script, state, driver, err);
+  const int status = run_state(options, script, state, driver, controls, err);
   if (options.dump_controls) {
     std::ofstream dump(*options.dump_controls, std::ios::binary);
     dump << controls.dump_json();

@@ -75,6 +75,7 @@ struct UiData final : host::ControlEvents {
   int binds = LUA_NOREF;      // `bind` of `ui`
   int lists = LUA_NOREF;      // `list` of `ui`
   int root = LUA_NOREF;
+  int common_keys = LUA_NOREF;  // the common property names, as Lua texts
   lua_Integer index = 0;
   std::int64_t calls = 0;
   std::int64_t next_callback = 0;
@@ -350,12 +351,10 @@ void attach(lua_State* L, int control, int child) {
   control = lua_absindex(L, control);
   child = lua_absindex(L, child);
   if (!lua_istable(L, child)) return;
-  if (lua_getfield(L, child, "__not_ui") != LUA_TNIL) {
-    lua_pop(L, 1);
-    return;
-  }
-  lua_pop(L, 1);
   const int top = lua_gettop(L);
+  const bool placeholder = raw(L, child, "__not_ui") != LUA_TNIL;
+  lua_settop(L, top);
+  if (placeholder) return;
   if (raw(L, child, "parent") == LUA_TTABLE && raw(L, -1, "child") == LUA_TTABLE) {
     take_out(L, -1, child);
   }
@@ -461,36 +460,57 @@ int property_watcher(lua_State* L) {
   return 0;
 }
 
-// watch(control, template, store, key, format)
-void watch_property(lua_State* L, int control, int node, int store, const char* key, int format) {
-  control = lua_absindex(L, control);
-  node = lua_absindex(L, node);
-  store = lua_absindex(L, store);
-  if (format != 0) format = lua_absindex(L, format);
-  lua_getfield(L, node, key);
-  set_raw(L, control, key);
-  const int top = lua_gettop(L);
-  const bool bound =
-      lua_getfield(L, node, "bind") == LUA_TTABLE && lua_getfield(L, -1, key) != LUA_TNIL;
-  lua_settop(L, top);
+// watch(control, template, store, key, format): `key` is the stack index
+// of the property name, `bind` that of the template's `bind` record (0 when
+// it has none), `format` that of the format function (0 for none).
+void watch_property(lua_State* L, int control, int node, int store, int key, int bind, int format) {
+  lua_pushvalue(L, key);
+  if (lua_gettable(L, node) == LUA_TNIL) {
+    lua_pop(L, 1);
+    lua_pushvalue(L, key);
+    if (lua_rawget(L, control) != LUA_TNIL) {  // clear what the record held
+      lua_pushvalue(L, key);
+      lua_pushnil(L);
+      lua_rawset(L, control);
+    }
+    lua_pop(L, 1);
+  } else {
+    lua_pushvalue(L, key);
+    lua_insert(L, -2);
+    lua_rawset(L, control);
+  }
+  if (bind == 0) return;
+  lua_pushvalue(L, key);
+  const bool bound = lua_gettable(L, bind) != LUA_TNIL;
+  lua_pop(L, 1);
   if (!bound) return;
   lua_pushvalue(L, control);
-  lua_pushstring(L, key);
+  lua_pushvalue(L, key);
   if (format != 0) {
     lua_pushvalue(L, format);
   } else {
     lua_pushnil(L);
   }
   lua::push<property_watcher>(L, 3);
-  binds::watch(L, store, key);
+  binds::watch(L, store, lua_tostring(L, key));
+}
+
+// Pushes the template's `bind` record and returns its index, or 0 (and
+// pushes nothing) when it has none.
+int push_bind_record(lua_State* L, int node) {
+  if (lua_getfield(L, node, "bind") == LUA_TTABLE) return lua_gettop(L);
+  lua_pop(L, 1);
+  return 0;
 }
 
 int ui_watch(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   luaL_checktype(L, 2, LUA_TTABLE);
   luaL_checktype(L, 3, LUA_TTABLE);
-  const char* key = luaL_checkstring(L, 4);
-  watch_property(L, 1, 2, 3, key, lua_isnoneornil(L, 5) ? 0 : 5);
+  luaL_checktype(L, 4, LUA_TSTRING);
+  lua_settop(L, 5);
+  const int bind = push_bind_record(L, 2);
+  watch_property(L, 1, 2, 3, 4, bind, lua_isnil(L, 5) ? 0 : 5);
   return 0;
 }
 
@@ -571,8 +591,35 @@ void push_deep_copy(lua_State* L, int index, int seen) {
   }
 }
 
+// Whether the record holds a record (as a key or a value).
+bool nests(lua_State* L, int index) {
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    if (lua_istable(L, -1) || lua_istable(L, -2)) {
+      lua_pop(L, 2);
+      return true;
+    }
+    lua_pop(L, 1);
+  }
+  return false;
+}
+
 void deep_copy(lua_State* L, int index) {
   index = lua_absindex(L, index);
+  if (!lua_istable(L, index) || !nests(L, index)) {  // no record inside: one level
+    if (!lua_istable(L, index)) {
+      lua_pushvalue(L, index);
+      return;
+    }
+    lua_newtable(L);
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+      lua_pushvalue(L, -2);
+      lua_insert(L, -2);
+      lua_rawset(L, -4);
+    }
+    return;
+  }
   lua_newtable(L);
   push_deep_copy(L, index, lua_gettop(L));
   lua_remove(L, -2);
@@ -655,7 +702,16 @@ void compile(lua_State* L, int node, int store, int parent);
 
 // The common part of every builtin control, after its create function.
 void common_part(lua_State* L, int control, int node, int store) {
-  for (const char* key : kCommonProperties) watch_property(L, control, node, store, key, 0);
+  const int top = lua_gettop(L);
+  push_ref(L, data(L).common_keys);
+  const int keys = lua_gettop(L);
+  const int bind_record = push_bind_record(L, node);
+  for (lua_Integer i = 1; i <= static_cast<lua_Integer>(kCommonProperties.size()); ++i) {
+    lua_rawgeti(L, keys, i);
+    watch_property(L, control, node, store, lua_gettop(L), bind_record, 0);
+    lua_pop(L, 1);
+  }
+  lua_settop(L, top);
   lua_getfield(L, node, "name");
   set_raw(L, control, "name");
   for (const char* key : {"event", "layout", "transition"}) {
@@ -1327,6 +1383,12 @@ void make_registries(lua_State* L) {
   lua_setfield(L, -2, "__mode");
   lua_setmetatable(L, -2);
   ui.ticks = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_createtable(L, static_cast<int>(kCommonProperties.size()), 0);
+  for (size_t i = 0; i < kCommonProperties.size(); ++i) {
+    lua_pushstring(L, kCommonProperties[i]);
+    lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+  }
+  ui.common_keys = luaL_ref(L, LUA_REGISTRYINDEX);
 
   lua_newtable(L);
   lua::set_functions(L, kControlOperations);

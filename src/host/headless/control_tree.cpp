@@ -219,22 +219,27 @@ void append_json(std::string& out, const ControlValue& value) {
       value);
 }
 
-std::vector<std::string>& HeadlessControls::siblings_of(const std::string& parent) {
+std::list<std::string>& HeadlessControls::siblings_of(const std::string& parent) {
   if (parent.empty()) return top_;
   return nodes_.find(parent)->second.children;
+}
+
+void HeadlessControls::attach(const std::string& id, Node& node, const std::string& parent) {
+  node.parent = parent;
+  auto& siblings = siblings_of(parent);
+  node.place = siblings.insert(siblings.end(), id);
 }
 
 void HeadlessControls::detach(const std::string& id) {
   auto it = nodes_.find(id);
   if (it == nodes_.end()) return;
-  auto& siblings = siblings_of(it->second.parent);
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), id), siblings.end());
+  siblings_of(it->second.parent).erase(it->second.place);
 }
 
 void HeadlessControls::erase_subtree(const std::string& id) {
   auto it = nodes_.find(id);
   if (it == nodes_.end()) return;
-  const std::vector<std::string> children = it->second.children;
+  const std::vector<std::string> children(it->second.children.begin(), it->second.children.end());
   for (const auto& child : children) erase_subtree(child);
   std::erase_if(animations_, [&id](const Animation& a) { return a.id == id; });
   nodes_.erase(id);
@@ -250,13 +255,11 @@ void HeadlessControls::create(std::vector<ControlRecord> batch) {
       detach(record.id);
       erase_subtree(record.id);
     }
-    std::string parent = nodes_.count(record.parent) ? record.parent : std::string();
-    Node node;
+    const std::string parent = nodes_.count(record.parent) ? record.parent : std::string();
+    Node& node = nodes_[record.id];
     node.type = std::move(record.type);
-    node.parent = parent;
     node.properties = std::move(record.properties);
-    siblings_of(parent).push_back(record.id);
-    nodes_.emplace(record.id, std::move(node));
+    attach(record.id, node, parent);
   }
   batches_.push_back(std::move(ids));
   dirty_ = true;
@@ -301,8 +304,7 @@ std::vector<ControlValue> HeadlessControls::call(std::string_view name, std::str
     const std::string parent = text_of(args.empty() ? nullptr : &args[0]);
     if (parent != key && (parent.empty() || nodes_.count(parent))) {
       detach(key);
-      node.parent = parent;
-      siblings_of(parent).push_back(key);
+      attach(key, node, parent);
       dirty_ = true;
     }
   } else if (name == "set_order") {
@@ -310,15 +312,16 @@ std::vector<ControlValue> HeadlessControls::call(std::string_view name, std::str
     const std::string other = text_of(args.empty() ? nullptr : &args[0]);
     const int position = static_cast<int>(number_of(args.size() > 1 ? &args[1] : nullptr).value_or(3));
     auto& siblings = siblings_of(node.parent);
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), key), siblings.end());
+    siblings.erase(node.place);
     auto at = std::find(siblings.begin(), siblings.end(), other);
     if (position == 2) {
-      siblings.insert(siblings.begin(), key);
+      at = siblings.begin();
     } else if ((position == 0 || position == 1) && at != siblings.end()) {
-      siblings.insert(position == 0 ? at : at + 1, key);
+      if (position == 1) ++at;
     } else {
-      siblings.push_back(key);
+      at = siblings.end();
     }
+    node.place = siblings.insert(at, key);
     dirty_ = true;
   } else if (name == "subscribe") {
     const std::string event = text_of(args.empty() ? nullptr : &args[0]);
@@ -395,7 +398,7 @@ void HeadlessControls::layout() {
   if (!dirty_) return;
   dirty_ = false;
   Node screen;
-  screen.children = top_;
+  screen.children = top_;  // a copy: the screen is no control
   screen.rect = {0, 0, screen_width_, screen_height_};
   nodes_.emplace("", std::move(screen));
   layout_children("");
@@ -479,8 +482,7 @@ void HeadlessControls::layout_children(const std::string& id) {
     }
     item.node->rect = {inner_x + x + item.margin.left, inner_y + y + item.margin.top, item.w, item.h};
   }
-  const std::vector<std::string> children = parent.children;
-  for (const auto& child_id : children) layout_children(child_id);
+  for (const auto& child_id : parent.children) layout_children(child_id);
 }
 
 std::string HeadlessControls::dump_json() {
@@ -505,16 +507,20 @@ std::string HeadlessControls::dump_json() {
     out += ",\"height\":";
     append_number(out, node.rect.height);
     out += "},\"children\":[";
-    for (size_t i = 0; i < node.children.size(); ++i) {
-      if (i > 0) out += ',';
-      self(self, node.children[i]);
+    bool first = true;
+    for (const auto& child : node.children) {
+      if (!first) out += ',';
+      first = false;
+      self(self, child);
     }
     out += "]}";
   };
   out += '[';
-  for (size_t i = 0; i < top_.size(); ++i) {
-    if (i > 0) out += ',';
-    write(write, top_[i]);
+  bool first = true;
+  for (const auto& id : top_) {
+    if (!first) out += ',';
+    first = false;
+    write(write, id);
   }
   out += "]\n";
   return out;

@@ -22,6 +22,7 @@
 //   by shares of the parent's inner box.
 #pragma once
 
+#include <list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,10 +37,11 @@ class HeadlessControls final : public ControlHost {
   struct Node {
     std::string type;
     std::string parent;
-    std::vector<std::string> children;
+    std::list<std::string> children;
     std::map<std::string, ControlValue> properties;
     std::vector<std::string> events;  // registered control events, in order
     Rect rect;
+    std::list<std::string>::iterator place;  // this control's entry among its siblings
   };
 
   struct Write {
@@ -78,7 +80,7 @@ class HeadlessControls final : public ControlHost {
   const Node* find(std::string_view id) const;
   const ControlValue* property(std::string_view id, std::string_view name) const;
   // The top-level controls, in creation order.
-  const std::vector<std::string>& top() const { return top_; }
+  const std::list<std::string>& top() const { return top_; }
 
   // The tree as JSON: every top-level control with its subtree, each as
   // {id, type, parent, children, properties, rect}.
@@ -95,12 +97,13 @@ class HeadlessControls final : public ControlHost {
 
   void detach(const std::string& id);
   void erase_subtree(const std::string& id);
-  std::vector<std::string>& siblings_of(const std::string& parent);
+  std::list<std::string>& siblings_of(const std::string& parent);
+  void attach(const std::string& id, Node& node, const std::string& parent);
   void layout();
   void layout_children(const std::string& id);
 
   std::map<std::string, Node, std::less<>> nodes_;
-  std::vector<std::string> top_;
+  std::list<std::string> top_;
   std::vector<std::vector<std::string>> batches_;
   std::vector<Write> writes_;
   std::vector<std::string> removals_;

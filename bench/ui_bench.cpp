@@ -1,0 +1,115 @@
+// The control tree through the headless host: creating 10,000 controls from
+// one template tree in one tick and removing them, and a bound write that
+// 1,000 controls watch against the same number of bare Lua calls.
+#include <benchmark/benchmark.h>
+
+#include "bench_state.hpp"
+
+namespace {
+
+using bench_support::BenchState;
+
+// A panel type and a label type that follows `text`, as the type modules
+// register them; `tree(n)` is a panel of n labels bound to one path.
+constexpr const char* kSetup = R"(
+  ui = base.ui
+  panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, id = t.id}) end, 'panel')
+  label = ui.template(function(t, store)
+    local c = ui.view({type = 'label', name = t.name, id = t.id})
+    ui.watch(c, t, store, 'text')
+    return c
+  end, 'label')
+  function tree(n)
+    local t = {name = 'root', layout = {grow_width = 1, grow_height = 1}}
+    for i = 1, n do
+      t[i] = label({name = 'l', text = '', layout = {width = 10, height = 10}, bind = {text = 'title'}})
+    end
+    return panel(t)
+  end
+  function build(n)
+    local root, api = ui.create(tree(n))
+    game_events.on_ui_tick(16)
+    return root, api
+  end
+)";
+
+void BM_CreateAndRemoveControls(benchmark::State& bench) {
+  BenchState s;
+  s.run(kSetup);
+  s.run("template = tree(9999)");
+  lua_State* L = s.L();
+  for (auto _ : bench) {
+    s.run("root = ui.create(template) game_events.on_ui_tick(16) root:remove()");
+  }
+  lua_settop(L, 0);
+  bench.counters["per_control"] = benchmark::Counter(
+      static_cast<double>(bench.iterations()) * 10000,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CreateAndRemoveControls)->Unit(benchmark::kMillisecond);
+
+void BM_BoundWriteWatchedBy1000Controls(benchmark::State& bench) {
+  BenchState s;
+  s.run(kSetup);
+  s.run("root, api = build(1000) i = 0");
+  lua_State* L = s.L();
+  lua_getglobal(L, "api");
+  const int api = lua_gettop(L);
+  lua_Integer i = 0;
+  for (auto _ : bench) {
+    lua_pushinteger(L, ++i);
+    lua_setfield(L, api, "title");
+  }
+  bench.counters["per_watcher"] = benchmark::Counter(
+      static_cast<double>(bench.iterations()) * 1000,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BoundWriteWatchedBy1000Controls)->Unit(benchmark::kMicrosecond);
+
+// The bind store's own share: one write that runs 1,000 plain Lua watchers
+// (each storing the value, as the yardstick's function does).
+void BM_BoundWriteRunning1000LuaWatchers(benchmark::State& bench) {
+  BenchState s;
+  s.run(R"(
+    store = base.bind()
+    local t = {}
+    store:load({text = '', bind = {text = 'title'}})
+    for i = 1, 1000 do store.watch.text = function(level, v) t.text = v end end
+    api = store.api
+  )");
+  lua_State* L = s.L();
+  lua_getglobal(L, "api");
+  const int api = lua_gettop(L);
+  lua_Integer i = 0;
+  for (auto _ : bench) {
+    lua_pushinteger(L, ++i);
+    lua_setfield(L, api, "title");
+  }
+  bench.counters["per_watcher"] = benchmark::Counter(
+      static_cast<double>(bench.iterations()) * 1000,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BoundWriteRunning1000LuaWatchers)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: 1,000 bare calls of a Lua function that stores a field.
+void BM_ThousandBareLuaCalls(benchmark::State& bench) {
+  BenchState s;
+  s.run("local t = {} function bare(v) t.text = v end");
+  lua_State* L = s.L();
+  lua_getglobal(L, "bare");
+  const int bare = lua_gettop(L);
+  lua_Integer i = 0;
+  for (auto _ : bench) {
+    for (int k = 0; k < 1000; ++k) {
+      lua_pushvalue(L, bare);
+      lua_pushinteger(L, ++i);
+      lua_call(L, 1, 0);
+    }
+  }
+  bench.counters["per_call"] = benchmark::Counter(
+      static_cast<double>(bench.iterations()) * 1000,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ThousandBareLuaCalls)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
