@@ -109,6 +109,28 @@ TEST(Ui, BoundWritesBeforeCreationChangeOnlyTheRecord) {
   EXPECT_EQ(state.eval("ui.bind.named == api and ui.list.named == root"), "true");
 }
 
+TEST(Ui, AFormatAppliesToBindWritesOnly) {
+  UiState state;
+  state.run(R"(
+    ui.label = ui.template(function(t, store)
+      local c = ui.view({type = 'label', name = t.name})
+      ui.watch(c, t, store, 'text', function(v)
+        if v == 'wait' then coroutine.yield() end
+        return '<' .. v .. '>'
+      end)
+      return c
+    end, 'label')
+    c, api = ui.create(ui.label({text = 'raw', bind = {text = 't'}}))
+    literal = c.text
+    api.t = 'x'
+    co = coroutine.create(function() api.t = 'wait' end)
+    coroutine.resume(co)
+    mid = c.text
+    coroutine.resume(co)
+  )");
+  EXPECT_EQ(state.eval("literal .. ' ' .. mid .. ' ' .. c.text .. ' ' .. api.t"), "raw <x> <wait> wait");
+}
+
 TEST(Ui, BoundLayoutChangesTravelAsOneKeyRecords) {
   UiState state;
   state.run(R"(

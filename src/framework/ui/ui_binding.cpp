@@ -436,15 +436,10 @@ int ui_emit_prop_changed(lua_State* L) {
 // ---- watch -------------------------------------------------------------
 
 // A property watcher. Upvalues: 1 control, 2 key, 3 format (or nil).
-// Called with (level, value) or (level, sub-keys..., value).
-int property_watcher(lua_State* L) {
+// Called with (level, value) or (level, sub-keys..., value); the value,
+// formatted when there is a format, is on top when `apply_value` runs.
+int apply_value(lua_State* L, int /*status*/, lua_KContext /*ctx*/) {
   const int value = lua_gettop(L);
-  if (!lua_isnil(L, lua_upvalueindex(3))) {
-    lua_pushvalue(L, lua_upvalueindex(3));
-    lua_pushvalue(L, value);
-    lua_call(L, 1, 1);
-    lua_replace(L, value);
-  }
   const int control = lua_upvalueindex(1);
   const char* key = lua_tostring(L, lua_upvalueindex(2));
   lua_pushvalue(L, value);
@@ -458,6 +453,13 @@ int property_watcher(lua_State* L) {
   }
   emit_prop_changed(L, control, lua_upvalueindex(2), value);
   return 0;
+}
+
+int property_watcher(lua_State* L) {
+  if (lua_isnil(L, lua_upvalueindex(3))) return apply_value(L, LUA_OK, 0);
+  lua_pushvalue(L, lua_upvalueindex(3));
+  lua_pushvalue(L, -2);
+  return lua::call<apply_value>(L, 1, 1, 0);
 }
 
 // watch(control, template, store, key, format): `key` is the stack index
@@ -538,15 +540,13 @@ int record_watcher(lua_State* L) {
   lua_pushvalue(L, subkey);
   lua_pushvalue(L, value);
   lua_settable(L, -3);
-  if (!to_host) return 0;
-  if (is_created(L, control)) {
-    lua_createtable(L, 0, 1);
-    lua_pushvalue(L, subkey);
-    lua_pushvalue(L, value);
-    lua_settable(L, -3);
-    host_set(L, id_of(L, control), field, lua_gettop(L));
-    lua_pop(L, 1);
-  }
+  if (!to_host || !is_created(L, control)) return 0;
+  lua_createtable(L, 0, 1);
+  lua_pushvalue(L, subkey);
+  lua_pushvalue(L, value);
+  lua_settable(L, -3);
+  host_set(L, id_of(L, control), field, lua_gettop(L));
+  lua_pop(L, 1);
   lua_createtable(L, 2, 0);
   lua_pushvalue(L, lua_upvalueindex(2));
   lua_rawseti(L, -2, 1);
