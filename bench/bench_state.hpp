@@ -9,6 +9,7 @@
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
+#include "host/headless/stand_ins.hpp"
 #include "host/headless/virtual_clock.hpp"
 #include "host/script_state.hpp"
 
@@ -17,7 +18,7 @@ namespace bench_support {
 struct BenchState {
   BenchState() : files(".") {
     framework::register_modules(registry);
-    state = std::make_unique<host::ScriptState>(host::Services{logs, clock, args, files, controls},
+    state = std::make_unique<host::ScriptState>(stand_ins.services(logs, clock, args, files),
                                                 host::StateInfo{}, registry,
                                                 std::vector<std::filesystem::path>{});
     check(state->require("base"));
@@ -35,7 +36,7 @@ struct BenchState {
   host::VirtualClock clock;
   host::MemoryLaunchArgs args;
   host::DiskFiles files;
-  host::HeadlessControls controls;
+  host::StandIns stand_ins;
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
 };

@@ -1,29 +1,84 @@
 #include "framework/modules.hpp"
 
+#include "framework/algorithm/algorithm_binding.hpp"
 #include "framework/argv/argv_binding.hpp"
 #include "framework/bind/bind_binding.hpp"
 #include "framework/cheat/cheat_binding.hpp"
 #include "framework/common_entry/common_entry.hpp"
+#include "framework/device_profile/device_profile_binding.hpp"
+#include "framework/device_settings/device_settings_binding.hpp"
 #include "framework/error_info/error_info_binding.hpp"
+#include "framework/event/event_binding.hpp"
+#include "framework/localization/localization_binding.hpp"
+#include "framework/isolation/isolation_binding.hpp"
 #include "framework/log/log_binding.hpp"
+#include "framework/math/math_binding.hpp"
 #include "framework/module_names.hpp"
+#include "framework/path/path_binding.hpp"
+#include "framework/platform/platform_binding.hpp"
+#include "framework/point/point_binding.hpp"
+#include "framework/portal/portal_binding.hpp"
+#include "framework/position/position_binding.hpp"
 #include "framework/profiler/profiler_binding.hpp"
+#include "framework/reload/hot_reload_binding.hpp"
+#include "framework/reload/restart_binding.hpp"
 #include "framework/startup/startup.hpp"
 #include "framework/ui/ui_binding.hpp"
+#include "framework/timer/timer_binding.hpp"
+#include "framework/trigger/trigger_binding.hpp"
+#include "framework/util/util_binding.hpp"
+#include "framework/web/web_binding.hpp"
+#include "framework/wx/wx_binding.hpp"
+#include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
 
+namespace {
+
+// A second name of a module: loading it loads the module under its first
+// name, once per state, and gives that module's value.
+template <const char* const* Name>
+int same_module(lua_State* L) {
+  host::ScriptState::of(L).load(L, *Name);
+  luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+  lua_getfield(L, -1, *Name);
+  return 1;
+}
+
+}  // namespace
+
 void register_modules(host::ModuleRegistry& registry) {
   namespace names = module_names;
+  registry.add_preload(names::hot_reload, lua::fn<open_hot_reload>);
   registry.add(names::base, lua::fn<open_base>);
   registry.add(names::log, lua::fn<open_log>);
+  registry.add(names::math, lua::fn<open_math>);
+  registry.add(names::trigger, lua::fn<open_trigger>);
+  registry.add(names::event, lua::fn<open_event>);
+  registry.add(names::timer, lua::fn<open_timer>);
+  registry.add(names::point, lua::fn<open_point>);
+  registry.add(names::position, lua::fn<open_position>);
+  registry.add(names::algorithm, lua::fn<open_algorithm>);
+  registry.add(names::algorithm_path, lua::fn<same_module<&names::algorithm>>);
+  registry.add(names::wx, lua::fn<open_wx>);
+  registry.add(names::wx_path, lua::fn<same_module<&names::wx>>);
   registry.add(names::error_info, lua::fn<open_error_info>);
   registry.add(names::cheat, lua::fn<open_cheat>);
   registry.add(names::argv, lua::fn<open_argv>);
   registry.add(names::profiler, lua::fn<open_profiler>);
+  registry.add(names::path, lua::fn<open_path>);
+  registry.add(names::util, lua::fn<open_util>);
+  registry.add(names::platform, lua::fn<open_platform>);
+  registry.add(names::web, lua::fn<open_web>);
+  registry.add(names::portal, lua::fn<open_portal>);
+  registry.add(names::device_profile, lua::fn<open_device_profile>);
+  registry.add(names::device_settings, lua::fn<open_device_settings>);
+  registry.add(names::localization, lua::fn<open_localization>);
   registry.add(names::common_init, lua::fn<open_common_init>);
   registry.add(names::common_main, lua::fn<open_common_main>);
+  registry.add(names::isolation, lua::fn<open_isolation>);
+  registry.add(names::restart, lua::fn<open_restart>);
   registry.add(names::ui, lua::fn<open_ui_entry>);
   registry.add(names::ui_bind, lua::fn<open_bind>);
   registry.add(names::ui_tree, lua::fn<open_ui>);

@@ -1,20 +1,53 @@
-// The host's file service, rooted at the host's file root.
+// The host's file service. Relative paths are resolved under the host's
+// application root folder; absolute paths are used as given. Operations
+// report failure the way the host's file library hands it to scripts: a
+// code (0 for success, otherwise an error number of the operating system)
+// or a success flag.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
+
+struct ReadResult {
+  int code = 0;         // 0 when the file was read
+  std::string content;  // the whole content when code is 0
+};
 
 class Files {
  public:
   virtual ~Files() = default;
-  // The folder relative paths are resolved under.
+  // The host's application root folder, absolute.
   virtual const std::filesystem::path& root() const = 0;
-  // The whole content of a file; nothing when it cannot be read.
-  virtual std::optional<std::string> read(std::string_view path) const = 0;
+
+  virtual ReadResult read(std::string_view path) const = 0;
+  // Writes the whole content, making the folders on the way.
+  virtual int write(std::string_view path, std::string_view content) = 0;
+  // Removes a file, or a folder with everything in it.
+  virtual int remove(std::string_view path) = 0;
+  // Copies a file, or a folder with everything in it, over what is there.
+  virtual bool copy(std::string_view from, std::string_view to) = 0;
+  virtual bool rename(std::string_view from, std::string_view to) = 0;
+  // Copies a file or folder into the folder, under its own name.
+  virtual bool copy_to_folder(std::string_view source, std::string_view folder) = 0;
+  // Makes the folder and the folders on the way; true when it exists after.
+  virtual bool create_dir(std::string_view path) = 0;
+
+  virtual bool exist_dir(std::string_view path) const = 0;
+  virtual bool exist_file(std::string_view path) const = 0;
+  // The names in a folder, sorted; empty for anything but a folder.
+  virtual std::vector<std::string> list(std::string_view path) const = 0;
+  // Every file and folder below a folder, as paths relative to it with "/"
+  // between the parts, a folder before what it holds, sorted by name.
+  virtual std::vector<std::string> walk_dir(std::string_view path) const = 0;
+  // "file", "directory", "other", or "none" when nothing is there.
+  virtual std::string attribute_type(std::string_view path) const = 0;
+  // The last modification, in seconds since the epoch.
+  virtual std::optional<long long> file_time(std::string_view path) const = 0;
 };
 
 }  // namespace host

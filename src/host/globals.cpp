@@ -10,16 +10,7 @@ namespace host {
 
 namespace {
 
-// The arguments' text forms joined by tabs, as `print` writes them.
-std::string joined_text(lua_State* L) {
-  std::string text;
-  const int n = lua_gettop(L);
-  for (int i = 1; i <= n; ++i) {
-    if (i > 1) text += '\t';
-    text += lua::to_text(L, i);
-  }
-  return text;
-}
+std::string joined_text(lua_State* L) { return lua::joined_text(L, 1, lua_gettop(L)); }
 
 int host_print(lua_State* L) {
   ScriptState::of(L).services().logger.print(joined_text(L));
@@ -30,13 +21,6 @@ template <Level level>
 int host_log(lua_State* L) {
   ScriptState::of(L).services().logger.log(level, joined_text(L));
   return 0;
-}
-
-int host_include(lua_State* L) {
-  const std::string name(lua::check_view(L, 1));
-  lua_settop(L, 0);
-  ScriptState::of(L).include(name);
-  return 1;
 }
 
 const luaL_Reg kLogFunctions[] = {
@@ -53,8 +37,6 @@ void install_host_globals(lua_State* L) {
   lua_newtable(L);
   lua::set_functions(L, kLogFunctions);
   lua_setglobal(L, "log");
-  lua::push<host_include>(L);
-  lua_setglobal(L, "include");
 }
 
 }  // namespace host

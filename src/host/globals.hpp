@@ -1,5 +1,6 @@
 // The globals the host gives every script state: `print` to the host's
-// print output, the levelled logger `log`, and `include`.
+// print output and the levelled logger `log`. (`include` and the other hot
+// reload globals come with the module the host preloads into every state.)
 #pragma once
 
 #include "lua/api.hpp"

@@ -10,6 +10,11 @@ void ModuleRegistry::add(std::string name, lua_CFunction opener) {
   }
 }
 
+void ModuleRegistry::add_preload(std::string name, lua_CFunction opener) {
+  add(name, opener);
+  preloads_.push_back(std::move(name));
+}
+
 lua_CFunction ModuleRegistry::find(std::string_view name) const {
   auto it = openers_.find(name);
   return it == openers_.end() ? nullptr : it->second;

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lua/api.hpp"
 
@@ -15,10 +16,15 @@ class ModuleRegistry {
   // `opener` is called like a module loader: (name) -> the module's value.
   // It may run again on hot reload, so it must not assume a first run.
   void add(std::string name, lua_CFunction opener);
+  // As `add`; the host also loads the module into every state it makes,
+  // before anything else runs there, in the order of registration.
+  void add_preload(std::string name, lua_CFunction opener);
   lua_CFunction find(std::string_view name) const;
+  const std::vector<std::string>& preloads() const { return preloads_; }
 
  private:
   std::map<std::string, lua_CFunction, std::less<>> openers_;
+  std::vector<std::string> preloads_;
 };
 
 }  // namespace host

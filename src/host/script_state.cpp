@@ -1,7 +1,9 @@
 #include "host/script_state.hpp"
 
 #include <atomic>
+#include <stdexcept>
 
+#include "host/file_library.hpp"
 #include "host/globals.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -51,6 +53,22 @@ int script_searcher(lua_State* L) {
   return 2;
 }
 
+// Lua's standard libraries but io: the host's file library takes its place.
+const luaL_Reg kLibraries[] = {
+    {LUA_GNAME, luaopen_base},        {LUA_LOADLIBNAME, luaopen_package},
+    {LUA_COLIBNAME, luaopen_coroutine}, {LUA_TABLIBNAME, luaopen_table},
+    {LUA_OSLIBNAME, luaopen_os},      {LUA_STRLIBNAME, luaopen_string},
+    {LUA_MATHLIBNAME, luaopen_math},  {LUA_UTF8LIBNAME, luaopen_utf8},
+    {LUA_DBLIBNAME, luaopen_debug},
+};
+
+void open_libraries(lua_State* L) {
+  for (const luaL_Reg& library : kLibraries) {
+    luaL_requiref(L, library.name, library.func, 1);
+    lua_pop(L, 1);
+  }
+}
+
 // package.searchers becomes: preload, native modules, script files (text only).
 void install_searchers(lua_State* L) {
   lua_getglobal(L, "package");
@@ -65,6 +83,12 @@ void install_searchers(lua_State* L) {
   lua_rawseti(L, -2, 3);
   lua_setfield(L, -3, "searchers");
   lua_pop(L, 2);
+}
+
+// Runs a preload module on the state's main thread.
+int require_preload(lua_State* L) {
+  ScriptState::of(L).load_module(L, lua::check_view(L, 1));
+  return 0;
 }
 
 }  // namespace
@@ -97,6 +121,14 @@ ScriptState::ScriptState(Services services, StateInfo info, const ModuleRegistry
   if (!L_) throw std::bad_alloc();
   *static_cast<ScriptState**>(lua_getextraspace(L_)) = this;
   install_globals();
+  for (const std::string& name : modules_.preloads()) {
+    lua_pushcfunction(L_, lua::fn<require_preload>);
+    lua::push(L_, name);
+    if (Outcome outcome = protected_call(1, 0); !outcome.ok) {
+      lua_close(L_);
+      throw std::runtime_error("preloading " + name + " failed: " + outcome.error);
+    }
+  }
 }
 
 ScriptState::~ScriptState() { lua_close(L_); }
@@ -111,9 +143,13 @@ ScriptState& ScriptState::of(lua_State* L) {
 }
 
 void ScriptState::install_globals() {
-  luaL_openlibs(L_);
+  open_libraries(L_);
   install_searchers(L_);
+  install_file_library(L_);
   install_host_globals(L_);
+  // The loader keeps Lua's own `require`, whatever scripts do to the global.
+  lua_getglobal(L_, "require");
+  require_ref_ = luaL_ref(L_, LUA_REGISTRYINDEX);
 }
 
 std::optional<std::filesystem::path> ScriptState::find_script(std::string_view name) const {
@@ -201,20 +237,38 @@ Outcome ScriptState::finish_callback(const char* table, const char* name, int na
   return outcome;
 }
 
-void ScriptState::load(std::string_view name) {
-  lua_getglobal(L_, "require");
-  lua::push(L_, name);
-  lua_call(L_, 1, 0);
+void ScriptState::load_module(lua_State* L, std::string_view name) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, require_ref_);
+  lua::push(L, unique_name(name));
+  lua_call(L, 1, 1);
 }
 
-void ScriptState::include(std::string_view name) {
-  if (!included_names_.contains(name)) {
-    included_names_.emplace(name);
-    included_.emplace_back(name);
+void ScriptState::load(lua_State* L, std::string_view name) {
+  load_module(L, name);
+  lua_pop(L, 1);
+}
+
+bool valid_script_path(std::string_view path) {
+  if (path.empty() || path.front() == '/') return false;
+  for (const char c : path) {
+    if (c == '\\' || c == ':' || c == '\0') return false;
   }
-  lua_getglobal(L_, "require");
-  lua::push(L_, name);
-  lua_call(L_, 1, 1);
+  for (const auto& part : std::filesystem::path(path)) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+std::filesystem::path script_root_of(const std::filesystem::path& file_root,
+                                     std::string_view start_path) {
+  return file_root / std::filesystem::path(start_path).parent_path();
+}
+
+void ScriptState::set_script_path(std::string path) {
+  if (!valid_script_path(path)) {
+    throw std::invalid_argument("not a script path under the host's root: " + path);
+  }
+  script_path_ = std::move(path);
 }
 
 }  // namespace host

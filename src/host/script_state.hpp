@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,12 +90,26 @@ class ScriptState {
   };
   void set_call_through(CallThrough call_through) { call_through_ = call_through; }
 
-  // Modules loaded through `include`, in the order of their first inclusion.
-  const std::vector<std::string>& included() const { return included_; }
-  // Loads a module once per state (raises on failure); pushes nothing.
-  void load(std::string_view name);
-  // Records `name` (once) and loads it; leaves the module's value on top.
-  void include(std::string_view name);
+  // The host's module loader: runs a module once per state and keeps its
+  // value in the table of loaded modules under the module's unique name.
+  // This host has one library per state (its script roots, under the state's
+  // globals), so a module's unique name is the name it was asked by.
+  static std::string unique_name(std::string_view name) { return std::string(name); }
+  // Loads a module on the thread L (raises on failure); pushes its value.
+  void load_module(lua_State* L, std::string_view name);
+  // As `load_module`, pushing nothing.
+  void load(lua_State* L, std::string_view name);
+
+  // Requests of the state's scripts to the host, deferred: they take effect
+  // once control is back in the host, which reads them after each call it
+  // made into the state and then makes the state anew, its scripts found
+  // from the script start path on. `set_script_path` raises
+  // std::invalid_argument for a path that is not a plain relative path
+  // under the host's root.
+  void set_script_path(std::string path);
+  void reload_scripts() { reload_requested_ = true; }
+  const std::string& requested_script_path() const { return script_path_; }
+  bool reload_requested() const { return reload_requested_; }
 
  private:
   struct Slot {
@@ -131,12 +144,23 @@ class ScriptState {
   const ModuleRegistry& modules_;
   std::vector<std::filesystem::path> script_roots_;
   std::vector<std::unique_ptr<Slot>> data_;
-  std::vector<std::string> included_;
-  std::set<std::string, std::less<>> included_names_;
+  std::string script_path_;
+  bool reload_requested_ = false;
+  int require_ref_ = LUA_NOREF;
   int escaped_errors_ = 0;
   CallThrough call_through_;
   lua_State* L_ = nullptr;
 };
+
+// A script path the host accepts: relative, without parent steps, NUL bytes
+// or backslashes.
+bool valid_script_path(std::string_view path);
+
+// The script root of a script start path. A start path names the `Res`
+// folder of a script tree; module names begin with "Res/", so the folder
+// that holds it is the root they are found under.
+std::filesystem::path script_root_of(const std::filesystem::path& file_root,
+                                     std::string_view start_path);
 
 // The message handler the host's protected calls use: the error's text
 // followed by the traceback of where it was raised.

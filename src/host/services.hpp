@@ -5,8 +5,15 @@
 #include "host/clock.hpp"
 #include "host/controls.hpp"
 #include "host/files.hpp"
+#include "host/game_state.hpp"
 #include "host/launch_args.hpp"
+#include "host/localization.hpp"
+#include "host/lobby_client.hpp"
 #include "host/logger.hpp"
+#include "host/mini_game.hpp"
+#include "host/options.hpp"
+#include "host/renderer.hpp"
+#include "host/web_page.hpp"
 
 namespace host {
 
@@ -15,7 +22,14 @@ struct Services {
   Clock& clock;
   LaunchArgs& args;
   Files& files;
+  GameState& game;
+  WebPage& page;
+  MiniGame& mini_game;
+  Renderer& renderer;
+  OptionStore& options;
+  Localization& localization;
   ControlHost& controls;
+  LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
 };
 
 }  // namespace host

@@ -33,6 +33,17 @@ inline std::string to_text(lua_State* L, int index) {
   return result;
 }
 
+// The text forms of the values at first..last joined by tabs, as the
+// host's `print` and levelled logger write several values.
+inline std::string joined_text(lua_State* L, int first, int last) {
+  std::string text;
+  for (int i = first; i <= last; ++i) {
+    if (i > first) text += '\t';
+    text += to_text(L, i);
+  }
+  return text;
+}
+
 // Pushes the global table field path `a.b` (absent parts give nil).
 inline int get_field_path(lua_State* L, int index, const char* first, const char* second) {
   index = lua_absindex(L, index);

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "host/frame_driver.hpp"
+#include "host/headless/stand_ins.hpp"
 #include "host/headless/virtual_clock.hpp"
 #include "host/module_registry.hpp"
 #include "host/script_state.hpp"
@@ -17,6 +18,7 @@ struct RunContext {
   host::ScriptState& state;
   host::VirtualClock& clock;
   host::FrameDriver& driver;
+  host::StandIns& stand_ins;
 };
 
 struct Extensions {

@@ -1,5 +1,6 @@
 // The framework start-up: order, conditions, error info, state isolation.
 #include "framework/common_entry/scene_name.hpp"
+#include "framework/reload/hot_reload_binding.hpp"
 #include "framework/startup/startup_conditions.hpp"
 #include "test_state.hpp"
 
@@ -26,7 +27,10 @@ TEST(Startup, LogsItsStepsInOrderFromEitherEntry) {
     TestState state({.args = {{"wx_lobby", "lobby_hd"}}});
     ASSERT_TRUE(state.state->require(entry).ok);
     std::vector<std::string> expected = kStartupLines;
-    if (std::string(entry) != "base") expected.insert(expected.begin(), "load @common.main begin");
+    if (std::string(entry) != "base") {
+      expected.insert(expected.begin(), "load @common.main begin");
+      expected.insert(expected.end(), {"isolation: StateGame", "执行绝地天通完成"});
+    }
     EXPECT_EQ(log_texts(state.logs), expected) << entry;
   }
 }
@@ -100,8 +104,10 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
     EXPECT_EQ(state.eval("hello_scene_runs"), c.runs ? "1" : "nil") << c.value;
     EXPECT_EQ(state.lines(host::Level::error).size(), c.refused ? 1u : 0u) << c.value;
     if (c.runs) {
-      EXPECT_EQ(state.state->included(),
-                (std::vector<std::string>{"base.error_info", "test.hello"}));
+      using Modules = std::vector<std::pair<std::string, std::string>>;
+      EXPECT_EQ(framework::included_modules(state.L()),
+                (Modules{{"base.error_info", "base.error_info"}, {"base.wx", "base.wx"},
+                         {"test.hello", "test.hello"}}));
     }
   }
   EXPECT_FALSE(framework::valid_scene_name("a-b"));
@@ -128,6 +134,27 @@ TEST(ScriptStates, ModuleNamesStayUnderTheScriptRoots) {
   }
   EXPECT_TRUE(state.state->find_script("test.hello"));
   EXPECT_TRUE(state.state->find_script("Res/script/common/test/hello"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Startup, GeometryTablesAndTheMiniGameBridgeInEveryKindOfState) {
+  const host::StateInfo kinds[] = {
+      {.kind = host::StateKind::application, .map_name = "Script"},
+      {.kind = host::StateKind::game},
+      {.kind = host::StateKind::editor},
+  };
+  for (const auto& info : kinds) {
+    testing_support::TestState state({.info = info});
+    state.start_up();
+    EXPECT_EQ(state.eval("base.math.float_eq(base.math.sin(90), 1)"), "true");
+    EXPECT_EQ(state.eval("base.point(1, 2).type .. base.position(1, 2).type"), "pointposition");
+    EXPECT_EQ(state.eval("table.concat(base.split('a;b', ';'), ',')"), "a,b");
+    EXPECT_EQ(state.eval("type(table.unique) .. type(math.min_max)"), "functionfunction");
+    EXPECT_EQ(state.eval("type(base.wx.call)"), "function");
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
+#include "host/headless/stand_ins.hpp"
 #include "host/headless/virtual_clock.hpp"
 #include "host/script_state.hpp"
 #include "lua/stack.hpp"
@@ -35,7 +36,7 @@ struct TestState {
     if (setup.add_modules) setup.add_modules(registry);
     for (const auto& [name, value] : setup.args) args.add(name, value);
     state = std::make_unique<host::ScriptState>(
-        host::Services{logs, clock, args, files, controls}, setup.info, registry,
+        stand_ins.services(logs, clock, args, files), setup.info, registry,
         std::vector<std::filesystem::path>{setup.root});
     driver = std::make_unique<host::FrameDriver>(*state, clock);
   }
@@ -74,7 +75,8 @@ struct TestState {
   host::VirtualClock clock;
   host::MemoryLaunchArgs args;
   host::DiskFiles files;
-  host::HeadlessControls controls;
+  host::StandIns stand_ins;
+  host::HeadlessControls& controls = stand_ins.controls;
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
   std::unique_ptr<host::FrameDriver> driver;

@@ -493,3 +493,34 @@ TEST(Ui, DumpOfASmallTreeWithRectangles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Ui, EachFrameRunsTheUiTickAfterTheTimers) {
+  UiState state;
+  state.run(R"(
+    seen = {}
+    base.wait(16, function()
+      c = ui.create(ui.panel({name = 'from_timer'}))
+      seen[#seen + 1] = 'timer'
+    end)
+  )");
+  state.driver->frame(16);
+  ASSERT_EQ(state.controls.batches().size(), 2u);
+  EXPECT_EQ(state.batch(1), std::vector<std::string>{"ui-1-from_timer"});
+  EXPECT_EQ(state.eval("ui.map[c.id] == c"), "true");
+}
+
+TEST(Ui, AReloadRemovesTheRootsChildrenAndRestartsNumbering) {
+  UiState state;
+  state.run(R"(
+    a = ui.create(ui.panel({}))
+    tick()
+    reload()
+    b = ui.create(ui.panel({}))
+  )");
+  EXPECT_EQ(state.eval("tostring(a.removed) .. ' ' .. b.id .. ' ' .. #ui.map.main.child"), "true ui-1-nil 1");
+  EXPECT_EQ(state.controls.removals(), std::vector<std::string>{"ui-1-nil"});
+}
+
+}  // namespace

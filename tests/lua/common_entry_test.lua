@@ -3,12 +3,12 @@
 local t = require 'testing'
 local testhost = require 'testhost'
 
-t.case('the entry logs first, then the start-up, then runs the scene', function()
+t.case('the entry logs first, then the start-up, the scene, the sandbox last', function()
     local texts = {}
     for _, line in ipairs(testhost.logs()) do texts[#texts + 1] = line.text end
     t.eq(texts[1], 'load @common.main begin')
     t.eq(texts[2], '==== zu load start ====')
-    t.eq(texts[#texts], 'scene hello')
+    t.eq({table.unpack(texts, #texts - 2)}, {'scene hello', 'isolation: StateGame', '执行绝地天通完成'})
     t.eq(hello_scene_runs, 1)
 end)
 

@@ -2,11 +2,7 @@
 local t = require 'testing'
 local testhost = require 'testhost'
 
-local function lines_since(fn)
-    testhost.clear_logs()
-    fn()
-    return testhost.logs()
-end
+local lines_since = t.lines_since
 
 t.case('a format text alone is logged unchanged, with values it is formatted', function()
     local got = lines_since(function()

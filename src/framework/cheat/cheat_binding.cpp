@@ -6,7 +6,8 @@
 namespace framework {
 
 int open_cheat(lua_State* L) {
-  host::ScriptState::of(L).load(module_names::argv);
+  host::ScriptState::of(L).load(L, module_names::platform);
+  host::ScriptState::of(L).load(L, module_names::argv);
   if (lua_getglobal(L, "base") != LUA_TTABLE) return luaL_error(L, "`base` is missing");
   lua_newtable(L);
   lua_setfield(L, -2, "cheat");

@@ -4,6 +4,7 @@
 
 #include "framework/common_entry/scene_name.hpp"
 #include "framework/module_names.hpp"
+#include "framework/reload/hot_reload_binding.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
@@ -22,14 +23,14 @@ void include_scene(lua_State* L) {
                                     "] is not a scene name (letters, digits and _ only)");
     return;
   }
-  state.include("test." + scene);
+  include(L, "test." + scene);
   lua_pop(L, 1);
 }
 
 }  // namespace
 
 int open_common_init(lua_State* L) {
-  host::ScriptState::of(L).load(module_names::common_main);
+  host::ScriptState::of(L).load(L, module_names::common_main);
   lua_pushboolean(L, 1);
   return 1;
 }
@@ -37,8 +38,10 @@ int open_common_init(lua_State* L) {
 int open_common_main(lua_State* L) {
   auto& state = host::ScriptState::of(L);
   state.services().logger.log(host::Level::info, "load @common.main begin");
-  host::ScriptState::of(L).load(module_names::base);
+  host::ScriptState::of(L).load(L, module_names::base);
   include_scene(L);
+  // Last: what loaded before keeps the host's unconfined operations.
+  state.load(L, module_names::isolation);
   lua_pushboolean(L, 1);
   return 1;
 }

@@ -22,7 +22,7 @@ int get_error_info(lua_State* L) {
   lua_setfield(L, -2, "map_name");
   std::string version = "-1";
   if (!map.empty()) {
-    if (auto text = state.services().files.read(map)) version = *text;
+    if (auto read = state.services().files.read(map); read.code == 0) version = read.content;
   }
   if (version.find('\0') == std::string::npos && lua_stringtonumber(L, version.c_str()) != 0) {
     lua_setfield(L, -2, "version");

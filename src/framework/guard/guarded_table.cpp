@@ -20,9 +20,7 @@ constexpr const char* kMetatable = "framework.safe_callback";
 // reporter to do it.
 void settle(lua_State* L, int status, bool has_reporter, void* counter) {
   if (counter) ++static_cast<CallbackCounter*>(counter)->calls;
-  if (status != LUA_OK && status != LUA_YIELD && !has_reporter) {
-    host::ScriptState::of(L).services().logger.log(host::Level::error, lua::to_text(L, -1));
-  }
+  log_unreported(L, status, has_reporter);
 }
 
 // Stack while a guard runs: 1 the reporter (or nil), 2.. the results.
@@ -111,6 +109,12 @@ void push_reporter(lua_State* L) {
   if (!lua_isfunction(L, -1)) {
     lua_pop(L, 1);
     lua_pushnil(L);
+  }
+}
+
+void log_unreported(lua_State* L, int status, bool has_reporter) {
+  if (status != LUA_OK && status != LUA_YIELD && !has_reporter) {
+    host::ScriptState::of(L).services().logger.log(host::Level::error, lua::to_text(L, -1));
   }
 }
 

@@ -27,4 +27,8 @@ int call_reported(lua_State* L, int nargs);
 // Pushes `base.error` as it is now, or nil when there is none.
 void push_reporter(lua_State* L);
 
+// After a guarded call ended with `status`: when it failed and there was no
+// reporter to see the error, logs the error value on top at error level.
+void log_unreported(lua_State* L, int status, bool has_reporter);
+
 }  // namespace framework

@@ -7,6 +7,7 @@
 
 #include "framework/guard/guarded_table.hpp"
 #include "framework/module_names.hpp"
+#include "framework/reload/hot_reload_binding.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
@@ -20,7 +21,7 @@ void log_line(lua_State* L, host::Level level, const std::string& text) {
 
 // Loads the module and records it for hot reload.
 void include(lua_State* L, const char* name) {
-  host::ScriptState::of(L).include(name);
+  framework::include(L, name);
   lua_pop(L, 1);
 }
 
@@ -86,11 +87,17 @@ int open_base(lua_State* L) {
   set_up_tables(L);
   const int base = lua_gettop(L);
 
-  host::ScriptState::of(L).load(module_names::log);
-  host::ScriptState::of(L).load(module_names::ui);
+  for (const char* name : {module_names::log, module_names::math, module_names::trigger,
+                           module_names::event, module_names::timer, module_names::point,
+                           module_names::position}) {
+    state.load(L, name);
+  }
+  state.load(L, module_names::algorithm);
+  state.load(L, module_names::ui);
 
   log_line(L, host::Level::debug, "==== jy load start ====");
   include(L, module_names::error_info);
+  include(L, module_names::wx);
   log_line(L, host::Level::info,
            "check wx_lobby:" + state.services().args.value("wx_lobby"));
 

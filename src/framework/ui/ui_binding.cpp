@@ -1446,8 +1446,8 @@ int open_ui(lua_State* L) {
 
 int open_ui_entry(lua_State* L) {
   auto& state = host::ScriptState::of(L);
-  state.load(module_names::ui_bind);
-  state.load(module_names::ui_tree);
+  state.load(L, module_names::ui_bind);
+  state.load(L, module_names::ui_tree);
   push_ref(L, data(L).ui);
   return 1;
 }

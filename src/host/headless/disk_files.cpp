@@ -1,20 +1,185 @@
 #include "host/headless/disk_files.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
 namespace host {
 
-std::optional<std::string> DiskFiles::read(std::string_view path) const {
-  const std::filesystem::path given(path);
-  const std::filesystem::path full = given.is_absolute() ? given : root_ / given;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Recursive copies leave symbolic links out: a copy never brings in what a
+// link points at.
+constexpr fs::copy_options kCopy = fs::copy_options::recursive |
+                                   fs::copy_options::overwrite_existing |
+                                   fs::copy_options::skip_symlinks;
+
+bool present(const fs::path& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
-  std::ifstream in(full, std::ios::binary);
-  if (!in) return std::nullopt;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+bool make_parent(const fs::path& path) {
+  std::error_code ec;
+  const fs::path parent = path.parent_path();
+  if (parent.empty()) return true;
+  fs::create_directories(parent, ec);
+  return fs::is_directory(parent, ec);
+}
+
+}  // namespace
+
+DiskFiles::DiskFiles(const fs::path& root) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(root, ec);
+  if (ec) absolute = root;
+  root_ = absolute.lexically_normal();
+  // "/a/b/" and "/a/b" name the same root; keep the form without the slash.
+  if (!root_.has_filename() && root_.has_relative_path()) root_ = root_.parent_path();
+}
+
+std::optional<fs::path> DiskFiles::full(std::string_view path) const {
+  if (path.find('\0') != std::string_view::npos) return std::nullopt;
+  const fs::path given(path);
+  return given.is_absolute() ? given : root_ / given;
+}
+
+ReadResult DiskFiles::read(std::string_view path) const {
+  const auto file = full(path);
+  if (!file) return {EINVAL, {}};
+  std::error_code ec;
+  const auto status = fs::status(*file, ec);
+  if (!fs::exists(status)) return {ENOENT, {}};
+  if (fs::is_directory(status)) return {EISDIR, {}};
+  std::ifstream in(*file, std::ios::binary);
+  if (!in) return {EACCES, {}};
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return content;
+  if (in.bad()) return {EIO, {}};
+  return {0, std::move(content)};
+}
+
+int DiskFiles::write(std::string_view path, std::string_view content) {
+  const auto file = full(path);
+  if (!file) return EINVAL;
+  std::error_code ec;
+  if (fs::is_directory(*file, ec)) return EISDIR;
+  if (!make_parent(*file)) return ENOTDIR;
+  std::ofstream out(*file, std::ios::binary | std::ios::trunc);
+  if (!out) return EACCES;
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  out.close();
+  return out ? 0 : EIO;
+}
+
+int DiskFiles::remove(std::string_view path) {
+  const auto target = full(path);
+  if (!target) return EINVAL;
+  if (!present(*target)) return ENOENT;
+  std::error_code ec;
+  fs::remove_all(*target, ec);
+  return ec ? ec.value() : 0;
+}
+
+bool DiskFiles::copy(std::string_view from, std::string_view to) {
+  const auto source = full(from);
+  const auto target = full(to);
+  if (!source || !target || !present(*source) || !make_parent(*target)) return false;
+  std::error_code ec;
+  fs::copy(*source, *target, kCopy, ec);
+  return !ec;
+}
+
+bool DiskFiles::rename(std::string_view from, std::string_view to) {
+  const auto source = full(from);
+  const auto target = full(to);
+  if (!source || !target || !present(*source) || !make_parent(*target)) return false;
+  std::error_code ec;
+  fs::rename(*source, *target, ec);
+  return !ec;
+}
+
+bool DiskFiles::copy_to_folder(std::string_view source, std::string_view folder) {
+  const auto from = full(source);
+  const auto into = full(folder);
+  if (!from || !into || !present(*from)) return false;
+  std::error_code ec;
+  fs::create_directories(*into, ec);
+  if (!fs::is_directory(*into, ec)) return false;
+  fs::path name = from->filename();
+  if (name.empty()) name = from->parent_path().filename();
+  fs::copy(*from, *into / name, kCopy, ec);
+  return !ec;
+}
+
+bool DiskFiles::create_dir(std::string_view path) {
+  const auto folder = full(path);
+  if (!folder) return false;
+  std::error_code ec;
+  fs::create_directories(*folder, ec);
+  return fs::is_directory(*folder, ec);
+}
+
+bool DiskFiles::exist_dir(std::string_view path) const {
+  const auto folder = full(path);
+  std::error_code ec;
+  return folder && fs::is_directory(*folder, ec);
+}
+
+bool DiskFiles::exist_file(std::string_view path) const {
+  const auto file = full(path);
+  std::error_code ec;
+  return file && fs::is_regular_file(*file, ec);
+}
+
+std::vector<std::string> DiskFiles::list(std::string_view path) const {
+  std::vector<std::string> names;
+  const auto folder = full(path);
+  if (!folder) return names;
+  std::error_code ec;
+  for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> DiskFiles::walk_dir(std::string_view path) const {
+  std::vector<std::string> paths;
+  const auto folder = full(path);
+  if (!folder) return paths;
+  std::error_code ec;
+  // Links to folders are listed but not entered.
+  for (fs::recursive_directory_iterator it(*folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    paths.push_back(it->path().lexically_relative(*folder).generic_string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::string DiskFiles::attribute_type(std::string_view path) const {
+  const auto target = full(path);
+  if (!target) return "none";
+  std::error_code ec;
+  const auto status = fs::status(*target, ec);
+  if (!fs::exists(status)) return "none";
+  if (fs::is_regular_file(status)) return "file";
+  if (fs::is_directory(status)) return "directory";
+  return "other";
+}
+
+std::optional<long long> DiskFiles::file_time(std::string_view path) const {
+  const auto target = full(path);
+  if (!target) return std::nullopt;
+  std::error_code ec;
+  const auto time = fs::last_write_time(*target, ec);
+  if (ec) return std::nullopt;
+  const auto system = std::chrono::file_clock::to_sys(time);
+  return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
 }
 
 }  // namespace host

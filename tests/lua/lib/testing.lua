@@ -67,6 +67,24 @@ function testing.raises(fn, fragment)
     end
 end
 
+-- Clears the host's captured log lines, runs fn and returns the lines it
+-- wrote ({level, text}; print output has the level 'print').
+function testing.lines_since(fn)
+    local testhost = require 'testhost'
+    testhost.clear_logs()
+    fn()
+    return testhost.logs()
+end
+
+-- The texts of the error-level lines fn wrote.
+function testing.errors_since(fn)
+    local got = {}
+    for _, line in ipairs(testing.lines_since(fn)) do
+        if line.level == 'error' then got[#got + 1] = line.text end
+    end
+    return got
+end
+
 function testing.done()
     print(string.format('%d passed, %d failed', passed, failed))
     if failed > 0 then error(failed .. ' case(s) failed', 0) end

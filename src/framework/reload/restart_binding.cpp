@@ -1,0 +1,78 @@
+#include "framework/reload/restart_binding.hpp"
+
+#include <string>
+
+#include "host/script_state.hpp"
+#include "lua/boundary.hpp"
+#include "lua/stack.hpp"
+
+namespace framework {
+
+namespace {
+
+void log_info(lua_State* L, const std::string& text) {
+  host::ScriptState::of(L).services().logger.log(host::Level::info, text);
+}
+
+// After the updater stopped: (updater, address) on the stack.
+int finish_restart(lua_State* L, int, lua_KContext) {
+  auto& state = host::ScriptState::of(L);
+  if (host::LobbyClient* lobby = state.services().lobby) lobby->disconnect();
+  const std::string path = "Update/" + std::string(lua::check_view(L, 2)) + "/Res";
+  log_info(L, "设置脚本启动路径\t" + path);
+  state.set_script_path(path);
+  log_info(L, "重新启动 ...");
+  state.reload_scripts();
+  log_info(L, "------------------------ 启动页刷新完成 ----------------------");
+  return 0;
+}
+
+// The restart's steps, in its own coroutine: the updater's `stop` may
+// suspend it.
+int restart(lua_State* L) {
+  lua_settop(L, 2);
+  log_info(L, "------------------------ 准备刷新启动页 ----------------------");
+  lua_getfield(L, 1, "stop");
+  lua_pushvalue(L, 1);
+  return lua::call<finish_restart>(L, 1, 0, 0);
+}
+
+// Runs `f` with the `nargs` values on top of L in a new coroutine, up to its
+// first suspension or its end; an error on the way is logged at error
+// level. The coroutine lives on with whoever resumes it.
+void start_coroutine(lua_State* L, lua_CFunction f, int nargs) {
+  lua_State* co = lua_newthread(L);
+  lua_insert(L, -1 - nargs);
+  lua_pushcfunction(co, f);
+  lua_xmove(L, co, nargs);
+  int results = 0;
+  const int status = lua_resume(co, L, nargs, &results);
+  if (status != LUA_OK && status != LUA_YIELD) {
+    lua_xmove(co, L, 1);
+    host::ScriptState::of(L).services().logger.log(host::Level::error, lua::to_text(L, -1));
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+}
+
+// run(updater, address)
+int run(lua_State* L) {
+  lua_settop(L, 2);
+  start_coroutine(L, lua::fn<restart>, 2);
+  return 0;
+}
+
+const luaL_Reg kFunctions[] = {
+    {"run", lua::fn<run>},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+int open_restart(lua_State* L) {
+  lua_newtable(L);
+  lua::set_functions(L, kFunctions);
+  return 1;
+}
+
+}  // namespace framework

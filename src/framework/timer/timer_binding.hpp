@@ -1,0 +1,19 @@
+// Module "base.timer": millisecond timers on the frame clock, the
+// next-frame queue and the frame handler that orders one frame.
+#pragma once
+
+#include "lua/api.hpp"
+
+namespace framework {
+
+int open_timer(lua_State* L);
+
+namespace timers {
+
+// Makes a one-shot timer of `ms` milliseconds (at least 1) for the function
+// at `callback` and pushes it (what base.wait does).
+void push_wait(lua_State* L, double ms, int callback);
+
+}  // namespace timers
+
+}  // namespace framework

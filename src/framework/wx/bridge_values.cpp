@@ -1,0 +1,63 @@
+#include "framework/wx/bridge_values.hpp"
+
+#include "framework/base_table.hpp"
+#include "lua/stack.hpp"
+
+namespace framework {
+
+namespace {
+
+// Pushes base.json[name] as it is now.
+void push_codec(lua_State* L, const char* name) {
+  push_base(L);
+  if (lua_getfield(L, -1, "json") != LUA_TTABLE || lua_getfield(L, -1, name) != LUA_TFUNCTION) {
+    luaL_error(L, "the framework's JSON codec (base.json.%s) is not loaded", name);
+  }
+  lua_replace(L, -3);
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
+void json_decode(lua_State* L, std::string_view text) {
+  push_codec(L, "decode");
+  lua::push(L, text);
+  lua_call(L, 1, 1);
+}
+
+void push_json_array(lua_State* L, int count) {
+  lua_createtable(L, count, 0);
+  lua_insert(L, -1 - count);
+  for (int i = count; i >= 1; --i) lua_rawseti(L, -1 - i, i);
+  push_codec(L, "encode");
+  lua_insert(L, -2);
+  lua_call(L, 1, 1);
+}
+
+int push_elements(lua_State* L, int index) {
+  index = lua_absindex(L, index);
+  if (!lua_istable(L, index)) luaL_error(L, "a JSON array was expected, not %s", luaL_typename(L, index));
+  lua_Integer last = 0;
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    lua_pop(L, 1);
+    if (lua_isinteger(L, -1) && lua_tointeger(L, -1) > last) last = lua_tointeger(L, -1);
+  }
+  if (last > 1000000) luaL_error(L, "a JSON list of %I positions is too long", last);
+  luaL_checkstack(L, static_cast<int>(last), "too many values in a JSON list");
+  for (lua_Integer i = 1; i <= last; ++i) lua_rawgeti(L, index, i);
+  return static_cast<int>(last);
+}
+
+bool take_pending(lua_State* L, int index, lua_Integer number) {
+  index = lua_absindex(L, index);
+  if (lua_rawgeti(L, index, number) == LUA_TNIL) {
+    lua_pop(L, 1);
+    return false;
+  }
+  lua_pushnil(L);
+  lua_rawseti(L, index, number);
+  return true;
+}
+
+}  // namespace framework

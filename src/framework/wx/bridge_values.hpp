@@ -1,0 +1,27 @@
+// What the page and mini-game bridges share: values cross as JSON arrays
+// written and read by the framework's codec (`base.json`), and requests
+// wait under their numbers until answered.
+#pragma once
+
+#include <string_view>
+
+#include "lua/api.hpp"
+
+namespace framework {
+
+// Pushes the decoded value of a JSON text; raises the codec's error.
+void json_decode(lua_State* L, std::string_view text);
+
+// Pops the `count` values on top and pushes the JSON text of their list.
+void push_json_array(lua_State* L, int count);
+
+// Pushes the elements of the list at `index` in order, positions 1 to its
+// highest whole key (holes stay absent); returns how many.
+int push_elements(lua_State* L, int index);
+
+// Takes the pending request `number` out of the table at `index` and
+// pushes what it kept; returns false, pushing nothing, when the number is
+// not pending (never issued, or answered already). Each request settles once.
+bool take_pending(lua_State* L, int index, lua_Integer number);
+
+}  // namespace framework

@@ -1,0 +1,45 @@
+// In-memory stand-ins for the host's renderer, option store and
+// localisation: they keep what they were told, for tests to read.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/localization.hpp"
+#include "host/options.hpp"
+#include "host/renderer.hpp"
+
+namespace host {
+
+class MemoryRenderer final : public Renderer {
+ public:
+  std::string renderer_name() const override { return name; }
+  void set_render_quality(int value) override { quality = value; }
+  bool offers_frame_rate_lock() const override { return offers_lock; }
+  void set_frame_rate_lock(bool on) override { frame_rate_locked = on; }
+
+  std::string name;
+  bool offers_lock = true;
+  std::optional<int> quality;  // none until the framework sets one
+  bool frame_rate_locked = false;
+};
+
+class MemoryOptions final : public OptionStore {
+ public:
+  void set_number(std::string_view name, double value) override {
+    numbers.insert_or_assign(std::string(name), value);
+  }
+
+  std::map<std::string, double, std::less<>> numbers;
+};
+
+class MemoryLocalization final : public Localization {
+ public:
+  void set_language(std::string_view language) override { languages.emplace_back(language); }
+
+  std::vector<std::string> languages;  // every setting, in order
+};
+
+}  // namespace host

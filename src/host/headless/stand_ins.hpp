@@ -1,0 +1,32 @@
+// The headless stand-ins for the host services beyond logging, time,
+// launch arguments and files, as one bundle for the runner, the tests and
+// the benchmarks.
+#pragma once
+
+#include "host/headless/control_tree.hpp"
+#include "host/headless/device.hpp"
+#include "host/headless/flat_world.hpp"
+#include "host/headless/recording_lobby.hpp"
+#include "host/headless/scripted_hosts.hpp"
+#include "host/services.hpp"
+
+namespace host {
+
+struct StandIns {
+  Services services(Logger& logger, Clock& clock, LaunchArgs& args, Files& files) {
+    return {logger,   clock,    args,         files,       game,
+            page,     mini_game, renderer,   options,     localization,
+            controls, &lobby};
+  }
+
+  FlatWorld game;
+  ScriptedWebPage page;
+  ScriptedMiniGame mini_game;
+  MemoryRenderer renderer;
+  MemoryOptions options;
+  MemoryLocalization localization;
+  RecordingLobby lobby;
+  HeadlessControls controls;
+};
+
+}  // namespace host

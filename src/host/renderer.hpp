@@ -1,0 +1,19 @@
+// The host's renderer: the graphics processor's name and the render
+// settings the framework chooses for it.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual std::string renderer_name() const = 0;
+  virtual void set_render_quality(int quality) = 0;
+  // Not every host can lock the frame rate.
+  virtual bool offers_frame_rate_lock() const = 0;
+  virtual void set_frame_rate_lock(bool on) = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,71 @@
+// Keeps Lua values alive for native structures that refer to them (timers
+// waiting in a native list, queued callbacks): each held value sits in a
+// numbered slot of one table in the registry, and freed slot numbers are
+// reused, so the table stays as large as the most values held at once.
+#pragma once
+
+#include <vector>
+
+#include "lua/api.hpp"
+
+namespace lua {
+
+class Anchors {
+ public:
+  // Holds the value at `index`; returns its slot (never 0).
+  int hold(lua_State* L, int index) {
+    index = lua_absindex(L, index);
+    int slot;
+    if (free_.empty()) {
+      slot = ++size_;
+    } else {
+      slot = free_.back();
+      free_.pop_back();
+    }
+    push_table(L);
+    lua_pushvalue(L, index);
+    lua_rawseti(L, -2, slot);
+    lua_pop(L, 1);
+    return slot;
+  }
+
+  // Pushes the value held in `slot`.
+  void push(lua_State* L, int slot) {
+    push_table(L);
+    lua_rawgeti(L, -1, slot);
+    lua_remove(L, -2);
+  }
+
+  void release(lua_State* L, int slot) {
+    push_table(L);
+    lua_pushnil(L);
+    lua_rawseti(L, -2, slot);
+    lua_pop(L, 1);
+    free_.push_back(slot);
+  }
+
+  // Pushes the value held in `slot` and frees the slot.
+  void take(lua_State* L, int slot) {
+    push_table(L);
+    lua_rawgeti(L, -1, slot);
+    lua_pushnil(L);
+    lua_rawseti(L, -3, slot);
+    lua_remove(L, -2);
+    free_.push_back(slot);
+  }
+
+ private:
+  void push_table(lua_State* L) {
+    if (table_ == LUA_NOREF) {
+      lua_newtable(L);
+      table_ = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, table_);
+  }
+
+  int table_ = LUA_NOREF;
+  int size_ = 0;
+  std::vector<int> free_;
+};
+
+}  // namespace lua

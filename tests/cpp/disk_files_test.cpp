@@ -1,0 +1,74 @@
+// The headless file service: real files under the host's file root, and the
+// codes and flags the host's file library hands to scripts.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "host/headless/disk_files.hpp"
+#include "temp_root.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempRoot;
+
+TEST(DiskFiles, ReadsAndWritesUnderTheRootWithTheHostsCodes) {
+  TempRoot root;
+  host::DiskFiles files(root.path);
+  EXPECT_EQ(files.write("save/deep/a.txt", "one"), 0);  // folders made on the way
+  EXPECT_EQ(files.read("save/deep/a.txt").content, "one");
+  EXPECT_EQ(files.read((root.path / "save/deep/a.txt").string()).content, "one");  // absolute as given
+  struct Case {
+    const char* path;
+    int code;
+  };
+  const Case reads[] = {{"save/deep/a.txt", 0}, {"missing", ENOENT}, {"save", EISDIR}};
+  for (const Case& c : reads) EXPECT_EQ(files.read(c.path).code, c.code) << c.path;
+  EXPECT_EQ(files.read(std::string("a\0b", 3)).code, EINVAL);
+  EXPECT_EQ(files.write("save", "x"), EISDIR);
+  EXPECT_EQ(files.write("save/deep/a.txt/under", "x"), ENOTDIR);
+  EXPECT_EQ(files.remove("missing"), ENOENT);
+}
+
+TEST(DiskFiles, CopiesRenamesAndRemovesFilesAndFolders) {
+  TempRoot root;
+  host::DiskFiles files(root.path);
+  files.write("src/a.txt", "a");
+  files.write("src/sub/b.txt", "b");
+  EXPECT_TRUE(files.copy("src", "dst"));
+  EXPECT_EQ(files.read("dst/sub/b.txt").content, "b");
+  EXPECT_TRUE(files.copy("src/a.txt", "dst/a.txt"));  // over what is there
+  EXPECT_TRUE(files.copy_to_folder("src/sub", "into"));
+  EXPECT_EQ(files.read("into/sub/b.txt").content, "b");
+  EXPECT_TRUE(files.rename("dst", "moved/dst"));
+  EXPECT_FALSE(files.exist_dir("dst"));
+  EXPECT_TRUE(files.exist_file("moved/dst/a.txt"));
+  EXPECT_FALSE(files.copy("missing", "x"));
+  EXPECT_FALSE(files.rename("missing", "x"));
+  EXPECT_FALSE(files.copy_to_folder("missing", "x"));
+  EXPECT_EQ(files.remove("moved"), 0);
+  EXPECT_FALSE(files.exist_dir("moved"));
+  EXPECT_TRUE(files.create_dir("made/on/the/way"));
+  EXPECT_TRUE(files.create_dir("made"));  // already there
+  EXPECT_FALSE(files.create_dir("src/a.txt"));
+}
+
+TEST(DiskFiles, ListsWalksAndDescribes) {
+  TempRoot root;
+  host::DiskFiles files(root.path);
+  files.write("d/b.txt", "b");
+  files.write("d/a/c.txt", "c");
+  fs::create_directory_symlink(root.path / "d" / "a", root.path / "d" / "link");
+  EXPECT_EQ(files.list("d"), (std::vector<std::string>{"a", "b.txt", "link"}));
+  EXPECT_EQ(files.list("d/b.txt"), std::vector<std::string>{});
+  // Links to folders are listed, not entered.
+  EXPECT_EQ(files.walk_dir("d"), (std::vector<std::string>{"a", "a/c.txt", "b.txt", "link"}));
+  EXPECT_EQ(files.attribute_type("d"), "directory");
+  EXPECT_EQ(files.attribute_type("d/b.txt"), "file");
+  EXPECT_EQ(files.attribute_type("nothing"), "none");
+  EXPECT_TRUE(files.file_time("d/b.txt").has_value());
+  EXPECT_FALSE(files.file_time("nothing").has_value());
+  EXPECT_EQ(host::DiskFiles(root.path.string() + "/").root(), root.path);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+-- Timers, the next-frame queue and the order of one frame, as scripts see
+-- them through frames the host drives.
+local t = require 'testing'
+local testhost = require 'testhost'
+
+local lines_since, errors_since = t.lines_since, t.errors_since
+
+t.case('the frame clock steps whole milliseconds: 16.7 ms runs 1 to 17', function()
+    local start = base.clock()
+    local seen = {}
+    local r = base.loop(1, function() seen[#seen + 1] = base.clock() - start end)
+    testhost.frame(16.7)
+    r:remove()
+    t.eq(#seen, 17)
+    t.eq(seen[1], 1)
+    t.eq(seen[17], 17)
+    t.eq(base.clock(), start + 17)
+    t.eq(math.type(base.clock()), 'integer')
+end)
+
+t.case('periods: wait rounds down to at least 1, loop and timer refuse below 1', function()
+    for _, case in ipairs({{0, 1}, {-5, 1}, {2.9, 2}, {7, 7}}) do
+        t.eq(base.wait(case[1], function() end).timeout, case[2], 'wait ' .. case[1])
+    end
+    t.raises(function() base.loop(0.5, function() end) end, '循环计时器周期不能小于一帧')
+    t.raises(function() base.timer(0, 2, function() end) end, '循环计时器周期不能小于一帧')
+    t.raises(function() base.timer(0, 0, function() end) end, '循环计时器周期不能小于一帧')
+    local l = base.loop(3.8, function() end)
+    t.eq({l.timeout, l.timer_count, l.running, l.removed}, {3, nil, true, false})
+    l:remove()
+    t.eq(l.removed, true)
+end)
+
+t.case('wait 0 armed inside the timer pass runs in the same pass when time allows', function()
+    local order = {}
+    base.wait(1, function()
+        order[#order + 1] = 'outer'
+        base.wait(0, function() order[#order + 1] = 'inner' end)
+    end)
+    testhost.frame(2)
+    t.eq(order, {'outer', 'inner'})
+    base.wait(0, function() order[#order + 1] = 'outside' end)
+    t.eq(#order, 2, 'made outside a frame, it waits for the next one')
+    testhost.frame(1)
+    t.eq(order[3], 'outside')
+end)
+
+t.case('timer counts: 3 runs then spent, 0 and absent repeat, 1 or less once', function()
+    local function runs_of(count)
+        local n = 0
+        local tm = base.timer(5, count, function() n = n + 1 end)
+        for _ = 1, 10 do testhost.frame(16) end
+        local removed = tm.removed
+        tm:remove()
+        return n, removed
+    end
+    t.eq({runs_of(3)}, {3, true})
+    t.eq({runs_of(1)}, {1, true})
+    t.eq({runs_of(-4)}, {1, true})
+    t.eq({runs_of(0)}, {32, false})
+    t.eq({runs_of(nil)}, {32, false})
+    local c = base.timer(5, 3, function() end)
+    t.eq(c.timer_count, 3)
+    testhost.frame(5)
+    t.eq(c.timer_count, 2)
+end)
+
+t.case('pause and resume keep the milliseconds left; restart counts from now', function()
+    local ran = 0
+    local tm = base.wait(100, function() ran = ran + 1 end)
+    local armed_at = tm.timeout_frame
+    testhost.frame(30)
+    tm:pause()
+    t.eq({tm.pause_remaining, tm.running}, {70, false})
+    testhost.frame(500)
+    tm:resume()
+    t.eq(tm.pause_remaining, nil)
+    t.eq(tm.timeout_frame, base.clock() + 70)
+    testhost.frame(69)
+    t.eq(ran, 0)
+    testhost.frame(1)
+    t.eq({ran, tm.removed}, {1, true})
+    local r = base.wait(50, function() ran = ran + 1 end)
+    testhost.frame(40)
+    r:restart()
+    t.eq(r.timeout_frame, base.clock() + 50)
+    t.truthy(armed_at < r.timeout_frame)
+    r:remove()
+end)
+
+t.case('a timer that pauses a later one in the same millisecond keeps it from running', function()
+    local order, third = {}, nil
+    base.wait(5, function() order[#order + 1] = 1; third:pause() end)
+    base.wait(5, function() order[#order + 1] = 2 end)
+    third = base.wait(5, function() order[#order + 1] = 3 end)
+    testhost.frame(5)
+    t.eq(order, {1, 2})
+    t.eq(third.pause_remaining, 5, 'paused in its own millisecond: the full period')
+    third:resume()
+    testhost.frame(4)
+    t.eq(order, {1, 2})
+    testhost.frame(1)
+    t.eq(order, {1, 2, 3})
+end)
+
+t.case('a failing timer ends the pass; the next frame resumes behind it', function()
+    local order = {}
+    local bad = base.loop(3, function() order[#order + 1] = 'bad'; error('timer broke', 0) end)
+    base.wait(3, function() order[#order + 1] = 'behind' end)
+    base.wait(5, function() order[#order + 1] = 'later' end)
+    local frame_event = 0
+    local trg = base.game:event('游戏-更新', function() frame_event = frame_event + 1 end)
+    local errors = errors_since(function() testhost.frame(10) end)
+    t.eq(order, {'bad'})
+    t.eq(frame_event, 1, 'the rest of the frame still runs')
+    t.eq(#errors, 2)
+    t.eq(errors[1], 'timer broke')
+    t.eq({bad.removed, bad.running}, {true, false}, 'the failed timer counts as removed')
+    bad:pause()
+    bad:resume()
+    t.eq(bad.running, false)
+    testhost.frame(1)
+    t.eq(order, {'bad', 'behind', 'later'})
+    trg:remove()
+end)
+
+t.case('owner-listed timers and their sweeper', function()
+    local owner = {}
+    local a = base.uwait(owner, 5, function() end)
+    local b = base.uloop(owner, 7, function() end)
+    local c = base.utimer(owner, 3, 2, function() end)
+    local sweeper = owner._timers[1]
+    t.eq(#owner._timers, 4)
+    t.eq({owner._timers[2], owner._timers[3], owner._timers[4]}, {a, b, c})
+    t.eq({sweeper.timeout, sweeper.timer_count}, {10000, nil})
+    testhost.frame(20)
+    t.eq({a.removed, c.removed, b.removed}, {true, true, false})
+    testhost.frame(10000)
+    t.eq(owner._timers, {sweeper, b}, 'spent timers are swept')
+    b:remove()
+    testhost.frame(10000)
+    t.eq(#owner._timers, 0, 'only the sweeper left: it removes itself')
+    t.eq(sweeper.removed, true)
+    base.uwait(owner, 1, function() end)
+    t.eq(#owner._timers, 2, 'an empty list gets a new sweeper')
+    t.truthy(owner._timers[1] ~= sweeper)
+    t.raises(function() base.uloop({}, 0, function() end) end, '循环计时器周期不能小于一帧')
+end)
+
+t.case('next runs on the second pass; a failing one ends that pass', function()
+    local order = {}
+    base.next(function() order[#order + 1] = 'first' end)
+    base.next(function() order[#order + 1] = 'second' end)
+    testhost.frame(16)
+    t.eq(order, {}, 'queued outside a frame: not in the first pass')
+    testhost.frame(16)
+    t.eq(order, {'first', 'second'})
+
+    order = {}
+    base.wait(1, function()
+        base.next(function()
+            order[#order + 1] = 'from timer'
+            base.next(function() order[#order + 1] = 'nested' end)
+        end)
+    end)
+    testhost.frame(16)
+    t.eq(order, {})
+    testhost.frame(16)
+    t.eq(order, {'from timer'})
+    testhost.frame(16)
+    t.eq(order, {'from timer'})
+    testhost.frame(16)
+    t.eq(order, {'from timer', 'nested'})
+
+    order = {}
+    base.next(function() order[#order + 1] = 'a'; error('next broke', 0) end)
+    base.next(function() order[#order + 1] = 'b' end)
+    testhost.frame(16)
+    local errors = errors_since(function() testhost.frame(16) end)
+    t.eq(order, {'a'})
+    t.eq(errors[1], 'next broke')
+    testhost.frame(16)
+    t.eq(order, {'a', 'b'}, 'counted one pass later')
+end)
+
+t.case('the order of one frame', function()
+    local order = {}
+    base.next(function() order[#order + 1] = 'next' end)
+    local trg = base.game:event('游戏-更新', function(_, ms) order[#order + 1] = 'update ' .. ms end)
+    local post = base.game:event('on_post_update', function(_, s) order[#order + 1] = 'post ' .. s end)
+    game_events.on_ui_tick = function(ms) order[#order + 1] = 'ui ' .. ms end
+    base.wait(1, function() order[#order + 1] = 'timer' end)
+    order = {}
+    testhost.frame(20)
+    t.eq(order, {'timer', 'update 20.0', 'ui 20.0', 'post 0.02'})
+    order = {}
+    testhost.frame(25)
+    t.eq(order, {'update 25.0', 'ui 25.0', 'next', 'post 0.025'})
+    game_events.on_ui_tick = nil
+    order = {}
+    game_events.on_post_update(7)
+    t.eq(order, {'post 7'}, 'the elapsed time is handed on unchanged')
+    trg:remove()
+    post:remove()
+end)
+
+t.case('a slow timer pass prints a warning with its duration', function()
+    local slow = base.wait(1, function() testhost.advance(150) end)
+    local lines = lines_since(function() testhost.frame(16) end)
+    t.eq(lines, {{level = 'print', text = '调用定时器耗时过高 : 150.000000 ms'}})
+    base.set_timer_warning(200)
+    base.wait(1, function() testhost.advance(150) end)
+    t.eq(lines_since(function() testhost.frame(16) end), {})
+    base.set_timer_warning(100)
+    t.eq(slow.removed, true)
+end)
+
+t.case('timer_info hands out the waiting timers and a bounded frame record', function()
+    local tm = base.wait(1000, function() end)
+    local info = base.timer_info()
+    t.truthy(info.timer[tm.timeout_frame][1] == tm, 'the table maps due millisecond to list')
+    local before = #info.clocks
+    for _ = 1, 1500 do testhost.frame(1) end
+    local clocks = base.timer_info().clocks
+    t.truthy(#clocks >= before and #clocks <= 1500, 'the record keeps a recent window')
+    t.truthy(clocks.finish > clocks.start)
+    tm:remove()
+end)
+
+t.case('text forms and the server clock', function()
+    local tm = base.wait(1, function() end)
+    t.eq({tostring(tm), tm.type}, {'[table:timer]', 'timer'})
+    t.eq(tm.stack_info, nil, 'no place of making without inner')
+    t.eq(select('#', game_events.on_server_clock(123)), 0)
+end)
+
+t.done()
