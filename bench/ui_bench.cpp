@@ -1,6 +1,6 @@
 // The control tree through the headless host: creating 10,000 controls from
-// one template tree in one tick and removing them, and a bound write that
-// 1,000 controls watch against the same number of bare Lua calls.
+// one template tree in one tick, removing them, and a bound write that 1,000
+// controls watch against the same number of bare Lua calls.
 #include <benchmark/benchmark.h>
 
 #include "bench_state.hpp"
@@ -33,25 +33,14 @@ constexpr const char* kSetup = R"(
   end
 )";
 
-void BM_CreateAndRemoveControls(benchmark::State& bench) {
-  BenchState s;
-  s.run(kSetup);
-  s.run("template = tree(9999)");
-  lua_State* L = s.L();
-  for (auto _ : bench) {
-    s.run("root = ui.create(template) game_events.on_ui_tick(16) root:remove()");
-  }
-  lua_settop(L, 0);
-  bench.counters["per_control"] = benchmark::Counter(
-      static_cast<double>(bench.iterations()) * 10000,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+// Reports the time per item, `items` items per iteration.
+void per_item(benchmark::State& bench, const char* name, double items) {
+  bench.counters[name] = benchmark::Counter(static_cast<double>(bench.iterations()) * items,
+                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CreateAndRemoveControls)->Unit(benchmark::kMillisecond);
 
-void BM_BoundWriteWatchedBy1000Controls(benchmark::State& bench) {
-  BenchState s;
-  s.run(kSetup);
-  s.run("root, api = build(1000) i = 0");
+// Writes the global `api`'s key `title` once per iteration.
+void write_title(benchmark::State& bench, BenchState& s) {
   lua_State* L = s.L();
   lua_getglobal(L, "api");
   const int api = lua_gettop(L);
@@ -60,9 +49,47 @@ void BM_BoundWriteWatchedBy1000Controls(benchmark::State& bench) {
     lua_pushinteger(L, ++i);
     lua_setfield(L, api, "title");
   }
-  bench.counters["per_watcher"] = benchmark::Counter(
-      static_cast<double>(bench.iterations()) * 1000,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  per_item(bench, "per_watcher", 1000);
+}
+
+// 10,000 controls: the template's root panel and 9,999 labels. Creation
+// counts `create` and the tick that hands the batch to the host; removal
+// counts `remove` of the tree; each leaves the other out of the timing.
+void create_and_remove(benchmark::State& bench, bool time_creation) {
+  BenchState s;
+  s.run(kSetup);
+  s.run("template = tree(9999)");
+  for (auto _ : bench) {
+    if (!time_creation) bench.PauseTiming();
+    s.run("root = ui.create(template) game_events.on_ui_tick(16)");
+    if (time_creation) {
+      bench.PauseTiming();
+    } else {
+      bench.ResumeTiming();
+    }
+    s.run("root:remove() root = nil");
+    if (time_creation) {
+      bench.ResumeTiming();
+    } else {
+      bench.PauseTiming();
+      s.run("collectgarbage()");
+      bench.ResumeTiming();
+    }
+  }
+  per_item(bench, "per_control", 10000);
+}
+
+void BM_Create10000ControlsInOneTick(benchmark::State& bench) { create_and_remove(bench, true); }
+BENCHMARK(BM_Create10000ControlsInOneTick)->Unit(benchmark::kMillisecond);
+
+void BM_Remove10000Controls(benchmark::State& bench) { create_and_remove(bench, false); }
+BENCHMARK(BM_Remove10000Controls)->Unit(benchmark::kMillisecond);
+
+void BM_BoundWriteWatchedBy1000Controls(benchmark::State& bench) {
+  BenchState s;
+  s.run(kSetup);
+  s.run("root, api = build(1000)");
+  write_title(bench, s);
 }
 BENCHMARK(BM_BoundWriteWatchedBy1000Controls)->Unit(benchmark::kMicrosecond);
 
@@ -77,17 +104,7 @@ void BM_BoundWriteRunning1000LuaWatchers(benchmark::State& bench) {
     for i = 1, 1000 do store.watch.text = function(level, v) t.text = v end end
     api = store.api
   )");
-  lua_State* L = s.L();
-  lua_getglobal(L, "api");
-  const int api = lua_gettop(L);
-  lua_Integer i = 0;
-  for (auto _ : bench) {
-    lua_pushinteger(L, ++i);
-    lua_setfield(L, api, "title");
-  }
-  bench.counters["per_watcher"] = benchmark::Counter(
-      static_cast<double>(bench.iterations()) * 1000,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  write_title(bench, s);
 }
 BENCHMARK(BM_BoundWriteRunning1000LuaWatchers)->Unit(benchmark::kMicrosecond);
 
@@ -106,9 +123,7 @@ void BM_ThousandBareLuaCalls(benchmark::State& bench) {
       lua_call(L, 1, 0);
     }
   }
-  bench.counters["per_call"] = benchmark::Counter(
-      static_cast<double>(bench.iterations()) * 1000,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  per_item(bench, "per_call", 1000);
 }
 BENCHMARK(BM_ThousandBareLuaCalls)->Unit(benchmark::kMicrosecond);
 
