@@ -841,10 +841,6 @@ int ui_create(lua_State* L) {
     binds::push_store(L, 0);
     lua_replace(L, 3);
   }
-  if (lua_isnil(L, 4)) {
-    push_ref(L, data(L).root);
-    lua_replace(L, 4);
-  }
   push_ref(L, data(L).queue);
   const auto queued = static_cast<long long>(lua_rawlen(L, -1));
   lua_pop(L, 1);
