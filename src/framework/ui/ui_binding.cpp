@@ -35,9 +35,9 @@ constexpr std::array<std::string_view, 10> kPlainSetters = {
     "set_scene_view_scissor_rect"};
 
 // Fields of a control record that stay on the script side.
-constexpr std::array<std::string_view, 11> kScriptFields = {
+constexpr std::array<std::string_view, 10> kScriptFields = {
     "type", "id", "parent", "child", "removed", "on_remove", "_flush", "event", "array",
-    "_visible", "subscribe"};
+    "_visible"};
 
 constexpr double kSlowMs = 100;
 
