@@ -20,9 +20,9 @@ inline void set_base_member(lua_State* L, const char* name) {
 
 // Pushes the class of a kind of record: its metatable, made on first use
 // under `key` in the registry, through which the records read `methods`
-// and, when given, the type tag `type`.
+// and, when given, the type tag `type`; `length`, when given, is `#`.
 inline void push_record_class(lua_State* L, const char* key, const luaL_Reg* methods,
-                              const char* type_tag = nullptr) {
+                              const char* type_tag = nullptr, lua_CFunction length = nullptr) {
   if (!luaL_newmetatable(L, key)) return;
   luaL_setfuncs(L, methods, 0);
   lua_pushvalue(L, -1);
@@ -30,6 +30,10 @@ inline void push_record_class(lua_State* L, const char* key, const luaL_Reg* met
   if (type_tag) {
     lua_pushstring(L, type_tag);
     lua_setfield(L, -2, "type");
+  }
+  if (length) {
+    lua_pushcfunction(L, length);
+    lua_setfield(L, -2, "__len");
   }
 }
 

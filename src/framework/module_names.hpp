@@ -33,6 +33,22 @@ inline constexpr const char* common_main = "Res/script/common/main";
 inline constexpr const char* hot_reload = "Res/script/common/preload/reload";
 inline constexpr const char* restart = "reload";
 inline constexpr const char* isolation = "isolation";
+inline constexpr const char* co = "Res/script/common/base/co";
+inline constexpr const char* deque = "Res/script/common/base/deque";
+inline constexpr const char* event_deque = "Res/script/common/base/event_deque";
+inline constexpr const char* try_ = "Res/script/common/base/try";
+inline constexpr const char* exception = "Res/script/common/base/exception";
+inline constexpr const char* promise = "Res/script/common/base/promise";
+inline constexpr const char* base_class = "Res/script/common/base/class";
+inline constexpr const char* common_class = "Res/script/common/class";
+
+// Short names the start-up loads; each gives the module of the full name.
+inline constexpr const char* deque_short = "base.deque";
+inline constexpr const char* event_deque_short = "base.event_deque";
+inline constexpr const char* try_short = "base.try";
+inline constexpr const char* exception_short = "base.exception";
+inline constexpr const char* promise_short = "base.promise";
+inline constexpr const char* class_short = "base.class";
 inline constexpr const char* ui = "base.ui";
 inline constexpr const char* ui_bind = "base.ui.bind";
 inline constexpr const char* ui_tree = "base.ui.ui";

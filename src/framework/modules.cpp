@@ -4,11 +4,16 @@
 #include "framework/argv/argv_binding.hpp"
 #include "framework/bind/bind_binding.hpp"
 #include "framework/cheat/cheat_binding.hpp"
+#include "framework/class/class_binding.hpp"
+#include "framework/co/co_binding.hpp"
 #include "framework/common_entry/common_entry.hpp"
+#include "framework/deque/deque_binding.hpp"
 #include "framework/device_profile/device_profile_binding.hpp"
 #include "framework/device_settings/device_settings_binding.hpp"
 #include "framework/error_info/error_info_binding.hpp"
 #include "framework/event/event_binding.hpp"
+#include "framework/event_deque/event_deque_binding.hpp"
+#include "framework/exception/exception_binding.hpp"
 #include "framework/localization/localization_binding.hpp"
 #include "framework/isolation/isolation_binding.hpp"
 #include "framework/log/log_binding.hpp"
@@ -22,10 +27,12 @@
 #include "framework/profiler/profiler_binding.hpp"
 #include "framework/reload/hot_reload_binding.hpp"
 #include "framework/reload/restart_binding.hpp"
+#include "framework/promise/promise_binding.hpp"
 #include "framework/startup/startup.hpp"
 #include "framework/ui/ui_binding.hpp"
 #include "framework/timer/timer_binding.hpp"
 #include "framework/trigger/trigger_binding.hpp"
+#include "framework/try/try_binding.hpp"
 #include "framework/util/util_binding.hpp"
 #include "framework/web/web_binding.hpp"
 #include "framework/wx/wx_binding.hpp"
@@ -79,6 +86,20 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::common_main, lua::fn<open_common_main>);
   registry.add(names::isolation, lua::fn<open_isolation>);
   registry.add(names::restart, lua::fn<open_restart>);
+  registry.add(names::base_class, lua::fn<open_class>);
+  registry.add(names::common_class, lua::fn<open_class>);
+  registry.add(names::co, lua::fn<open_co>);
+  registry.add(names::exception, lua::fn<open_exception>);
+  registry.add(names::exception_short, lua::fn<same_module<&names::exception>>);
+  registry.add(names::try_, lua::fn<open_try>);
+  registry.add(names::try_short, lua::fn<same_module<&names::try_>>);
+  registry.add(names::deque, lua::fn<open_deque>);
+  registry.add(names::deque_short, lua::fn<same_module<&names::deque>>);
+  registry.add(names::event_deque, lua::fn<open_event_deque>);
+  registry.add(names::event_deque_short, lua::fn<same_module<&names::event_deque>>);
+  registry.add(names::promise, lua::fn<open_promise>);
+  registry.add(names::promise_short, lua::fn<same_module<&names::promise>>);
+  registry.add(names::class_short, lua::fn<same_module<&names::base_class>>);
   registry.add(names::ui, lua::fn<open_ui_entry>);
   registry.add(names::ui_bind, lua::fn<open_bind>);
   registry.add(names::ui_tree, lua::fn<open_ui>);

@@ -4,6 +4,7 @@
 
 #include "host/clock.hpp"
 #include "host/controls.hpp"
+#include "host/editor_host.hpp"
 #include "host/files.hpp"
 #include "host/game_state.hpp"
 #include "host/launch_args.hpp"
@@ -30,6 +31,7 @@ struct Services {
   Localization& localization;
   ControlHost& controls;
   LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
+  EditorHost* editor = nullptr;  // only in editor states
 };
 
 }  // namespace host

@@ -10,6 +10,7 @@ using testing_support::TestState;
 
 const std::vector<std::string> kStartupLines = {
     "==== zu load start ====",
+    "ImportVornContext is nil",
     ">>>>>>>>================== init base.ui",
     "==== jy load start ====",
     "check wx_lobby:lobby_hd",
@@ -45,6 +46,21 @@ TEST(Startup, SetsTheFrameworkMembers) {
   EXPECT_EQ(state.eval("select(2, pcall(base.game.fff))"), "22222");
   EXPECT_EQ(state.eval("require('base') == base"), "true");
   EXPECT_EQ(state.eval("type(log.infof)"), "function");
+}
+
+TEST(Startup, LoadsTheQueuesExceptionsAndPromises) {
+  TestState state;
+  state.start_up();
+  for (const char* member :
+       {"base.deque", "base.queue", "base.event_deque", "base.event_queue", "base.promise",
+        "base.multi_promise", "base.as_promise", "base.to_exception", "base.throw",
+        "base.class", "base.instance_of", "try", "try_wrap", "coroutine.async",
+        "coroutine.co_wrap", "coroutine.as_promise"}) {
+    EXPECT_EQ(state.eval("type(" + std::string(member) + ")"), "function") << member;
+  }
+  EXPECT_EQ(state.eval("require('base.promise') == require('Res/script/common/base/promise')"),
+            "true");
+  EXPECT_EQ(state.eval("Exception.__cname"), "Exception");
 }
 
 TEST(Startup, ConditionsFollowMapNamesAndArguments) {

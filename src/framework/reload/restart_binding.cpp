@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/co/co_binding.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -37,28 +38,12 @@ int restart(lua_State* L) {
   return lua::call<finish_restart>(L, 1, 0, 0);
 }
 
-// Runs `f` with the `nargs` values on top of L in a new coroutine, up to its
-// first suspension or its end; an error on the way is logged at error
-// level. The coroutine lives on with whoever resumes it.
-void start_coroutine(lua_State* L, lua_CFunction f, int nargs) {
-  lua_State* co = lua_newthread(L);
-  lua_insert(L, -1 - nargs);
-  lua_pushcfunction(co, f);
-  lua_xmove(L, co, nargs);
-  int results = 0;
-  const int status = lua_resume(co, L, nargs, &results);
-  if (status != LUA_OK && status != LUA_YIELD) {
-    lua_xmove(co, L, 1);
-    host::ScriptState::of(L).services().logger.log(host::Level::error, lua::to_text(L, -1));
-    lua_pop(L, 1);
-  }
-  lua_pop(L, 1);
-}
-
 // run(updater, address)
 int run(lua_State* L) {
   lua_settop(L, 2);
-  start_coroutine(L, lua::fn<restart>, 2);
+  lua_pushcfunction(L, lua::fn<restart>);
+  lua_insert(L, 1);
+  start_coroutine(L, 2);
   return 0;
 }
 

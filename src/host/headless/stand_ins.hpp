@@ -5,6 +5,7 @@
 
 #include "host/headless/control_tree.hpp"
 #include "host/headless/device.hpp"
+#include "host/headless/editor_host.hpp"
 #include "host/headless/flat_world.hpp"
 #include "host/headless/recording_lobby.hpp"
 #include "host/headless/scripted_hosts.hpp"
@@ -26,6 +27,7 @@ struct StandIns {
   MemoryOptions options;
   MemoryLocalization localization;
   RecordingLobby lobby;
+  HeadlessEditorHost editor;  // reached only by editor states
   HeadlessControls controls;
 };
 

@@ -1,0 +1,45 @@
+#include "framework/support/publish.hpp"
+
+#include "framework/base_table.hpp"
+
+namespace framework {
+
+void publish(lua_State* L, const char* name, unsigned places) {
+  const int value = lua_gettop(L);
+  if (places & kGlobal) {
+    lua_pushvalue(L, value);
+    lua_setglobal(L, name);
+  }
+  if (places & kBase) set_base_member(L, name);
+  if (places & kCoroutine) {
+    if (lua_getglobal(L, "coroutine") == LUA_TTABLE) {
+      lua_pushvalue(L, value);
+      lua_setfield(L, -2, name);
+    }
+    lua_pop(L, 1);
+  }
+  lua_settop(L, value - 1);
+}
+
+void export_function(lua_State* L, int record, const char* field, lua_CFunction function,
+                     const char* name, unsigned places) {
+  record = lua_absindex(L, record);
+  lua_pushcfunction(L, function);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, record, field);
+  publish(L, name, places);
+}
+
+void push_base_member(lua_State* L, const char* name) {
+  push_base(L);
+  lua_getfield(L, -1, name);
+  lua_remove(L, -2);
+}
+
+void require_module(lua_State* L, const char* name) {
+  lua_getglobal(L, "require");
+  lua_pushstring(L, name);
+  lua_call(L, 1, 1);
+}
+
+}  // namespace framework

@@ -1,0 +1,33 @@
+#include "framework/support/records.hpp"
+
+
+namespace framework {
+
+void push_raw(lua_State* L, int record, const char* field) {
+  record = lua_absindex(L, record);
+  lua_pushstring(L, field);
+  lua_rawget(L, record);
+}
+
+lua_Integer raw_integer(lua_State* L, int record, const char* field) {
+  push_raw(L, record, field);
+  const lua_Integer value = lua_tointeger(L, -1);
+  lua_pop(L, 1);
+  return value;
+}
+
+bool raw_flag(lua_State* L, int record, const char* field) {
+  push_raw(L, record, field);
+  const bool value = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  return value;
+}
+
+void set_raw_integer(lua_State* L, int record, const char* field, lua_Integer value) {
+  record = lua_absindex(L, record);
+  lua_pushstring(L, field);
+  lua_pushinteger(L, value);
+  lua_rawset(L, record);
+}
+
+}  // namespace framework

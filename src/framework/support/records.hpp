@@ -1,0 +1,14 @@
+// Reading and writing the own fields of the records the framework's modules keep in Lua.
+#pragma once
+
+#include "lua/api.hpp"
+
+namespace framework {
+
+// The record's own field (no metamethods), pushed or read as a value.
+void push_raw(lua_State* L, int record, const char* field);
+lua_Integer raw_integer(lua_State* L, int record, const char* field);
+bool raw_flag(lua_State* L, int record, const char* field);
+void set_raw_integer(lua_State* L, int record, const char* field, lua_Integer value);
+
+}  // namespace framework
