@@ -48,6 +48,11 @@ void write_title(benchmark::State& bench, BenchState& s) {
   for (auto _ : bench) {
     lua_pushinteger(L, ++i);
     lua_setfield(L, api, "title");
+    if (i % 64 == 0) {  // what the host recorded would grow without end
+      bench.PauseTiming();
+      s.stand_ins.controls.clear_record();
+      bench.ResumeTiming();
+    }
   }
   per_item(bench, "per_watcher", 1000);
 }

@@ -372,6 +372,13 @@ void HeadlessControls::advance(double ms) {
   for (const auto& [callback, value] : steps) events_->animation_step(callback, value);
 }
 
+void HeadlessControls::clear_record() {
+  batches_.clear();
+  writes_.clear();
+  removals_.clear();
+  calls_.clear();
+}
+
 void HeadlessControls::set_screen(double width, double height) {
   screen_width_ = width;
   screen_height_ = height;

@@ -26,6 +26,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/controls.hpp"
@@ -76,6 +77,8 @@ class HeadlessControls final : public ControlHost {
   const std::vector<Write>& writes() const { return writes_; }
   const std::vector<std::string>& removals() const { return removals_; }
   const std::vector<Call>& calls() const { return calls_; }
+  // Forgets what was handed over so far (the tree stays).
+  void clear_record();
 
   const Node* find(std::string_view id) const;
   const ControlValue* property(std::string_view id, std::string_view name) const;
@@ -102,7 +105,11 @@ class HeadlessControls final : public ControlHost {
   void layout();
   void layout_children(const std::string& id);
 
-  std::map<std::string, Node, std::less<>> nodes_;
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+  };
+  std::unordered_map<std::string, Node, Hash, std::equal_to<>> nodes_;
   std::list<std::string> top_;
   std::vector<std::vector<std::string>> batches_;
   std::vector<Write> writes_;
