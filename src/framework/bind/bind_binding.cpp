@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kStoreMeta = "framework.bind.store";
 constexpr const char* kLevelMeta = "framework.bind.level";
-constexpr const char* kWatchMeta = "framework.bind.watch";
 
 enum LevelSlot { kValues = 1, kWatchers = 2, kInterface = 3 };
 
@@ -351,8 +350,6 @@ void make_metatables(lua_State* L) {
   lua_pop(L, 1);
   luaL_newmetatable(L, kLevelMeta);
   lua_pop(L, 1);
-  luaL_newmetatable(L, kWatchMeta);
-  lua_pop(L, 1);
 }
 
 }  // namespace
@@ -382,14 +379,6 @@ void push_store(lua_State* L, int outer) {
   lua_setmetatable(L, -2);
   lua_setfield(L, store, "watch");
   luaL_setmetatable(L, kStoreMeta);
-}
-
-bool is_store(lua_State* L, int index) {
-  if (!lua_getmetatable(L, index)) return false;
-  luaL_getmetatable(L, kStoreMeta);
-  const bool same = lua_rawequal(L, -1, -2);
-  lua_pop(L, 2);
-  return same;
 }
 
 void load(lua_State* L, int store, int node) {

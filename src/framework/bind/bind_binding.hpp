@@ -25,7 +25,6 @@ namespace binds {
 // Pushes a new store; `outer` is the stack index of the enclosing store, or
 // 0 for none.
 void push_store(lua_State* L, int outer);
-bool is_store(lua_State* L, int index);
 
 // The store operations, on the store at `store`.
 void load(lua_State* L, int store, int node);
