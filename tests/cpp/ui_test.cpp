@@ -524,3 +524,42 @@ TEST(Ui, AReloadRemovesTheRootsChildrenAndRestartsNumbering) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Ui, CreationAndRemovalSuspendThroughTheirCallbacks) {
+  UiState state;
+  state.run(R"(
+    waits = 0
+    ui.slow = ui.template(function(t, store)
+      waits = waits + 1
+      coroutine.yield('made ' .. tostring(t.name))
+      local c = ui.view({type = 'panel', name = t.name})
+      ui.watch(c, t, store, 'text')
+      return c
+    end, 'slow')
+    co = coroutine.wrap(function()
+      local root, api, slot = ui.create(ui.panel({name = 'top', array = 2,
+        ui.slow({name = 'a', text = 'x', bind = {text = 'v'}})}), 'slow_tree')
+      ui.gui.set_array(root.id, 3)
+      root.on_remove = function() coroutine.yield('removing') end
+      local removed = root:remove()
+      return 'done', root, api, removed
+    end)
+    steps = {}
+    repeat
+      local step, r, a, removed = co()
+      steps[#steps + 1] = step
+      if step == 'done' then root, api, removed_result = r, a, removed end
+    until step == 'done'
+  )");
+  EXPECT_EQ(state.eval("table.concat(steps, ',')"), "made a,made a,made a,removing,done");
+  EXPECT_EQ(state.eval("#root.child .. ' ' .. tostring(removed_result) .. ' ' .. tostring(root.removed)"),
+            "0 true true");
+  EXPECT_EQ(state.eval("root.array .. ' ' .. api.v[3] .. ' ' .. tostring(ui.list.slow_tree == root)"),
+            "3 x true");
+  state.run("tick()");
+  EXPECT_EQ(state.controls.batches().size(), 1u) << "all removed while waiting: the root alone";
+}
+
+}  // namespace

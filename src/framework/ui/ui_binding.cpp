@@ -1,5 +1,6 @@
 #include "framework/ui/ui_binding.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -221,6 +222,8 @@ int gui_set_show(lua_State* L) {
   return 0;
 }
 
+int no_results(lua_State*, int, lua_KContext) { return 0; }
+
 int gui_set_array(lua_State* L) {
   lua_settop(L, 2);
   push_ref(L, data(L).id_map);
@@ -228,8 +231,7 @@ int gui_set_array(lua_State* L) {
   if (lua_rawget(L, -2) != LUA_TTABLE) return 0;
   if (raw(L, -1, "__set_array") != LUA_TFUNCTION) return 0;
   lua_pushvalue(L, 2);
-  lua_call(L, 1, 0);
-  return 0;
+  return lua::call<no_results>(L, 1, 0, 0);
 }
 
 // __index of `gui`: makes the forwarding function of a name once.
@@ -643,62 +645,123 @@ void forget(lua_State* L, int registry, int control, const std::string& id, bool
   lua_pop(L, 1);
 }
 
-void remove_subtree(lua_State* L, int control) {
-  control = lua_absindex(L, control);
-  if (raw_flag(L, control, "removed")) return;
-  const int top = lua_gettop(L);
-  lua_pushboolean(L, 1);
-  set_raw(L, control, "removed");
-  // Children first, from a detached list.
-  if (raw(L, control, "child") == LUA_TTABLE) {
-    const int children = lua_gettop(L);
-    lua_newtable(L);
-    set_raw(L, control, "child");
-    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, children));
-    for (lua_Integer i = 1; i <= n; ++i) {
-      lua_rawgeti(L, children, i);
-      if (lua_istable(L, -1)) remove_subtree(L, -1);
-      lua_pop(L, 1);
-    }
-  }
-  lua_settop(L, top);
-  if (raw(L, control, "id") != LUA_TNIL) {
-    lua_pop(L, 1);
-    // Only this control's own entries: a later control that took its id
-    // stays registered and stays at the host.
-    const std::string id = id_of(L, control);
-    auto& ui = data(L);
-    bool held = false;
-    forget(L, ui.map, control, id, held);
-    forget(L, ui.id_map, control, id, held);
-    if (held) controls(L).remove(id);
-  } else {
-    lua_pop(L, 1);
-  }
-  if (raw(L, control, "on_remove") != LUA_TNIL) {
-    lua_pushvalue(L, control);
-    call_reported(L, 1);
-  } else {
-    lua_pop(L, 1);
-  }
-  lua_settop(L, top);
+// Removal walks the subtrees with frames on the Lua stack instead of C++
+// recursion, so an `on_remove` callback may yield. From `base`: the frame
+// count, then per frame (control, its detached child list, next position);
+// the bottom frame holds the roots to remove and no control.
+constexpr int kRemovalFrame = 3;
+
+int frame_count(lua_State* L, int base) { return static_cast<int>(lua_tointeger(L, base)); }
+
+void set_frame_count(lua_State* L, int base, int n) {
+  lua_pushinteger(L, n);
+  lua_replace(L, base);
 }
 
-bool remove_control(lua_State* L, int control) {
-  control = lua_absindex(L, control);
-  if (raw_flag(L, control, "removed")) return false;
-  const int top = lua_gettop(L);
-  if (raw(L, control, "parent") == LUA_TTABLE && raw(L, -1, "child") == LUA_TTABLE) {
-    take_out(L, -1, control);
+// The end of a control: its ids and its host control go, then its
+// `on_remove` runs (the frame is already off the count).
+void forget_control(lua_State* L, int control) {
+  if (raw(L, control, "id") == LUA_TNIL) {
+    lua_pop(L, 1);
+    return;
   }
-  lua_settop(L, top);
-  remove_subtree(L, control);
-  return true;
+  lua_pop(L, 1);
+  // Only this control's own entries: a later control that took its id
+  // stays registered and stays at the host.
+  const std::string id = id_of(L, control);
+  auto& ui = data(L);
+  bool held = false;
+  forget(L, ui.map, control, id, held);
+  forget(L, ui.id_map, control, id, held);
+  if (held) controls(L).remove(id);
+}
+
+// Logs a failed `on_remove` when there was no reporter to do it.
+void settle_on_remove(lua_State* L, int status, int reporter) {
+  if (status != LUA_OK && status != LUA_YIELD && lua_isnil(L, reporter)) {
+    host::ScriptState::of(L).services().logger.log(host::Level::error, lua::to_text(L, -1));
+  }
+}
+
+// Runs the walk to its end; `resume` is the continuation of the caller.
+void run_removal(lua_State* L, int base, lua_KFunction resume) {
+  for (;;) {
+    const int n = frame_count(L, base);
+    lua_settop(L, base + n * kRemovalFrame);
+    if (n == 0) return;
+    const int frame = base + 1 + (n - 1) * kRemovalFrame;
+    const lua_Integer next = lua_tointeger(L, frame + 2);
+    if (lua_rawgeti(L, frame + 1, next) != LUA_TNIL) {
+      lua_pushinteger(L, next + 1);
+      lua_replace(L, frame + 2);
+      const int control = lua_gettop(L);
+      if (!lua_istable(L, control) || raw_flag(L, control, "removed")) continue;
+      if (n == 1 && raw(L, control, "parent") == LUA_TTABLE && raw(L, -1, "child") == LUA_TTABLE) {
+        take_out(L, -1, control);
+      }
+      lua_settop(L, control);
+      lua_pushboolean(L, 1);
+      set_raw(L, control, "removed");
+      if (raw(L, control, "child") != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+      }
+      lua_newtable(L);
+      set_raw(L, control, "child");
+      lua_pushinteger(L, 1);
+      set_frame_count(L, base, n + 1);
+      continue;
+    }
+    lua_pop(L, 1);
+    set_frame_count(L, base, n - 1);
+    if (n == 1) continue;
+    forget_control(L, frame);
+    if (raw(L, frame, "on_remove") == LUA_TNIL) continue;
+    push_reporter(L);
+    const int reporter = lua_gettop(L);
+    lua_pushvalue(L, reporter - 1);
+    lua_pushvalue(L, frame);
+    const int status = lua_pcallk(L, 1, 0, lua_isnil(L, reporter) ? 0 : reporter, base, resume);
+    settle_on_remove(L, status, reporter);
+  }
+}
+
+// The continuation after an `on_remove` that yielded: the reporter sits
+// right above the frames still counted, plus the one just finished.
+template <int (*Finish)(lua_State*, int)>
+int removal_resume(lua_State* L, int status, lua_KContext ctx) {
+  const int base = static_cast<int>(ctx);
+  settle_on_remove(L, status, base + (frame_count(L, base) + 1) * kRemovalFrame + 2);
+  run_removal(L, base, &lua::continuation<removal_resume<Finish>>);
+  return Finish(L, base);
+}
+
+// Removes every control of the list at `roots` with its subtree, then
+// returns Finish(L, base) (base: where the walk's frames began).
+template <int (*Finish)(lua_State*, int)>
+int remove_all(lua_State* L, int roots) {
+  roots = lua_absindex(L, roots);
+  const int base = lua_gettop(L) + 1;
+  lua_pushinteger(L, 1);
+  lua_pushnil(L);
+  lua_pushvalue(L, roots);
+  lua_pushinteger(L, 1);
+  run_removal(L, base, &lua::continuation<removal_resume<Finish>>);
+  return Finish(L, base);
+}
+
+int finish_nothing(lua_State* L, int base) {
+  lua_settop(L, base - 1);
+  return 0;
+}
+
+int finish_true(lua_State* L, int base) {
+  lua_settop(L, base - 1);
+  lua_pushboolean(L, 1);
+  return 1;
 }
 
 // ---- compiling templates ----------------------------------------------
-
-void compile(lua_State* L, int node, int store, int parent);
 
 // The common part of every builtin control, after its create function.
 void common_part(lua_State* L, int control, int node, int store) {
@@ -749,91 +812,221 @@ void common_part(lua_State* L, int control, int node, int store) {
   lua_settop(L, bind - 1);
 }
 
-// Compiles the numbered children of `node` under `control`; returns
-// whether a slot was pushed... the first slot found is left at `slot`.
-void compile_children(lua_State* L, int node, int store, int control, int slot, bool find_slot) {
-  lua_getfield(L, store, "outer");
-  const int outer = lua_gettop(L);
-  for (lua_Integer i = 1;; ++i) {
-    if (lua_geti(L, node, i) == LUA_TNIL) {
-      lua_pop(L, 1);
-      break;
-    }
-    const int child = lua_gettop(L);
-    bool use_outer = false;
-    if (lua_istable(L, child)) {
-      use_outer = lua_getfield(L, child, "_use_outer") != LUA_TNIL && lua_toboolean(L, -1) &&
-                  lua_istable(L, outer);
-      lua_pop(L, 1);
-    }
-    compile(L, child, use_outer ? outer : store, control);  // control, slot
-    attach(L, control, -2);
-    if (find_slot && lua_isnil(L, slot) && !lua_isnil(L, -1)) lua_copy(L, -1, slot);
-    lua_settop(L, child - 1);
-  }
-  lua_settop(L, outer - 1);
+// Compiling walks the template tree with frames on the Lua stack instead
+// of C++ recursion, so a create function may yield. From `base`: the frame
+// count, then per frame the slots below.
+enum CompileSlot {
+  kNode,
+  kStore,
+  kParent,
+  kControl,
+  kSlot,
+  kOuter,   // the store's enclosing store
+  kPhase,
+  kNext,    // the next numbered child
+  kRow,     // the current row, 0 for a plain node
+  kRows,    // the row count, -1 for a plain node
+  kCompileFrame
+};
+enum Phase { kStart, kCalled, kChildren };
+
+lua_Integer slot_integer(lua_State* L, int frame, int slot) { return lua_tointeger(L, frame + slot); }
+
+void set_slot_integer(lua_State* L, int frame, int slot, lua_Integer value) {
+  lua_pushinteger(L, value);
+  lua_replace(L, frame + slot);
 }
 
-// Pushes (control, slot).
-void compile(lua_State* L, int node, int store, int parent) {
+// Pushes a frame for `node` (compiled against `store`, under `parent`).
+void push_compile_frame(lua_State* L, int base, int node, int store, int parent) {
   node = lua_absindex(L, node);
   store = lua_absindex(L, store);
   parent = lua_absindex(L, parent);
-  luaL_checkstack(L, 16, "template tree too deep");
-  if (!lua_istable(L, node)) luaL_error(L, "a template must be a table, got %s", luaL_typename(L, node));
-  binds::load(L, store, node);
-
-  push_ref(L, data(L).creates);
-  lua_getfield(L, node, "__ui_type");
-  if (lua_rawget(L, -2) != LUA_TFUNCTION) {
-    lua_getfield(L, node, "__ui_type");
-    luaL_error(L, "no control type registered as %s", luaL_tolstring(L, -1, nullptr));
-  }
-  lua_remove(L, -2);
+  luaL_checkstack(L, kCompileFrame + 8, "template tree too deep");
   lua_pushvalue(L, node);
   lua_pushvalue(L, store);
   lua_pushvalue(L, parent);
-  lua_call(L, 3, 3);
-  const int control = lua_gettop(L) - 2;
-  const int slot = control + 1;
-  const bool component = lua_toboolean(L, control + 2);
-  lua_pop(L, 1);
-  lua_getfield(L, node, "imgui_slot");
-  const bool marked = lua_toboolean(L, -1);
-  lua_pop(L, 1);
-  if (component) {
-    if (!marked) {
-      lua_pushnil(L);
-      lua_replace(L, slot);
-    }
-    return;
-  }
-  if (marked) {
-    lua_pushvalue(L, control);
-  } else {
-    lua_pushnil(L);
-  }
-  lua_replace(L, slot);
-  if (!lua_istable(L, control)) return;
-  common_part(L, control, node, store);
-
-  if (lua_getfield(L, node, "array") != LUA_TNIL) {
-    const lua_Integer rows = static_cast<lua_Integer>(lua_tonumber(L, -1));
-    lua_pop(L, 1);
-    binds::push_row(L, store);
-    for (lua_Integer row = 1; row <= rows; ++row) {
-      binds::set_row(L, store, row);
-      compile_children(L, node, store, control, slot, false);
-    }
-    binds::pop_row(L, store);
-  } else {
-    lua_pop(L, 1);
-    compile_children(L, node, store, control, slot, true);
-  }
-  lua_settop(L, slot);
+  lua_pushnil(L);
+  lua_pushnil(L);
+  lua_pushnil(L);
+  for (int i = 0; i < 4; ++i) lua_pushinteger(L, 0);
+  set_frame_count(L, base, frame_count(L, base) + 1);
 }
 
-// create(template, name, store, parent) -> root, bind interface, slot
+// After the create function: the slot, the common part, the rows.
+void begin_children(lua_State* L, int frame) {
+  const int control = frame + kControl;
+  common_part(L, control, frame + kNode, frame + kStore);
+  lua_getfield(L, frame + kStore, "outer");
+  lua_replace(L, frame + kOuter);
+  set_slot_integer(L, frame, kPhase, kChildren);
+  set_slot_integer(L, frame, kNext, 1);
+  if (lua_getfield(L, frame + kNode, "array") == LUA_TNIL) {
+    lua_pop(L, 1);
+    set_slot_integer(L, frame, kRows, -1);
+    return;
+  }
+  const auto rows = static_cast<lua_Integer>(lua_tonumber(L, -1));
+  lua_pop(L, 1);
+  set_slot_integer(L, frame, kRows, rows);
+  set_slot_integer(L, frame, kRow, 1);
+  binds::push_row(L, frame + kStore);
+  binds::set_row(L, frame + kStore, 1);
+}
+
+// The frame on top is done: its control goes to the frame below (or stays
+// as the result when it is the last).
+void end_frame(lua_State* L, int base, int frame) {
+  if (slot_integer(L, frame, kRows) >= 0 && slot_integer(L, frame, kPhase) == kChildren) {
+    binds::pop_row(L, frame + kStore);
+  }
+  const int n = frame_count(L, base);
+  set_frame_count(L, base, n - 1);
+  if (n == 1) return;
+  const int below = frame - kCompileFrame;
+  attach(L, below + kControl, frame + kControl);
+  if (slot_integer(L, below, kRows) < 0 && lua_isnil(L, below + kSlot) && !lua_isnil(L, frame + kSlot)) {
+    lua_copy(L, frame + kSlot, below + kSlot);
+  }
+}
+
+// The create function's results are the top three values.
+void take_results(lua_State* L, int base, int frame) {
+  const int results = lua_gettop(L) - 2;
+  const bool component = lua_toboolean(L, results + 2);
+  lua_getfield(L, frame + kNode, "imgui_slot");
+  const bool marked = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  lua_copy(L, results, frame + kControl);
+  if (component) {
+    // A component compiles its own children; its slot counts when marked.
+    if (marked) lua_copy(L, results + 1, frame + kSlot);
+    lua_settop(L, results - 1);
+    end_frame(L, base, frame);
+    return;
+  }
+  if (marked) lua_copy(L, results, frame + kSlot);
+  lua_settop(L, results - 1);
+  if (!lua_istable(L, frame + kControl)) {
+    end_frame(L, base, frame);
+    return;
+  }
+  begin_children(L, frame);
+}
+
+// Starts the next child of the frame on top, or ends the frame.
+void next_child(lua_State* L, int base, int frame) {
+  const lua_Integer rows = slot_integer(L, frame, kRows);
+  for (;;) {
+    const lua_Integer next = slot_integer(L, frame, kNext);
+    if (rows >= 0 && slot_integer(L, frame, kRow) > rows) break;
+    if (lua_geti(L, frame + kNode, next) == LUA_TNIL) {
+      lua_pop(L, 1);
+      if (rows < 0) break;
+      const lua_Integer row = slot_integer(L, frame, kRow) + 1;
+      set_slot_integer(L, frame, kRow, row);
+      set_slot_integer(L, frame, kNext, 1);
+      if (row <= rows) binds::set_row(L, frame + kStore, row);
+      continue;
+    }
+    const int child = lua_gettop(L);
+    set_slot_integer(L, frame, kNext, next + 1);
+    bool use_outer = false;
+    if (lua_istable(L, child)) {
+      use_outer = lua_getfield(L, child, "_use_outer") != LUA_TNIL && lua_toboolean(L, -1) &&
+                  lua_istable(L, frame + kOuter);
+      lua_pop(L, 1);
+    }
+    lua_pushvalue(L, use_outer ? frame + kOuter : frame + kStore);
+    lua_pushvalue(L, frame + kControl);
+    push_compile_frame(L, base, child, child + 1, child + 2);
+    // Move the new frame down over the three values it was made from.
+    for (int i = 0; i < kCompileFrame; ++i) lua_copy(L, child + 3 + i, child + i);
+    lua_settop(L, child + kCompileFrame - 1);
+    return;
+  }
+  end_frame(L, base, frame);
+}
+
+// Runs the walk to its end; `resume` is the continuation of the caller.
+// Leaves the root's control and slot in the bottom frame.
+void run_compile(lua_State* L, int base, lua_KFunction resume) {
+  for (;;) {
+    const int n = frame_count(L, base);
+    if (n == 0) return;
+    const int frame = base + 1 + (n - 1) * kCompileFrame;
+    switch (slot_integer(L, frame, kPhase)) {
+      case kStart: {
+        lua_settop(L, frame + kCompileFrame - 1);
+        const int node = frame + kNode;
+        if (!lua_istable(L, node)) luaL_error(L, "a template must be a table, got %s", luaL_typename(L, node));
+        binds::load(L, frame + kStore, node);
+        push_ref(L, data(L).creates);
+        lua_getfield(L, node, "__ui_type");
+        if (lua_rawget(L, -2) != LUA_TFUNCTION) {
+          lua_getfield(L, node, "__ui_type");
+          luaL_error(L, "no control type registered as %s", luaL_tolstring(L, -1, nullptr));
+        }
+        lua_remove(L, -2);
+        lua_pushvalue(L, node);
+        lua_pushvalue(L, frame + kStore);
+        lua_pushvalue(L, frame + kParent);
+        set_slot_integer(L, frame, kPhase, kCalled);
+        lua_callk(L, 3, 3, base, resume);
+        take_results(L, base, frame);
+        break;
+      }
+      case kCalled:  // resumed after a create function yielded
+        take_results(L, base, frame);
+        break;
+      default:
+        lua_settop(L, frame + kCompileFrame - 1);
+        next_child(L, base, frame);
+    }
+  }
+}
+
+// create(template, name, store, parent) -> root, bind interface, slot.
+// Stack: 1-4 the arguments, 5 the queue length before, 6 the start time,
+// 7 the walk's base.
+int create_finish(lua_State* L) {
+  constexpr int frame = 8;
+  lua_settop(L, frame + kCompileFrame - 1);
+  const double ms = static_cast<double>(now_ms(L) - lua_tointeger(L, 6));
+  if (ms > kSlowMs) {
+    push_ref(L, data(L).queue);
+    const auto made = static_cast<long long>(lua_rawlen(L, -1)) - lua_tointeger(L, 5);
+    lua_pop(L, 1);
+    const std::string name = lua::to_text(L, 2);
+    char text[512];
+    std::snprintf(text, sizeof text, "预创建控件耗时过高 [%.2f]ms [%s] [%lld]个控件", ms, name.c_str(), made);
+    log_line(L, host::Level::warn, text);
+    host::ScriptState::of(L).services().logger.print(text);
+  }
+  lua_getfield(L, 3, "api");
+  const int api = lua_gettop(L);
+  if (!lua_isnil(L, 2)) {
+    push_ref(L, data(L).binds);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, api);
+    lua_settable(L, -3);
+    push_ref(L, data(L).lists);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, frame + kControl);
+    lua_settable(L, -3);
+    lua_pop(L, 2);
+  }
+  lua_pushvalue(L, frame + kControl);
+  lua_pushvalue(L, api);
+  lua_pushvalue(L, frame + kSlot);
+  return 3;
+}
+
+int create_resume(lua_State* L, int /*status*/, lua_KContext ctx) {
+  run_compile(L, static_cast<int>(ctx), &lua::continuation<create_resume>);
+  return create_finish(L);
+}
+
 int ui_create(lua_State* L) {
   lua_settop(L, 4);
   make_root(L);
@@ -842,39 +1035,19 @@ int ui_create(lua_State* L) {
     lua_replace(L, 3);
   }
   push_ref(L, data(L).queue);
-  const auto queued = static_cast<long long>(lua_rawlen(L, -1));
-  lua_pop(L, 1);
-  const std::int64_t start = now_ms(L);
+  lua_pushinteger(L, static_cast<lua_Integer>(lua_rawlen(L, -1)));
+  lua_replace(L, 5);
+  lua_pushinteger(L, now_ms(L));  // 6
+  lua_pushinteger(L, 0);          // 7: the walk
+  push_compile_frame(L, 7, 1, 3, 4);
+  run_compile(L, 7, &lua::continuation<create_resume>);
+  return create_finish(L);
+}
 
-  compile(L, 1, 3, 4);  // 5 root, 6 slot
-
-  const double ms = static_cast<double>(now_ms(L) - start);
-  if (ms > kSlowMs) {
-    push_ref(L, data(L).queue);
-    const auto made = static_cast<long long>(lua_rawlen(L, -1)) - queued;
-    lua_pop(L, 1);
-    const std::string name = lua::to_text(L, 2);
-    char text[512];
-    std::snprintf(text, sizeof text, "预创建控件耗时过高 [%.2f]ms [%s] [%lld]个控件", ms, name.c_str(), made);
-    log_line(L, host::Level::warn, text);
-    host::ScriptState::of(L).services().logger.print(text);
-  }
-  lua_getfield(L, 3, "api");  // 7
-  if (!lua_isnil(L, 2)) {
-    push_ref(L, data(L).binds);
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, 7);
-    lua_settable(L, -3);
-    push_ref(L, data(L).lists);
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, 5);
-    lua_settable(L, -3);
-    lua_pop(L, 2);
-  }
-  lua_pushvalue(L, 5);
-  lua_pushvalue(L, 7);
-  lua_pushvalue(L, 6);
-  return 3;
+int set_array_resume(lua_State* L, int /*status*/, lua_KContext ctx) {
+  run_compile(L, static_cast<int>(ctx), &lua::continuation<set_array_resume>);
+  lua_settop(L, 0);
+  return 0;
 }
 
 // set_array(control, count, template, store)
@@ -891,14 +1064,24 @@ int ui_set_array(lua_State* L) {
   lua_pushinteger(L, count);
   set_raw(L, 1, "array");
   if (count > old) {
+    // One frame for the control itself, already past its create function:
+    // it compiles rows old+1 to count of the template's children.
+    constexpr int base = 5;
+    lua_pushinteger(L, 0);
+    push_compile_frame(L, base, 3, 4, 1);
+    constexpr int frame = base + 1;
+    lua_pushvalue(L, 1);
+    lua_replace(L, frame + kControl);
+    lua_getfield(L, 4, "outer");
+    lua_replace(L, frame + kOuter);
+    set_slot_integer(L, frame, kPhase, kChildren);
+    set_slot_integer(L, frame, kNext, 1);
+    set_slot_integer(L, frame, kRows, count);
+    set_slot_integer(L, frame, kRow, old + 1);
     binds::push_row(L, 4);
-    for (lua_Integer row = old + 1; row <= count; ++row) {
-      binds::set_row(L, 4, row);
-      lua_pushnil(L);  // no slot is looked for in rows
-      compile_children(L, 3, 4, 1, lua_gettop(L), false);
-      lua_pop(L, 1);
-    }
-    binds::pop_row(L, 4);
+    binds::set_row(L, 4, old + 1);
+    run_compile(L, base, &lua::continuation<set_array_resume>);
+    lua_settop(L, 0);
     return 0;
   }
   lua_Integer per_row = 0;
@@ -907,15 +1090,17 @@ int ui_set_array(lua_State* L) {
     ++per_row;
   }
   lua_pop(L, 1);
-  for (lua_Integer k = 0; k < (old - count) * per_row; ++k) {
-    raw(L, 1, "child");
-    const auto n = static_cast<lua_Integer>(lua_rawlen(L, -1));
-    if (n == 0) break;
-    lua_rawgeti(L, -1, n);
-    remove_control(L, -1);
-    lua_pop(L, 2);
+  // The last children, from the end backwards.
+  raw(L, 1, "child");
+  const int children = lua_gettop(L);
+  const auto n = static_cast<lua_Integer>(lua_istable(L, children) ? lua_rawlen(L, children) : 0);
+  const lua_Integer k = std::min(n, (old - count) * per_row);
+  lua_createtable(L, static_cast<int>(k), 0);
+  for (lua_Integer i = 0; i < k; ++i) {
+    lua_rawgeti(L, children, n - i);
+    lua_rawseti(L, -2, i + 1);
   }
-  return 0;
+  return remove_all<finish_nothing>(L, -1);
 }
 
 // ---- registration of types ------------------------------------------------
@@ -1028,17 +1213,16 @@ int ui_flush(lua_State* L) {
     lua_pop(L, 1);
   }
   const auto n = static_cast<lua_Integer>(lua_rawlen(L, 2));
+  lua_createtable(L, static_cast<int>(n), 0);  // 3: their roots
   for (lua_Integer i = 1; i <= n; ++i) {
     lua_rawgeti(L, 2, i);
     lua_pushvalue(L, -1);
     lua_rawget(L, 1);
-    lua_insert(L, -2);
+    lua_rawseti(L, 3, i);
     lua_pushnil(L);
     lua_rawset(L, 1);
-    remove_control(L, -1);
-    lua_pop(L, 1);
   }
-  return 0;
+  return remove_all<finish_nothing>(L, 3);
 }
 
 // ---- the control operations ---------------------------------------------
@@ -1111,8 +1295,14 @@ int control_on_tick(lua_State* L) {
 int control_remove(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_settop(L, 1);
-  lua_pushboolean(L, remove_control(L, 1));
-  return 1;
+  if (raw_flag(L, 1, "removed")) {
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  lua_createtable(L, 1, 0);
+  lua_pushvalue(L, 1);
+  lua_rawseti(L, -2, 1);
+  return remove_all<finish_true>(L, 2);
 }
 
 int control_add_child(lua_State* L) {
@@ -1295,23 +1485,23 @@ int on_ui_tick(lua_State* L) {
 
 // ---- hot reload ----------------------------------------------------------
 
+int finish_reload(lua_State* L, int base) {
+  data(L).index = 0;
+  return finish_nothing(L, base);
+}
+
 // Before a reload: every child of the root goes, and numbering starts over.
 int remove_main_children(lua_State* L) {
+  lua_settop(L, 0);
   auto& ui = data(L);
-  if (ui.root != LUA_NOREF) {
+  if (ui.root == LUA_NOREF) {
+    lua_newtable(L);
+  } else {
     push_ref(L, ui.root);
     raw(L, -1, "child");
     push_list_copy(L, -1);  // removal changes the list itself
-    const int children = lua_gettop(L);
-    const auto n = static_cast<lua_Integer>(lua_rawlen(L, children));
-    for (lua_Integer i = 1; i <= n; ++i) {
-      lua_rawgeti(L, children, i);
-      if (lua_istable(L, -1)) remove_control(L, -1);
-      lua_pop(L, 1);
-    }
   }
-  ui.index = 0;
-  return 0;
+  return remove_all<finish_reload>(L, -1);
 }
 
 void register_reload_handler(lua_State* L) {
