@@ -837,20 +837,24 @@ void set_slot_integer(lua_State* L, int frame, int slot, lua_Integer value) {
   lua_replace(L, frame + slot);
 }
 
-// Pushes a frame for `node` (compiled against `store`, under `parent`).
+// Completes a frame whose node is on top of the stack (compiled against
+// `store`, under `parent`).
+void open_compile_frame(lua_State* L, int base, int store, int parent) {
+  luaL_checkstack(L, kCompileFrame + 8, "template tree too deep");
+  lua_pushvalue(L, store);
+  lua_pushvalue(L, parent);
+  lua_settop(L, lua_gettop(L) + 3);  // control, slot, outer
+  for (int i = 0; i < 4; ++i) lua_pushinteger(L, 0);
+  set_frame_count(L, base, frame_count(L, base) + 1);
+}
+
+// Pushes a frame for `node`.
 void push_compile_frame(lua_State* L, int base, int node, int store, int parent) {
   node = lua_absindex(L, node);
   store = lua_absindex(L, store);
   parent = lua_absindex(L, parent);
-  luaL_checkstack(L, kCompileFrame + 8, "template tree too deep");
   lua_pushvalue(L, node);
-  lua_pushvalue(L, store);
-  lua_pushvalue(L, parent);
-  lua_pushnil(L);
-  lua_pushnil(L);
-  lua_pushnil(L);
-  for (int i = 0; i < 4; ++i) lua_pushinteger(L, 0);
-  set_frame_count(L, base, frame_count(L, base) + 1);
+  open_compile_frame(L, base, store, parent);
 }
 
 // After the create function: the slot, the common part, the rows.
@@ -937,12 +941,7 @@ void next_child(lua_State* L, int base, int frame) {
                   lua_istable(L, frame + kOuter);
       lua_pop(L, 1);
     }
-    lua_pushvalue(L, use_outer ? frame + kOuter : frame + kStore);
-    lua_pushvalue(L, frame + kControl);
-    push_compile_frame(L, base, child, child + 1, child + 2);
-    // Move the new frame down over the three values it was made from.
-    for (int i = 0; i < kCompileFrame; ++i) lua_copy(L, child + 3 + i, child + i);
-    lua_settop(L, child + kCompileFrame - 1);
+    open_compile_frame(L, base, use_outer ? frame + kOuter : frame + kStore, frame + kControl);
     return;
   }
   end_frame(L, base, frame);
