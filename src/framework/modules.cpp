@@ -16,6 +16,8 @@
 #include "framework/exception/exception_binding.hpp"
 #include "framework/localization/localization_binding.hpp"
 #include "framework/isolation/isolation_binding.hpp"
+#include "framework/json/json_binding.hpp"
+#include "framework/lni_writer/lni_writer_binding.hpp"
 #include "framework/log/log_binding.hpp"
 #include "framework/math/math_binding.hpp"
 #include "framework/module_names.hpp"
@@ -37,6 +39,7 @@
 #include "framework/web/web_binding.hpp"
 #include "framework/wx/wx_binding.hpp"
 #include "host/script_state.hpp"
+#include "framework/table_writer/table_writer_binding.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
@@ -82,6 +85,13 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::device_profile, lua::fn<open_device_profile>);
   registry.add(names::device_settings, lua::fn<open_device_settings>);
   registry.add(names::localization, lua::fn<open_localization>);
+  registry.add(names::json, lua::fn<open_json>);
+  registry.add(names::json_pair, lua::fn<open_json>);
+  registry.add(names::json_load, lua::fn<open_json_load>);
+  registry.add(names::json_save, lua::fn<open_json_save>);
+  registry.add(names::lni_writer, lua::fn<open_lni_writer>);
+  registry.add(names::table_writer, lua::fn<open_table_writer>);
+  registry.add(names::cjson, lua::fn<open_cjson>);
   registry.add(names::common_init, lua::fn<open_common_init>);
   registry.add(names::common_main, lua::fn<open_common_main>);
   registry.add(names::isolation, lua::fn<open_isolation>);

@@ -146,7 +146,11 @@ TEST(Bind, WalkingIntoAPlainValueLogsAndRegistersNothing) {
   )");
   const auto errors = state.lines(host::Level::error);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].rfind("错误的 bind 类型, key ：\t[\"a\",\"b\"]\tvalue : \t5\tstack traceback:", 0), 0u)
+  // The key list in the framework's JSON text, then the value and the stack.
+  EXPECT_EQ(errors[0].rfind("错误的 bind 类型, key ：\t" + state.eval("base.json.encode({'a', 'b'})") +
+                                "\tvalue : \t5\tstack traceback:",
+                            0),
+            0u)
       << errors[0];
   EXPECT_EQ(state.eval("api.a"), "5");
 }

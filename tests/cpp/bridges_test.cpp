@@ -12,7 +12,6 @@ using testing_support::TestState;
 struct Bridge : TestState {
   explicit Bridge(Setup setup = {.info = {.platform = "Web"}}) : TestState(std::move(setup)) {
     start_up();
-    EXPECT_TRUE(state->require("json_stand_in").ok);
     logs.clear();
   }
   // The values a JSON text the bridge sent stands for, as a Lua list.

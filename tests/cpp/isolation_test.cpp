@@ -360,8 +360,8 @@ TEST(Sandbox, KnownEscapesStayShut) {
       {"io.lines('/etc/passwd')", "attempt to call a nil value"},
       // Native libraries.
       {"package.loadlib('libc.so.6', 'system')", "attempt to call a nil value"},
-      {"require 'cjson'", "module 'cjson' not found"},
-      {"local t = {}; for _, s in ipairs(package.searchers) do t[#t + 1] = s('cjson') end; "
+      {"require 'lfs'", "module 'lfs' not found"},
+      {"local t = {}; for _, s in ipairs(package.searchers) do t[#t + 1] = s('lfs') end; "
        "assert(not t[1] or type(t[1]) == 'string')", "no error"},
       // Changing the globals does not change what the host and the
       // sandbox use.

@@ -35,7 +35,6 @@ struct Platform {
     for (const auto& [expression, answer] : c.page) state.stand_ins.page.answer(expression, answer);
     if (!c.system_info.empty()) state.stand_ins.mini_game.answer("get_system_info", c.system_info);
     state.start_up();
-    EXPECT_TRUE(state.state->require("json_stand_in").ok);
     state.run("platform = require 'Res/script/common/base/platform'");
   }
   TestState state;
@@ -127,7 +126,7 @@ TEST(Platform, PageAndMiniGameAreAskedOncePerPredicate) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(wx.state.eval("platform.is_wx_android()"), "true");
   ASSERT_EQ(wx.state.stand_ins.mini_game.calls().size(), 1u);
   EXPECT_EQ(wx.state.stand_ins.mini_game.calls()[0].name, "get_system_info");
-  EXPECT_EQ(wx.state.stand_ins.mini_game.calls()[0].json, "[]");
+  EXPECT_EQ(wx.state.stand_ins.mini_game.calls()[0].json, "[\n]");
 }
 
 TEST(Platform, BinaryCanBeOverriddenAgainAndAgain) {

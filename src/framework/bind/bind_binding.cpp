@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/bind/bind_path.hpp"
+#include "framework/json/json.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -111,30 +112,20 @@ void push_key(lua_State* L, const bind::Key& key) {
   }
 }
 
-void append_json_text(std::string& out, std::string_view text) {
-  out += '"';
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += '"';
-}
-
-std::string keys_text(const bind::Keys& keys) {
-  std::string out = "[";
+// The key list as the framework's JSON text.
+std::string keys_text(lua_State* L, const bind::Keys& keys) {
+  lua_createtable(L, static_cast<int>(keys.size()), 0);
   for (size_t i = 0; i < keys.size(); ++i) {
-    if (i > 0) out += ',';
-    if (const auto* text = std::get_if<std::string>(&keys[i])) {
-      append_json_text(out, *text);
-    } else {
-      out += std::to_string(std::get<std::int64_t>(keys[i]));
-    }
+    push_key(L, keys[i]);
+    lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
   }
-  return out + "]";
+  std::string text = json::encode(L, -1);
+  lua_pop(L, 1);
+  return text;
 }
 
 void log_bad_level(lua_State* L, const bind::Keys& keys, int value) {
-  std::string text = "错误的 bind 类型, key ：\t" + keys_text(keys) + "\tvalue : \t";
+  std::string text = "错误的 bind 类型, key ：\t" + keys_text(L, keys) + "\tvalue : \t";
   text += lua::to_text(L, value);
   luaL_traceback(L, L, nullptr, 1);
   text += '\t';

@@ -27,6 +27,14 @@ void include_scene(lua_State* L) {
   lua_pop(L, 1);
 }
 
+// The general JSON package, as the global `json`.
+void load_json_package(lua_State* L) {
+  lua_getglobal(L, "require");
+  lua_pushstring(L, module_names::cjson);
+  lua_call(L, 1, 1);
+  lua_setglobal(L, "json");
+}
+
 }  // namespace
 
 int open_common_init(lua_State* L) {
@@ -39,6 +47,7 @@ int open_common_main(lua_State* L) {
   auto& state = host::ScriptState::of(L);
   state.services().logger.log(host::Level::info, "load @common.main begin");
   host::ScriptState::of(L).load(L, module_names::base);
+  load_json_package(L);
   include_scene(L);
   // Last: what loaded before keeps the host's unconfined operations.
   state.load(L, module_names::isolation);

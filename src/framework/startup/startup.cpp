@@ -88,12 +88,12 @@ int open_base(lua_State* L) {
   const int base = lua_gettop(L);
 
   for (const char* name : {module_names::log, module_names::math, module_names::trigger,
-                           module_names::event, module_names::timer, module_names::point,
-                           module_names::position}) {
+                           module_names::event, module_names::timer, module_names::json,
+                           module_names::point, module_names::position}) {
     state.load(L, name);
   }
-  for (const char* name : {module_names::algorithm, module_names::deque_short, module_names::event_deque_short,
-                           module_names::try_short, module_names::exception_short,
+  for (const char* name : {module_names::algorithm, module_names::deque_short,
+                           module_names::event_deque_short, module_names::try_short, module_names::exception_short,
                            module_names::promise_short}) {
     state.load(L, name);
   }

@@ -85,6 +85,14 @@ function testing.errors_since(fn)
     return got
 end
 
+-- Runs fn with the further arguments, expects it to raise and returns the
+-- error value.
+function testing.error_of(fn, ...)
+    local ok, err = pcall(fn, ...)
+    if ok then error('expected an error', 2) end
+    return err
+end
+
 function testing.done()
     print(string.format('%d passed, %d failed', passed, failed))
     if failed > 0 then error(failed .. ' case(s) failed', 0) end

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (installing it when missing) and
+# runs the JSON reader's target for a bounded time.
+#   tools/fuzz.sh [SECONDS]      (default 60)
+set -euo pipefail
+seconds="${1:-60}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+if ! command -v clang++ >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang
+fi
+build="$root/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
+cmake --build "$build" --target json_reader_fuzz
+corpus="$build/corpus/json_reader"
+mkdir -p "$corpus"
+printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
+printf '%s' '[1,null,3' >"$corpus/seed-open-array"
+printf '%s' '[[[[[[[[[[{"k" : [ ]}]]]]]]]]]]' >"$corpus/seed-nested"
+"$build/bin/json_reader_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"
