@@ -68,7 +68,7 @@ int gui_set_array(lua_State* L) {
   push_ref(L, data(L).id_map);
   lua_pushvalue(L, 1);
   if (lua_rawget(L, -2) != LUA_TTABLE) return 0;
-  if (raw(L, -1, "__set_array") != LUA_TFUNCTION) return 0;
+  if (push_raw(L, -1, "__set_array") != LUA_TFUNCTION) return 0;
   lua_pushvalue(L, 2);
   return lua::call<no_results>(L, 1, 0, 0);
 }

@@ -57,7 +57,7 @@ int ui_add_wait_to_create_ctrl(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   auto& ui = data(L);
   push_ref(L, ui.id_map);
-  raw(L, 1, "id");
+  push_raw(L, 1, "id");
   lua_pushvalue(L, 1);
   lua_rawset(L, -3);
   push_ref(L, ui.queue);
@@ -239,7 +239,7 @@ int control_tostring(lua_State* L) {
     append_quoted(out, lua::to_text(L, -1));
     out += '}';
     lua_settop(L, control);
-    raw(L, control, "parent");
+    push_raw(L, control, "parent");
   }
   lua::push(L, out);
   return 1;
@@ -268,7 +268,7 @@ int control_on_tick(lua_State* L) {
 int control_add_child(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_settop(L, 2);
-  if (raw_flag(L, 1, "removed") || raw(L, 1, "array") != LUA_TNIL) {
+  if (raw_flag(L, 1, "removed") || push_raw(L, 1, "array") != LUA_TNIL) {
     lua_pushboolean(L, 0);
     return 1;
   }
@@ -295,7 +295,7 @@ int control_get_image_wh(lua_State* L) {
   lua_settop(L, 1);
   push_ref(L, data(L).gui);
   lua_getfield(L, -1, "get_image_wh");
-  raw(L, 1, "id");
+  push_raw(L, 1, "id");
   lua_call(L, 1, LUA_MULTRET);
   return lua_gettop(L) - 2;
 }
@@ -303,13 +303,13 @@ int control_get_image_wh(lua_State* L) {
 int control_set_visible(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   const bool flag = lua_toboolean(L, 2);
-  raw(L, 1, "_visible");
+  push_raw(L, 1, "_visible");
   const bool current = lua_isnil(L, -1) || lua_toboolean(L, -1);
   lua_pop(L, 1);
   if (current == flag) return 0;
   lua_pushboolean(L, flag);
   set_raw(L, 1, "_visible");
-  raw(L, 1, "show");
+  push_raw(L, 1, "show");
   const bool show = lua_isnil(L, -1) || lua_toboolean(L, -1);
   lua_pop(L, 1);
   if (show) host_show(L, id_of(L, 1), flag);
@@ -369,7 +369,7 @@ host::ControlRecord creation_record(lua_State* L, int control) {
   host::ControlRecord record;
   record.type = raw_text(L, control, "type");
   record.id = id_of(L, control);
-  if (raw(L, control, "parent") == LUA_TTABLE) record.parent = id_of(L, -1);
+  if (push_raw(L, control, "parent") == LUA_TTABLE) record.parent = id_of(L, -1);
   lua_pop(L, 1);
   lua_pushnil(L);
   while (lua_next(L, control)) {
@@ -386,7 +386,7 @@ host::ControlRecord creation_record(lua_State* L, int control) {
     lua_pop(L, 1);
   }
   // A control hidden by `set_visible` while it waited is created hidden.
-  raw(L, control, "_visible");
+  push_raw(L, control, "_visible");
   if (!lua_isnil(L, -1) && !lua_toboolean(L, -1)) record.properties["show"] = false;
   lua_pop(L, 1);
   return record;
@@ -416,7 +416,7 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   for (lua_Integer i = 1; i <= n; ++i) {
     lua_rawgeti(L, queue, i);
     if (!raw_flag(L, -1, "removed")) {
-      raw(L, -1, "id");
+      push_raw(L, -1, "id");
       lua_pushvalue(L, -2);
       lua_rawset(L, map);
     }

@@ -10,37 +10,16 @@ host::ControlHost& controls(lua_State* L) { return host::ScriptState::of(L).serv
 
 void push_ref(lua_State* L, int ref) { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }
 
-// The record's own field (no metamethods).
-int raw(lua_State* L, int index, const char* key) {
-  index = lua_absindex(L, index);
-  lua_pushstring(L, key);
-  return lua_rawget(L, index);
-}
-
-void set_raw(lua_State* L, int index, const char* key) {
-  index = lua_absindex(L, index);
-  lua_pushstring(L, key);
-  lua_insert(L, -2);
-  lua_rawset(L, index);
-}
-
 std::string raw_text(lua_State* L, int index, const char* key) {
-  raw(L, index, key);
+  push_raw(L, index, key);
   std::string text = lua_type(L, -1) == LUA_TSTRING ? std::string(lua::to_view(L, -1)) : std::string();
   lua_pop(L, 1);
   return text;
 }
 
-bool raw_flag(lua_State* L, int index, const char* key) {
-  raw(L, index, key);
-  const bool flag = lua_toboolean(L, -1);
-  lua_pop(L, 1);
-  return flag;
-}
-
 // The text form of a control's id, as the host knows it.
 std::string id_of(lua_State* L, int control) {
-  raw(L, control, "id");
+  push_raw(L, control, "id");
   std::string id = lua_isnil(L, -1) ? std::string() : lua::to_text(L, -1);
   lua_pop(L, 1);
   return id;
@@ -71,7 +50,7 @@ host::ControlValue value_at(lua_State* L, int index) {
 bool holds(lua_State* L, int registry, int control) {
   control = lua_absindex(L, control);
   push_ref(L, registry);
-  raw(L, control, "id");
+  push_raw(L, control, "id");
   lua_rawget(L, -2);
   const bool same = lua_rawequal(L, -1, control);
   lua_pop(L, 2);
@@ -98,7 +77,7 @@ void host_show(lua_State* L, const std::string& id, bool visible) {
     lua_pop(L, 2);
     return;
   }
-  raw(L, -1, "_visible");
+  push_raw(L, -1, "_visible");
   const bool own = lua_isnil(L, -1) || lua_toboolean(L, -1);
   lua_pop(L, 3);
   ++ui.calls;
@@ -183,14 +162,14 @@ void attach(lua_State* L, int control, int child) {
   child = lua_absindex(L, child);
   if (!lua_istable(L, child)) return;
   const int top = lua_gettop(L);
-  const bool placeholder = raw(L, child, "__not_ui") != LUA_TNIL;
+  const bool placeholder = push_raw(L, child, "__not_ui") != LUA_TNIL;
   lua_settop(L, top);
   if (placeholder) return;
-  if (raw(L, child, "parent") == LUA_TTABLE && raw(L, -1, "child") == LUA_TTABLE) {
+  if (push_raw(L, child, "parent") == LUA_TTABLE && push_raw(L, -1, "child") == LUA_TTABLE) {
     take_out(L, -1, child);
   }
   lua_settop(L, top);
-  if (raw(L, control, "child") != LUA_TTABLE) {
+  if (push_raw(L, control, "child") != LUA_TTABLE) {
     lua_pop(L, 1);
     lua_newtable(L);
     lua_pushvalue(L, -1);
@@ -208,8 +187,8 @@ void make_view(lua_State* L, int record) {
   make_root(L);
   auto& ui = data(L);
   ++ui.index;
-  if (raw(L, record, "id") == LUA_TNIL) {
-    raw(L, record, "name");
+  if (push_raw(L, record, "id") == LUA_TNIL) {
+    push_raw(L, record, "name");
     const std::string name = lua::to_text(L, -1);
     lua_pop(L, 1);
     lua::push(L, "ui-" + std::to_string(ui.index) + "-" + name);
@@ -225,7 +204,7 @@ void make_view(lua_State* L, int record) {
   lua_pop(L, 1);
   // ui_id_map and the queue
   push_ref(L, ui.id_map);
-  raw(L, record, "id");
+  push_raw(L, record, "id");
   lua_pushvalue(L, record);
   lua_rawset(L, -3);
   lua_pop(L, 1);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/guard/guarded_table.hpp"
+#include "framework/support/records.hpp"
 #include "host/controls.hpp"
 #include "host/script_state.hpp"
 #include "lua/api.hpp"
@@ -70,12 +71,8 @@ UiData& data(lua_State* L);
 host::ControlHost& controls(lua_State* L);
 void push_ref(lua_State* L, int ref);
 
-// The record's own field (no metamethods); pushes it and returns its type.
-int raw(lua_State* L, int index, const char* key);
-// Sets the record's own field to the value on top; pops it.
-void set_raw(lua_State* L, int index, const char* key);
+// The record's own text field, or the empty text.
 std::string raw_text(lua_State* L, int index, const char* key);
-bool raw_flag(lua_State* L, int index, const char* key);
 // The text form of a control's id, as the host knows it.
 std::string id_of(lua_State* L, int control);
 void log_line(lua_State* L, host::Level level, const std::string& text);

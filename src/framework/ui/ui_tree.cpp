@@ -102,7 +102,7 @@ int record_watcher(lua_State* L) {
     return 0;
   }
   const int subkey = 2;
-  if (raw(L, control, field) != LUA_TTABLE) {
+  if (push_raw(L, control, field) != LUA_TTABLE) {
     lua_pop(L, 1);
     lua_newtable(L);
     lua_pushvalue(L, -1);
@@ -164,7 +164,7 @@ void set_frame_count(lua_State* L, int base, int n) {
 // The end of a control: its ids and its host control go, then its
 // `on_remove` runs (the frame is already off the count).
 void forget_control(lua_State* L, int control) {
-  if (raw(L, control, "id") == LUA_TNIL) {
+  if (push_raw(L, control, "id") == LUA_TNIL) {
     lua_pop(L, 1);
     return;
   }
@@ -199,13 +199,13 @@ void run_removal(lua_State* L, int base, lua_KFunction resume) {
       lua_replace(L, frame + 2);
       const int control = lua_gettop(L);
       if (!lua_istable(L, control) || raw_flag(L, control, "removed")) continue;
-      if (n == 1 && raw(L, control, "parent") == LUA_TTABLE && raw(L, -1, "child") == LUA_TTABLE) {
+      if (n == 1 && push_raw(L, control, "parent") == LUA_TTABLE && push_raw(L, -1, "child") == LUA_TTABLE) {
         take_out(L, -1, control);
       }
       lua_settop(L, control);
       lua_pushboolean(L, 1);
       set_raw(L, control, "removed");
-      if (raw(L, control, "child") != LUA_TTABLE) {
+      if (push_raw(L, control, "child") != LUA_TTABLE) {
         lua_pop(L, 1);
         lua_newtable(L);
       }
@@ -219,7 +219,7 @@ void run_removal(lua_State* L, int base, lua_KFunction resume) {
     set_frame_count(L, base, n - 1);
     if (n == 1) continue;
     forget_control(L, frame);
-    if (raw(L, frame, "on_remove") == LUA_TNIL) continue;
+    if (push_raw(L, frame, "on_remove") == LUA_TNIL) continue;
     push_reporter(L);
     const int reporter = lua_gettop(L);
     lua_pushvalue(L, reporter - 1);
@@ -298,8 +298,8 @@ void common_part(lua_State* L, int control, int node, int store) {
     bound_event = lua_getfield(L, bind, "event") != LUA_TNIL;
     lua_pop(L, 1);
   }
-  if (raw(L, control, "static") == LUA_TNIL && raw(L, control, "enable") == LUA_TNIL &&
-      raw(L, control, "enable_scroll") == LUA_TNIL && raw(L, control, "event") == LUA_TNIL &&
+  if (push_raw(L, control, "static") == LUA_TNIL && push_raw(L, control, "enable") == LUA_TNIL &&
+      push_raw(L, control, "enable_scroll") == LUA_TNIL && push_raw(L, control, "event") == LUA_TNIL &&
       raw_text(L, control, "type") != "viewport" && !bound_event) {
     lua_pushboolean(L, 1);
     set_raw(L, control, "static");
@@ -577,7 +577,7 @@ int ui_set_array(lua_State* L) {
   luaL_checktype(L, 3, LUA_TTABLE);
   luaL_checktype(L, 4, LUA_TTABLE);
   lua_settop(L, 4);
-  if (raw_flag(L, 1, "removed") || raw(L, 1, "array") == LUA_TNIL) return 0;
+  if (raw_flag(L, 1, "removed") || push_raw(L, 1, "array") == LUA_TNIL) return 0;
   const lua_Integer old = static_cast<lua_Integer>(lua_tonumber(L, -1));
   lua_pop(L, 1);
   if (old == count) return 0;
@@ -611,7 +611,7 @@ int ui_set_array(lua_State* L) {
   }
   lua_pop(L, 1);
   // The last children, from the end backwards.
-  raw(L, 1, "child");
+  push_raw(L, 1, "child");
   const int children = lua_gettop(L);
   const auto n = static_cast<lua_Integer>(lua_istable(L, children) ? lua_rawlen(L, children) : 0);
   const lua_Integer k = std::min(n, (old - count) * per_row);
@@ -644,7 +644,7 @@ int remove_main_children(lua_State* L) {
     lua_newtable(L);
   } else {
     push_ref(L, ui.root);
-    raw(L, -1, "child");
+    push_raw(L, -1, "child");
     push_list_copy(L, -1);  // removal changes the list itself
   }
   return remove_all<finish_reload>(L, -1);
