@@ -73,13 +73,10 @@ void create_and_remove(benchmark::State& bench, bool time_creation) {
       bench.ResumeTiming();
     }
     s.run("root:remove() root = nil");
-    if (time_creation) {
-      bench.ResumeTiming();
-    } else {
-      bench.PauseTiming();
-      s.run("collectgarbage()");
-      bench.ResumeTiming();
-    }
+    // The tree's garbage is collected outside both timings.
+    if (!time_creation) bench.PauseTiming();
+    s.run("collectgarbage()");
+    bench.ResumeTiming();
   }
   per_item(bench, "per_control", 10000);
 }

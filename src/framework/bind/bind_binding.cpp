@@ -190,13 +190,15 @@ void register_expression(lua_State* L, int store, int expression, int function, 
     const std::string_view text = lua::to_view(L, expression);
     const bind::Keys* parsed = host::ScriptState::of(L).data<BindData>().paths.find(text);
     if (!parsed) luaL_error(L, "bad bind path: %s", lua_tostring(L, expression));
-    bind::Keys keys = *parsed;
+    // The kept keys, with the row indexes after them when inside rows.
+    bind::Keys with_rows;
     lua_getfield(L, store, "array");
-    if (lua_istable(L, -1)) {
-      const lua_Integer rows = static_cast<lua_Integer>(lua_rawlen(L, -1));
+    const lua_Integer rows = lua_istable(L, -1) ? static_cast<lua_Integer>(lua_rawlen(L, -1)) : 0;
+    if (rows > 0) {
+      with_rows = *parsed;
       for (lua_Integer i = 1; i <= rows; ++i) {
         lua_rawgeti(L, -1, i);
-        keys.emplace_back(static_cast<std::int64_t>(lua_tointeger(L, -1)));
+        with_rows.emplace_back(static_cast<std::int64_t>(lua_tointeger(L, -1)));
         lua_pop(L, 1);
       }
     }
@@ -206,7 +208,7 @@ void register_expression(lua_State* L, int store, int expression, int function, 
       for (int index : subkeys) lua_pushvalue(L, index);
       lua::push<subkey_watcher>(L, 1 + static_cast<int>(subkeys.size()));
     }
-    add_watcher(L, store, keys, fallback);
+    add_watcher(L, store, rows > 0 ? with_rows : *parsed, fallback);
   } else if (lua_type(L, expression) == LUA_TTABLE) {
     lua_pushnil(L);
     while (lua_next(L, expression)) {

@@ -188,10 +188,13 @@ void make_view(lua_State* L, int record) {
   auto& ui = data(L);
   ++ui.index;
   if (push_raw(L, record, "id") == LUA_TNIL) {
+    lua_pushliteral(L, "ui-");
+    lua_pushinteger(L, ui.index);
+    lua_pushliteral(L, "-");
     push_raw(L, record, "name");
-    const std::string name = lua::to_text(L, -1);
-    lua_pop(L, 1);
-    lua::push(L, "ui-" + std::to_string(ui.index) + "-" + name);
+    luaL_tolstring(L, -1, nullptr);
+    lua_remove(L, -2);
+    lua_concat(L, 4);
     set_raw(L, record, "id");
   }
   lua_pop(L, 1);
