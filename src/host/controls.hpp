@@ -25,9 +25,12 @@ struct Callback {
 using ControlValue = std::variant<std::monostate, bool, std::int64_t, double, std::string,
                                   std::shared_ptr<ControlTable>, Callback>;
 
+// Named fields and properties, looked up by any text.
+using ControlFields = std::map<std::string, ControlValue, std::less<>>;
+
 struct ControlTable {
   std::vector<ControlValue> list;
-  std::map<std::string, ControlValue> fields;
+  ControlFields fields;
 };
 
 // A creation record: type, id, the parent's id (empty for a top-level
@@ -36,7 +39,7 @@ struct ControlRecord {
   std::string type;
   std::string id;
   std::string parent;
-  std::map<std::string, ControlValue> properties;
+  ControlFields properties;
 };
 
 struct Rect {

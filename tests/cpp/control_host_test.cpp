@@ -10,7 +10,7 @@ using host::ControlTable;
 using host::ControlValue;
 using host::HeadlessControls;
 
-std::shared_ptr<ControlTable> record(std::map<std::string, ControlValue> fields) {
+std::shared_ptr<ControlTable> record(host::ControlFields fields) {
   auto table = std::make_shared<ControlTable>();
   table->fields = std::move(fields);
   return table;
@@ -23,7 +23,7 @@ std::shared_ptr<ControlTable> pair(double a, double b) {
 }
 
 ControlRecord control(std::string id, std::string parent,
-                      std::map<std::string, ControlValue> layout = {}) {
+                      host::ControlFields layout = {}) {
   ControlRecord r;
   r.type = "panel";
   r.id = std::move(id);
@@ -117,13 +117,13 @@ TEST(ControlHost, RepeatedIdTakesThePlaceOfTheEarlier) {
 // One child in a 200 x 100 parent that has `parent_layout`.
 struct LayoutCase {
   const char* name;
-  std::map<std::string, ControlValue> parent_layout;
-  std::map<std::string, ControlValue> child_layout;
+  host::ControlFields parent_layout;
+  host::ControlFields child_layout;
   host::Rect expected;
 };
 
 TEST(ControlHost, LayoutOfOneChild) {
-  using F = std::map<std::string, ControlValue>;
+  using F = host::ControlFields;
   const LayoutCase cases[] = {
       {"centred by default", {}, {{"width", 20.0}, {"height", 10.0}}, {90, 45, 20, 10}},
       {"start and end", {}, {{"width", 20.0}, {"height", 10.0}, {"row_self", std::string("start")},

@@ -60,7 +60,7 @@ void merge_into(ControlValue& target, const ControlValue& value) {
 // A layout record, read through.
 class Layout {
  public:
-  explicit Layout(const std::map<std::string, ControlValue>& properties) {
+  explicit Layout(const ControlFields& properties) {
     if (auto it = properties.find("layout"); it != properties.end()) table_ = table_of(it->second);
   }
 
@@ -168,7 +168,7 @@ void append_number(std::string& out, double value) {
   out += buffer;
 }
 
-void append_fields(std::string& out, const std::map<std::string, ControlValue>& fields) {
+void append_fields(std::string& out, const ControlFields& fields) {
   out += '{';
   bool first = true;
   for (const auto& [key, value] : fields) {
@@ -210,7 +210,7 @@ void append_json(std::string& out, const ControlValue& value) {
             }
             out += ']';
           } else {
-            std::map<std::string, ControlValue> fields = v->fields;
+            ControlFields fields = v->fields;
             for (size_t i = 0; i < v->list.size(); ++i) fields[std::to_string(i + 1)] = v->list[i];
             append_fields(out, fields);
           }
@@ -269,7 +269,10 @@ void HeadlessControls::set(std::string_view id, std::string_view property, Contr
   writes_.push_back({std::string(id), std::string(property), value});
   auto it = nodes_.find(id);
   if (it == nodes_.end()) return;
-  merge_into(it->second.properties[std::string(property)], value);
+  auto& properties = it->second.properties;
+  auto entry = properties.find(property);
+  if (entry == properties.end()) entry = properties.emplace(std::string(property), ControlValue{}).first;
+  merge_into(entry->second, value);
   dirty_ = true;
 }
 
@@ -350,7 +353,7 @@ std::vector<ControlValue> HeadlessControls::call(std::string_view name, std::str
     if (size == image_sizes_.end()) return {0.0, 0.0};
     return {size->second.first, size->second.second};
   } else if (name.starts_with("get_")) {
-    auto property = node.properties.find(std::string(name.substr(4)));
+    auto property = node.properties.find(name.substr(4));
     if (property == node.properties.end()) return {};
     return {deep_copy(property->second)};
   }
@@ -397,7 +400,7 @@ const HeadlessControls::Node* HeadlessControls::find(std::string_view id) const 
 const ControlValue* HeadlessControls::property(std::string_view id, std::string_view name) const {
   const Node* node = find(id);
   if (!node) return nullptr;
-  auto it = node->properties.find(std::string(name));
+  auto it = node->properties.find(name);
   return it == node->properties.end() ? nullptr : &it->second;
 }
 

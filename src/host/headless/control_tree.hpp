@@ -39,7 +39,7 @@ class HeadlessControls final : public ControlHost {
     std::string type;
     std::string parent;
     std::list<std::string> children;
-    std::map<std::string, ControlValue> properties;
+    ControlFields properties;
     std::vector<std::string> events;  // registered control events, in order
     Rect rect;
     std::list<std::string>::iterator place;  // this control's entry among its siblings
