@@ -76,4 +76,21 @@ t.case('a value animation steps with the frames', function()
     root:remove()
 end)
 
+t.case('slow creation and slow ticks are reported, not stopped', function()
+    local slow = ui.template(function(tmpl)
+        testhost.advance(120)
+        return ui.view({type = 'panel', name = tmpl.name})
+    end, 'slow_panel')
+    local root
+    local lines = t.lines_since(function() root = ui.create(slow({name = 's', panel({})}), 'slow') end)
+    local text = '预创建控件耗时过高 [120.00]ms [slow] [2]个控件'
+    t.eq(lines, {{level = 'warn', text = text}, {level = 'print', text = text}})
+    local stop = root:on_tick(function() testhost.advance(101) end)
+    lines = t.lines_since(function() game_events.on_ui_tick(16) end)
+    text = '创建控件耗时过高, 控件个数[2], 总耗时[101.00ms]，创建耗时[0.00ms]'
+    t.eq(lines, {{level = 'print', text = text}, {level = 'warn', text = text}})
+    stop()
+    root:remove()
+end)
+
 t.done()
