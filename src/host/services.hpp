@@ -4,6 +4,7 @@
 
 #include "host/app_bridge.hpp"
 #include "host/clock.hpp"
+#include "host/controls.hpp"
 #include "host/editor_host.hpp"
 #include "host/files.hpp"
 #include "host/game_session.hpp"
@@ -34,6 +35,7 @@ struct Services {
   GameSession& session;
   MapServerPipe& map_server;
   AppBridge& app;  // shared by every state of the process
+  ControlHost& controls;
   LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
   EditorHost* editor = nullptr;  // only in editor states
 };
