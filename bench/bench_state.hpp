@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "framework/modules.hpp"
+#include "host/headless/control_tree.hpp"
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"

@@ -60,5 +60,8 @@ inline constexpr const char* try_short = "base.try";
 inline constexpr const char* exception_short = "base.exception";
 inline constexpr const char* promise_short = "base.promise";
 inline constexpr const char* class_short = "base.class";
+inline constexpr const char* ui = "base.ui";
+inline constexpr const char* ui_bind = "base.ui.bind";
+inline constexpr const char* ui_tree = "base.ui.ui";
 
 }  // namespace framework::module_names

@@ -4,6 +4,7 @@
 
 #include "host/app_bridge.hpp"
 #include "host/clock.hpp"
+#include "host/controls.hpp"
 #include "host/editor_host.hpp"
 #include "host/files.hpp"
 #include "host/game_session.hpp"
@@ -36,6 +37,7 @@ struct Services {
   GameSession& session;
   MapServerPipe& map_server;
   AppBridge& app;  // shared by every state of the process
+  ControlHost& controls;
   Screen& screen;
   Shortcuts& shortcuts;
   LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection

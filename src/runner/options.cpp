@@ -8,7 +8,7 @@ namespace runner {
 const char* const kUsage =
     "usage: client [--kind app|game|editor] [--map NAME] [--main-map NAME]\n"
     "              [--platform NAME] [--root DIR] [--arg NAME[=VALUE]]...\n"
-    "              [--frames N] [--frame-ms MS] [SCRIPT.lua]\n";
+    "              [--frames N] [--frame-ms MS] [--dump-controls FILE] [SCRIPT.lua]\n";
 
 namespace {
 
@@ -41,7 +41,8 @@ ParseResult parse(const std::vector<std::string>& arguments) {
       continue;
     }
     static const std::set<std::string> kValued = {"--kind", "--map", "--main-map", "--platform",
-                                                  "--root", "--arg", "--frames", "--frame-ms"};
+                                                  "--root", "--arg", "--frames", "--frame-ms",
+                                                  "--dump-controls"};
     if (!kValued.contains(arg)) return fail("unknown option: " + arg);
     if (i + 1 >= arguments.size()) return fail("missing value for " + arg);
     const std::string& value = arguments[++i];
@@ -64,6 +65,8 @@ ParseResult parse(const std::vector<std::string>& arguments) {
       if (eq == 0 || value.empty()) return fail("launch argument without a name: " + value);
       if (eq == std::string::npos) options.args.emplace_back(value, "");
       else options.args.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    } else if (arg == "--dump-controls") {
+      options.dump_controls = value;
     } else if (arg == "--frames") {
       if (!parse_number(value, options.frames) || options.frames < 0)
         return fail("bad frame count: " + value);

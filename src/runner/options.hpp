@@ -18,6 +18,8 @@ struct Options {
   int frames = 0;
   double frame_ms = 16;
   std::optional<std::filesystem::path> script;
+  // Where to write the control host's tree as JSON at exit.
+  std::optional<std::filesystem::path> dump_controls;
 };
 
 struct ParseResult {

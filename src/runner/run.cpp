@@ -1,5 +1,6 @@
 #include "runner/run.hpp"
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,18 +87,31 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
     return true;
   };
 
-  if (!start(start_path) || !restart_if_asked()) return 1;
-  if (auto outcome = state->run_file(script); !outcome.ok) {
-    err << "client: " << outcome.error << '\n';
-    return 1;
-  }
-  if (!restart_if_asked()) return 1;
-  for (int i = 0; i < options.frames; ++i) {
-    host::deliver_option_changes(*state, stand_ins.options);
-    for (const auto& error : driver->frame(options.frame_ms)) err << "client: " << error << '\n';
+  auto run_all = [&] {
+    if (!start(start_path) || !restart_if_asked()) return 1;
+    if (auto outcome = state->run_file(script); !outcome.ok) {
+      err << "client: " << outcome.error << '\n';
+      return 1;
+    }
     if (!restart_if_asked()) return 1;
+    for (int i = 0; i < options.frames; ++i) {
+      host::deliver_option_changes(*state, stand_ins.options);
+      for (const auto& error : driver->frame(options.frame_ms)) err << "client: " << error << '\n';
+      stand_ins.controls.advance(options.frame_ms);
+      if (!restart_if_asked()) return 1;
+    }
+    return escaped + state->escaped_errors() > 0 ? 1 : 0;
+  };
+  const int status = run_all();
+  if (options.dump_controls) {
+    std::ofstream dump(*options.dump_controls, std::ios::binary);
+    dump << stand_ins.controls.dump_json();
+    if (!dump) {
+      err << "client: cannot write " << options.dump_controls->string() << '\n';
+      return 1;
+    }
   }
-  return escaped + state->escaped_errors() > 0 ? 1 : 0;
+  return status;
 }
 
 }  // namespace runner

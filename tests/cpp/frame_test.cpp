@@ -13,11 +13,11 @@ TEST(Frame, EachFrameCountsTheGuardedTimerPassAndUiTick) {
   }
   const auto count = [&] { return std::stoi(state.eval("base.callback_info().callback")); };
   const int before = count();
+  EXPECT_EQ(state.eval("type(rawget(game_events, 'on_ui_tick'))"), "function");
   state.driver->frame(16);
-  EXPECT_EQ(count() - before, 1) << "on_tick only, while no UI tick is stored";
-  state.run("game_events.on_ui_tick = function() end");
+  EXPECT_EQ(count() - before, 2) << "on_tick and the UI tick";
   state.driver->frame(16);
-  EXPECT_EQ(count() - before, 3);
+  EXPECT_EQ(count() - before, 4);
 }
 
 TEST(Frame, ErrorsOfTheTimerPassAndTheNextFramePassReachTheHostGuards) {

@@ -25,7 +25,8 @@ TEST(RunnerOptions, DefaultsAndKinds) {
 
 TEST(RunnerOptions, ArgumentsFramesAndScript) {
   auto parsed = runner::parse({"--arg", "test=hello", "--arg", "unit_test", "--arg", "k=a=b",
-                               "--frames", "5", "--frame-ms", "16.7", "map.lua"});
+                               "--frames", "5", "--frame-ms", "16.7", "--dump-controls", "tree.json",
+                               "map.lua"});
   ASSERT_TRUE(parsed.options) << parsed.error;
   using Arg = std::pair<std::string, std::string>;
   EXPECT_EQ(parsed.options->args,
@@ -33,6 +34,7 @@ TEST(RunnerOptions, ArgumentsFramesAndScript) {
   EXPECT_EQ(parsed.options->frames, 5);
   EXPECT_DOUBLE_EQ(parsed.options->frame_ms, 16.7);
   EXPECT_EQ(parsed.options->script, "map.lua");
+  EXPECT_EQ(parsed.options->dump_controls, "tree.json");
 }
 
 TEST(RunnerOptions, BadArgumentsAreRefused) {

@@ -69,3 +69,27 @@ TEST(Runner, FramesRunOnTheVirtualClock) {
 }
 
 }  // namespace
+
+TEST(Runner, DumpsTheControlTreeAtExit) {
+  const auto script = std::filesystem::temp_directory_path() /
+                      ("runner_dump_" + std::to_string(::getpid()) + ".lua");
+  const auto dump = std::filesystem::temp_directory_path() /
+                    ("runner_dump_" + std::to_string(::getpid()) + ".json");
+  std::ofstream(script) << "local ui = base.ui\n"
+                           "local box = ui.template(function(t) return ui.view({type = 'panel', id = t.id}) end, 'box')\n"
+                           "ui.create(box({id = 'only', layout = {width = 10, height = 10}}))\n"
+                           "game_events.on_ui_tick(16)\n";
+  runner::Options options;
+  options.root = TEST_FIXTURES_DIR;
+  options.script = script;
+  options.dump_controls = dump;
+  std::ostringstream out, err;
+  EXPECT_EQ(runner::run(options, out, err), 0) << err.str();
+  std::stringstream text;
+  text << std::ifstream(dump).rdbuf();
+  std::filesystem::remove(script);
+  std::filesystem::remove(dump);
+  EXPECT_NE(text.str().find(R"({"id":"only","type":"panel","parent":"main",)"), std::string::npos)
+      << text.str();
+  EXPECT_NE(text.str().find(R"("rect":{"x":635,"y":355,"width":10,"height":10})"), std::string::npos);
+}

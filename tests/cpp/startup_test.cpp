@@ -11,6 +11,7 @@ using testing_support::TestState;
 const std::vector<std::string> kStartupLines = {
     "==== zu load start ====",
     "ImportVornContext is nil",
+    ">>>>>>>>================== init base.ui",
     "==== jy load start ====",
     "check wx_lobby:lobby_hd",
     "==== zu & jy load finish ====",

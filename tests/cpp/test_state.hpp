@@ -11,6 +11,7 @@
 
 #include "framework/modules.hpp"
 #include "host/frame_driver.hpp"
+#include "host/headless/control_tree.hpp"
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
@@ -88,6 +89,7 @@ struct TestState {
   std::filesystem::path root;
   host::DiskFiles files;
   host::StandIns stand_ins;
+  host::HeadlessControls& controls = stand_ins.controls;
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
   std::unique_ptr<host::FrameDriver> driver;

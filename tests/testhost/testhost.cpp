@@ -1,9 +1,11 @@
 // Module "testhost": what a script-level suite needs of the host: the log
-// lines written so far, frames on the virtual clock, launch arguments, and
-// host callback calls as the host makes them.
+// lines written so far, frames on the virtual clock, launch arguments, host
+// callback calls as the host makes them, and the host's controls.
 #include "testhost.hpp"
 
+#include "framework/ui/control_values.hpp"
 #include "host/headless/loggers.hpp"
+#include "host/headless/stand_ins.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
@@ -36,6 +38,7 @@ int clear_logs(lua_State* L) {
 int frame(lua_State* L) {
   const double ms = luaL_optnumber(L, 1, 16);
   const auto errors = host_of(L).run->driver.frame(ms);
+  host_of(L).run->stand_ins.controls.advance(ms);
   lua_createtable(L, static_cast<int>(errors.size()), 0);
   for (size_t i = 0; i < errors.size(); ++i) {
     lua::push(L, errors[i]);
@@ -71,10 +74,53 @@ int callback(lua_State* L) {
   return lua_gettop(L) - handler + 1;
 }
 
+template <class List>
+void push_texts(lua_State* L, const List& texts) {
+  lua_createtable(L, static_cast<int>(texts.size()), 0);
+  lua_Integer i = 0;
+  for (const auto& text : texts) {
+    lua::push(L, text);
+    lua_rawseti(L, -2, ++i);
+  }
+}
+
+// control(id) -> {type, parent, children, events, properties, rect} or nil
+int control(lua_State* L) {
+  auto& controls = host_of(L).run->stand_ins.controls;
+  const std::string id(lua::check_view(L, 1));
+  const auto* node = controls.find(id);
+  if (!node) return 0;
+  const auto rect = controls.rect(id).value_or(host::Rect{});
+  lua_createtable(L, 0, 6);
+  lua::push(L, node->type);
+  lua_setfield(L, -2, "type");
+  lua::push(L, node->parent);
+  lua_setfield(L, -2, "parent");
+  push_texts(L, node->children);
+  lua_setfield(L, -2, "children");
+  push_texts(L, node->events);
+  lua_setfield(L, -2, "events");
+  lua_createtable(L, 0, static_cast<int>(node->properties.size()));
+  for (const auto& [name, value] : node->properties) {
+    framework::ui::push_control_value(L, value);
+    lua_setfield(L, -2, name.c_str());
+  }
+  lua_setfield(L, -2, "properties");
+  lua_createtable(L, 0, 4);
+  for (auto [name, value] : {std::pair{"x", rect.x}, {"y", rect.y}, {"width", rect.width},
+                             {"height", rect.height}}) {
+    lua_pushnumber(L, value);
+    lua_setfield(L, -2, name);
+  }
+  lua_setfield(L, -2, "rect");
+  return 1;
+}
+
 const luaL_Reg kFunctions[] = {
     {"logs", lua::fn<logs>},       {"clear_logs", lua::fn<clear_logs>},
     {"frame", lua::fn<frame>},     {"advance", lua::fn<advance>},
     {"add_arg", lua::fn<add_arg>}, {"callback", lua::fn<callback>},
+    {"control", lua::fn<control>},
     {nullptr, nullptr},
 };
 

@@ -8,19 +8,24 @@ watch:start()
 log.infof('sample map loaded in a %s state', argv.has('editor_server_debug') and 'debugging' or 'plain')
 log.infof('guarded host callbacks so far: %d', base.callback_info().callback)
 
--- A host callback stored in the guarded table: its errors are reported by
--- base.error and never reach the host.
-game_events.on_key_down = function(key)
+-- The framework raises the host's callbacks as game events on the facade.
+base.game:event('按键-按下', function(_, key)
     log.info('key down: ' .. tostring(key))
-end
+end)
 
-local frames = 0
-game_events.on_update = function(delta)
-    frames = frames + 1
-    if frames == 1 then
-        printf('first frame after %.3f s', delta)
-    end
-end
+-- Timers run on the frame clock the host's frames advance.
+local ticks = 0
+base.loop(1000, function()
+    ticks = ticks + 1
+    log.infof('one second of frame time more: %d', ticks)
+end)
+
+-- A coroutine that sleeps on the frame clock.
+local co = require 'Res/script/common/base/co'
+co.async(function()
+    co.sleep(500)
+    log.infof('half a second after loading, at frame millisecond %d', base.clock())
+end)
 
 watch:finish()
 log.infof('sample map ready (%d ms)', watch:get_used())

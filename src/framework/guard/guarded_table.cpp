@@ -51,12 +51,8 @@ void direct_guard_call(lua_State* L, int nargs) {
   lua_pop(L, 1);
   lua_getupvalue(L, guard, 1);
   lua_replace(L, guard);
-  push_reporter(L);
-  const bool has_reporter = !lua_isnil(L, -1);
-  lua_insert(L, guard);
-  const int status = lua_pcall(L, nargs, 0, has_reporter ? guard : 0);
-  settle(L, status, has_reporter, counter);
-  lua_settop(L, guard - 1);
+  call_reported(L, nargs);
+  settle(L, LUA_OK, true, counter);
 }
 
 bool is_frame_callback(lua_State* L, int key) {
@@ -92,6 +88,17 @@ void safe_callback(lua_State* L) {
     lua_setfield(L, -2, "__newindex");
   }
   lua_setmetatable(L, -2);
+}
+
+int call_reported(lua_State* L, int nargs) {
+  const int function = lua_gettop(L) - nargs;
+  push_reporter(L);
+  const bool has_reporter = !lua_isnil(L, -1);
+  lua_insert(L, function);
+  const int status = lua_pcall(L, nargs, 0, has_reporter ? function : 0);
+  settle(L, status, has_reporter, nullptr);
+  lua_settop(L, function - 1);
+  return status;
 }
 
 void push_reporter(lua_State* L) {

@@ -19,6 +19,11 @@ void safe_callback(lua_State* L);
 // base.error: logs the error value, then the value followed by the stack.
 int report_error(lua_State* L);
 
+// Calls the function below the `nargs` arguments on top of the stack, with
+// the reporter as message handler (the error is logged when there is none);
+// pops the function and its arguments and returns the call's status.
+int call_reported(lua_State* L, int nargs);
+
 // Pushes `base.error` as it is now, or nil when there is none.
 void push_reporter(lua_State* L);
 

@@ -97,10 +97,11 @@ int open_base(lua_State* L) {
   include(L, module_names::settings);
   include(L, module_names::shortcut);
   for (const char* name : {module_names::algorithm, module_names::deque_short,
-                           module_names::event_deque_short, module_names::try_short, module_names::exception_short,
-                           module_names::promise_short}) {
+                           module_names::event_deque_short, module_names::try_short,
+                           module_names::exception_short, module_names::promise_short}) {
     state.load(L, name);
   }
+  state.load(L, module_names::ui);
 
   log_line(L, host::Level::debug, "==== jy load start ====");
   include(L, module_names::error_info);

@@ -3,10 +3,10 @@
 
 namespace framework {
 
-void push_raw(lua_State* L, int record, const char* field) {
+int push_raw(lua_State* L, int record, const char* field) {
   record = lua_absindex(L, record);
   lua_pushstring(L, field);
-  lua_rawget(L, record);
+  return lua_rawget(L, record);
 }
 
 lua_Integer raw_integer(lua_State* L, int record, const char* field) {
@@ -21,6 +21,13 @@ bool raw_flag(lua_State* L, int record, const char* field) {
   const bool value = lua_toboolean(L, -1);
   lua_pop(L, 1);
   return value;
+}
+
+void set_raw(lua_State* L, int record, const char* field) {
+  record = lua_absindex(L, record);
+  lua_pushstring(L, field);
+  lua_insert(L, -2);
+  lua_rawset(L, record);
 }
 
 void set_raw_integer(lua_State* L, int record, const char* field, lua_Integer value) {

@@ -5,10 +5,13 @@
 
 namespace framework {
 
-// The record's own field (no metamethods), pushed or read as a value.
-void push_raw(lua_State* L, int record, const char* field);
+// The record's own field (no metamethods), pushed (returning its type) or
+// read as a value.
+int push_raw(lua_State* L, int record, const char* field);
 lua_Integer raw_integer(lua_State* L, int record, const char* field);
 bool raw_flag(lua_State* L, int record, const char* field);
 void set_raw_integer(lua_State* L, int record, const char* field, lua_Integer value);
+// Sets the record's own field to the value on top of the stack; pops it.
+void set_raw(lua_State* L, int record, const char* field);
 
 }  // namespace framework

@@ -3,6 +3,7 @@
 // the benchmarks.
 #pragma once
 
+#include "host/headless/control_tree.hpp"
 #include "host/headless/device.hpp"
 #include "host/headless/editor_host.hpp"
 #include "host/headless/flat_world.hpp"
@@ -20,9 +21,9 @@ namespace host {
 
 struct StandIns {
   Services services(Logger& logger, Clock& clock, LaunchArgs& args, Files& files) {
-    return {logger,   clock,     args,    files,        game,       page,
-            mini_game, renderer, options, localization, session,    map_server,
-            app,      screen,    shortcuts, &lobby};
+    return {logger,    clock,    args,    files,        game,    page,
+            mini_game, renderer, options, localization, session, map_server,
+            app,       controls, screen,  shortcuts,    &lobby};
   }
 
   FlatWorld game;
@@ -40,6 +41,7 @@ struct StandIns {
   // these stand-ins) between them; it must outlive them.
   HeadlessApp app;
   HeadlessEditorHost editor;  // reached only by editor states
+  HeadlessControls controls;
 };
 
 }  // namespace host

@@ -1,0 +1,441 @@
+#include "framework/bind/bind_binding.hpp"
+
+#include <string>
+#include <vector>
+
+#include "framework/bind/bind_path.hpp"
+#include "framework/json/json.hpp"
+#include "host/script_state.hpp"
+#include "lua/boundary.hpp"
+#include "lua/stack.hpp"
+
+namespace framework {
+
+namespace {
+
+constexpr const char* kStoreMeta = "framework.bind.store";
+constexpr const char* kLevelMeta = "framework.bind.level";
+
+enum LevelSlot { kValues = 1, kWatchers = 2, kInterface = 3 };
+
+struct BindData {
+  bind::PathCache paths;
+};
+
+// ---- writes through the interface ------------------------------------
+
+// Stack while a write runs: 1 the interface level, 2 key, 3 value, 4 the
+// key's watcher list. Upvalue 1 is the level's values table.
+int run_watchers(lua_State* L, lua_Integer next);
+
+int watchers_resume(lua_State* L, int /*status*/, lua_KContext next) {
+  return run_watchers(L, static_cast<lua_Integer>(next));
+}
+
+int run_watchers(lua_State* L, lua_Integer next) {
+  for (lua_Integer i = next; i <= static_cast<lua_Integer>(lua_rawlen(L, 4)); ++i) {
+    lua_rawgeti(L, 4, i);
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 3);
+    lua_callk(L, 2, 0, static_cast<lua_KContext>(i + 1), &lua::continuation<watchers_resume>);
+  }
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 3);
+  lua_rawset(L, lua_upvalueindex(1));
+  return 0;
+}
+
+// __newindex of an interface level. Upvalues: 1 values, 2 watcher lists.
+int interface_write(lua_State* L) {
+  lua_settop(L, 3);
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_rawset(L, lua_upvalueindex(1));
+    return 0;
+  }
+  return run_watchers(L, 1);
+}
+
+// A watcher registered under sub-keys: calls the function with (level,
+// sub-keys outermost first, value). Upvalues: 1 the function, 2.. sub-keys.
+int finish_nothing(lua_State*, int, lua_KContext) { return 0; }
+
+int subkey_watcher(lua_State* L) {
+  lua_settop(L, 2);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushvalue(L, 1);
+  int n = 0;
+  while (lua_type(L, lua_upvalueindex(2 + n)) != LUA_TNONE) {
+    lua_pushvalue(L, lua_upvalueindex(2 + n));
+    ++n;
+  }
+  lua_pushvalue(L, 2);
+  return lua::call<finish_nothing>(L, n + 2, 0, 0);
+}
+
+// ---- levels -------------------------------------------------------------
+
+void push_level(lua_State* L) {
+  lua_createtable(L, 3, 0);
+  const int level = lua_gettop(L);
+  lua_newtable(L);
+  lua_newtable(L);
+  lua_newtable(L);  // the interface
+  lua_createtable(L, 0, 2);
+  lua_pushvalue(L, level + 1);
+  lua_setfield(L, -2, "__index");
+  lua_pushvalue(L, level + 1);
+  lua_pushvalue(L, level + 2);
+  lua::push<interface_write>(L, 2);
+  lua_setfield(L, -2, "__newindex");
+  lua_setmetatable(L, -2);
+  lua_rawseti(L, level, kInterface);
+  lua_rawseti(L, level, kWatchers);
+  lua_rawseti(L, level, kValues);
+  luaL_setmetatable(L, kLevelMeta);
+}
+
+bool is_level(lua_State* L, int index) {
+  if (!lua_getmetatable(L, index)) return false;
+  luaL_getmetatable(L, kLevelMeta);
+  const bool same = lua_rawequal(L, -1, -2);
+  lua_pop(L, 2);
+  return same;
+}
+
+void push_key(lua_State* L, const bind::Key& key) {
+  if (const auto* text = std::get_if<std::string>(&key)) {
+    lua::push(L, *text);
+  } else {
+    lua_pushinteger(L, std::get<std::int64_t>(key));
+  }
+}
+
+// The key list as the framework's JSON text.
+std::string keys_text(lua_State* L, const bind::Keys& keys) {
+  lua_createtable(L, static_cast<int>(keys.size()), 0);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    push_key(L, keys[i]);
+    lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+  }
+  std::string text = json::encode(L, -1);
+  lua_pop(L, 1);
+  return text;
+}
+
+void log_bad_level(lua_State* L, const bind::Keys& keys, int value) {
+  std::string text = "错误的 bind 类型, key ：\t" + keys_text(L, keys) + "\tvalue : \t";
+  text += lua::to_text(L, value);
+  luaL_traceback(L, L, nullptr, 1);
+  text += '\t';
+  text += lua::to_view(L, -1);
+  lua_pop(L, 1);
+  host::ScriptState::of(L).services().logger.log(host::Level::error, text);
+}
+
+// Adds the watcher on top of the stack at `keys` with the default at
+// `fallback`; pops the watcher.
+void add_watcher(lua_State* L, int store, const bind::Keys& keys, int fallback) {
+  const int watcher = lua_gettop(L);
+  lua_getfield(L, store, "value");
+  for (size_t i = 0; i + 1 < keys.size(); ++i) {
+    const int level = lua_gettop(L);
+    lua_rawgeti(L, level, kValues);
+    push_key(L, keys[i]);
+    lua_rawget(L, -2);
+    if (!lua_toboolean(L, -1)) {
+      lua_pop(L, 1);
+      push_level(L);
+      push_key(L, keys[i]);
+      lua_pushvalue(L, -2);
+      lua_rawset(L, level + 1);  // values[key] = sub-level
+      lua_rawgeti(L, level, kInterface);
+      push_key(L, keys[i]);
+      lua_rawgeti(L, -3, kInterface);
+      lua_rawset(L, -3);  // interface[key] = sub-interface
+      lua_pop(L, 1);
+    } else if (!is_level(L, -1)) {
+      log_bad_level(L, keys, -1);
+      lua_settop(L, watcher - 1);
+      return;
+    }
+    lua_replace(L, level);
+    lua_settop(L, level);
+  }
+  const int level = lua_gettop(L);
+  lua_rawgeti(L, level, kValues);
+  push_key(L, keys.back());
+  lua_pushvalue(L, fallback);
+  lua_rawset(L, -3);
+  lua_rawgeti(L, level, kWatchers);
+  push_key(L, keys.back());
+  if (lua_rawget(L, -2) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    push_key(L, keys.back());
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_pushvalue(L, watcher);
+  lua_rawseti(L, -2, static_cast<lua_Integer>(lua_rawlen(L, -2)) + 1);
+  lua_settop(L, watcher - 1);
+}
+
+// Registers (expression, f, default, sub-keys): the values sit at the
+// given stack indices; `subkeys` are stack indices, outermost first.
+void register_expression(lua_State* L, int store, int expression, int function, int fallback,
+                         std::vector<int>& subkeys) {
+  if (lua_type(L, expression) == LUA_TSTRING) {
+    const std::string_view text = lua::to_view(L, expression);
+    const bind::Keys* parsed = host::ScriptState::of(L).data<BindData>().paths.find(text);
+    if (!parsed) luaL_error(L, "bad bind path: %s", lua_tostring(L, expression));
+    // The kept keys, with the row indexes after them when inside rows.
+    bind::Keys with_rows;
+    lua_getfield(L, store, "array");
+    const lua_Integer rows = lua_istable(L, -1) ? static_cast<lua_Integer>(lua_rawlen(L, -1)) : 0;
+    if (rows > 0) {
+      with_rows = *parsed;
+      for (lua_Integer i = 1; i <= rows; ++i) {
+        lua_rawgeti(L, -1, i);
+        with_rows.emplace_back(static_cast<std::int64_t>(lua_tointeger(L, -1)));
+        lua_pop(L, 1);
+      }
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, function);
+    if (!subkeys.empty()) {
+      for (int index : subkeys) lua_pushvalue(L, index);
+      lua::push<subkey_watcher>(L, 1 + static_cast<int>(subkeys.size()));
+    }
+    add_watcher(L, store, rows > 0 ? with_rows : *parsed, fallback);
+  } else if (lua_type(L, expression) == LUA_TTABLE) {
+    lua_pushnil(L);
+    while (lua_next(L, expression)) {
+      const int value = lua_gettop(L);
+      const int key = value - 1;
+      if (lua_type(L, fallback) == LUA_TTABLE) {
+        lua_pushvalue(L, key);
+        lua_gettable(L, fallback);
+      } else {
+        lua_pushnil(L);
+      }
+      subkeys.push_back(key);
+      register_expression(L, store, value, function, lua_gettop(L), subkeys);
+      subkeys.pop_back();
+      lua_settop(L, key);
+    }
+  }
+}
+
+// ---- the store --------------------------------------------------------
+
+int watch_newindex(lua_State* L) {
+  binds::watch(L, lua_upvalueindex(1), lua_tostring(L, 2));
+  return 0;
+}
+
+void push_copy(lua_State* L, int list) {
+  const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, list));
+  lua_createtable(L, static_cast<int>(n), 0);
+  for (lua_Integer i = 1; i <= n; ++i) {
+    lua_rawgeti(L, list, i);
+    lua_rawseti(L, -2, i);
+  }
+}
+
+// Runs `change` on the row path of the store and then of its enclosing
+// store, each pushed on the stack in turn.
+template <class Change>
+void both_paths(lua_State* L, int store, Change change) {
+  store = lua_absindex(L, store);
+  lua_getfield(L, store, "array");
+  if (lua_istable(L, -1)) change(lua_gettop(L));
+  lua_pop(L, 1);
+  if (lua_getfield(L, store, "outer") == LUA_TTABLE) {
+    lua_getfield(L, -1, "array");
+    if (lua_istable(L, -1)) change(lua_gettop(L));
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+}
+
+int store_load(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  binds::load(L, 1, 2);
+  return 0;
+}
+
+int store_push(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  binds::push_row(L, 1);
+  return 0;
+}
+
+int store_pop(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  binds::pop_row(L, 1);
+  return 0;
+}
+
+int store_index(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  binds::set_row(L, 1, luaL_checkinteger(L, 2));
+  return 0;
+}
+
+int store_get_state(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_getfield(L, 1, "array");
+  push_copy(L, lua_gettop(L));
+  const int path = lua_gettop(L);
+  if (lua_getfield(L, 1, "outer") == LUA_TTABLE) {
+    lua_getfield(L, -1, "array");
+    push_copy(L, lua_gettop(L));
+  } else {
+    lua_pushnil(L);
+  }
+  lua_pushvalue(L, path);
+  lua_pushvalue(L, -2);
+  return 2;
+}
+
+int store_switch_state(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 3);
+  lua_getfield(L, 1, "array");  // 4
+  lua_pushvalue(L, 2);
+  lua_setfield(L, 1, "array");
+  if (lua_getfield(L, 1, "outer") == LUA_TTABLE) {  // 5
+    lua_getfield(L, 5, "array");                    // 6
+    lua_pushvalue(L, 3);
+    lua_setfield(L, 5, "array");
+  } else {
+    lua_pushnil(L);
+  }
+  lua_pushvalue(L, 4);
+  lua_pushvalue(L, 6);
+  return 2;
+}
+
+int new_store(lua_State* L) {
+  if (!lua_isnoneornil(L, 1)) luaL_checktype(L, 1, LUA_TTABLE);
+  binds::push_store(L, lua_isnoneornil(L, 1) ? 0 : 1);
+  return 1;
+}
+
+const luaL_Reg kOperations[] = {
+    {"load", lua::fn<store_load>},
+    {"push", lua::fn<store_push>},
+    {"pop", lua::fn<store_pop>},
+    {"index", lua::fn<store_index>},
+    {"get_state", lua::fn<store_get_state>},
+    {"switch_state", lua::fn<store_switch_state>},
+    {nullptr, nullptr},
+};
+
+void make_metatables(lua_State* L) {
+  if (luaL_newmetatable(L, kStoreMeta)) {
+    lua_newtable(L);
+    lua::set_functions(L, kOperations);
+    lua_setfield(L, -2, "__index");
+  }
+  lua_pop(L, 1);
+  luaL_newmetatable(L, kLevelMeta);
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
+namespace binds {
+
+void push_store(lua_State* L, int outer) {
+  if (outer != 0) outer = lua_absindex(L, outer);
+  make_metatables(L);
+  lua_createtable(L, 0, 6);
+  const int store = lua_gettop(L);
+  push_level(L);
+  lua_rawgeti(L, -1, kInterface);
+  lua_setfield(L, store, "api");
+  lua_setfield(L, store, "value");
+  lua_newtable(L);
+  lua_setfield(L, store, "array");
+  if (outer != 0) {
+    lua_pushvalue(L, outer);
+    lua_setfield(L, store, "outer");
+  }
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushvalue(L, store);
+  lua::push<watch_newindex>(L, 1);
+  lua_setfield(L, -2, "__newindex");
+  lua_setmetatable(L, -2);
+  lua_setfield(L, store, "watch");
+  luaL_setmetatable(L, kStoreMeta);
+}
+
+void load(lua_State* L, int store, int node) {
+  store = lua_absindex(L, store);
+  lua_pushvalue(L, node);
+  lua_setfield(L, store, "current");
+}
+
+void push_row(lua_State* L, int store) {
+  both_paths(L, store, [L](int path) {
+    lua_pushinteger(L, 0);
+    lua_rawseti(L, path, static_cast<lua_Integer>(lua_rawlen(L, path)) + 1);
+  });
+}
+
+void pop_row(lua_State* L, int store) {
+  both_paths(L, store, [L](int path) {
+    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, path));
+    if (n == 0) return;
+    lua_pushnil(L);
+    lua_rawseti(L, path, n);
+  });
+}
+
+void set_row(lua_State* L, int store, lua_Integer index) {
+  both_paths(L, store, [L, index](int path) {
+    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, path));
+    if (n == 0) return;
+    lua_pushinteger(L, index);
+    lua_rawseti(L, path, n);
+  });
+}
+
+void watch(lua_State* L, int store, const char* key) {
+  store = lua_absindex(L, store);
+  const int function = lua_gettop(L);
+  if (key == nullptr || lua_getfield(L, store, "current") != LUA_TTABLE) {
+    lua_settop(L, function - 1);
+    return;
+  }
+  const int node = lua_gettop(L);
+  if (lua_getfield(L, node, "bind") != LUA_TTABLE ||
+      lua_getfield(L, -1, key) == LUA_TNIL) {
+    lua_settop(L, function - 1);
+    return;
+  }
+  const int expression = lua_gettop(L);
+  lua_getfield(L, node, key);
+  std::vector<int> subkeys;
+  register_expression(L, store, expression, function, lua_gettop(L), subkeys);
+  lua_settop(L, function - 1);
+}
+
+}  // namespace binds
+
+int open_bind(lua_State* L) {
+  make_metatables(L);
+  lua_getglobal(L, "base");
+  lua::push<new_store>(L);
+  if (lua_istable(L, -2)) {
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "bind");
+  }
+  return 1;
+}
+
+}  // namespace framework

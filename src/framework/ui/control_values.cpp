@@ -1,0 +1,100 @@
+#include "framework/ui/control_values.hpp"
+
+#include "lua/stack.hpp"
+
+namespace framework::ui {
+
+namespace {
+
+constexpr int kMaxDepth = 32;
+
+host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth) {
+  switch (lua_type(L, index)) {
+    case LUA_TBOOLEAN:
+      return lua_toboolean(L, index) != 0;
+    case LUA_TNUMBER:
+      if (lua_isinteger(L, index)) return static_cast<std::int64_t>(lua_tointeger(L, index));
+      return lua_tonumber(L, index);
+    case LUA_TSTRING:
+      return std::string(lua::to_view(L, index));
+    case LUA_TFUNCTION:
+      if (keep) return keep(L, index);
+      return {};
+    case LUA_TTABLE:
+      break;
+    default:
+      return {};
+  }
+  if (depth >= kMaxDepth) return {};
+  index = lua_absindex(L, index);
+  auto table = std::make_shared<host::ControlTable>();
+  const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, index));
+  for (lua_Integer i = 1; i <= n; ++i) {
+    lua_rawgeti(L, index, i);
+    table->list.push_back(convert(L, -1, keep, depth + 1));
+    lua_pop(L, 1);
+  }
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    if (lua_isinteger(L, -2)) {
+      const lua_Integer i = lua_tointeger(L, -2);
+      if (i >= 1 && i <= n) {
+        lua_pop(L, 1);
+        continue;
+      }
+    }
+    if (lua_type(L, -2) == LUA_TSTRING || lua_type(L, -2) == LUA_TNUMBER) {
+      host::ControlValue value = convert(L, -1, keep, depth + 1);
+      if (!std::holds_alternative<std::monostate>(value)) {
+        lua_pushvalue(L, -2);
+        table->fields[std::string(lua::to_view(L, -1))] = std::move(value);
+        lua_pop(L, 1);
+      }
+    }
+    lua_pop(L, 1);
+  }
+  return table;
+}
+
+}  // namespace
+
+host::ControlValue to_control_value(lua_State* L, int index, KeepCallback keep) {
+  return convert(L, index, keep, 0);
+}
+
+void push_control_value(lua_State* L, const host::ControlValue& value) {
+  std::visit(
+      [L](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          lua_pushnil(L);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          lua_pushboolean(L, v);
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          lua_pushinteger(L, static_cast<lua_Integer>(v));
+        } else if constexpr (std::is_same_v<T, double>) {
+          lua_pushnumber(L, v);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          lua::push(L, v);
+        } else if constexpr (std::is_same_v<T, host::Callback>) {
+          lua_pushinteger(L, static_cast<lua_Integer>(v.handle));
+        } else {
+          if (!v) {
+            lua_pushnil(L);
+            return;
+          }
+          lua_createtable(L, static_cast<int>(v->list.size()), static_cast<int>(v->fields.size()));
+          for (size_t i = 0; i < v->list.size(); ++i) {
+            push_control_value(L, v->list[i]);
+            lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+          }
+          for (const auto& [key, entry] : v->fields) {
+            push_control_value(L, entry);
+            lua_setfield(L, -2, key.c_str());
+          }
+        }
+      },
+      value);
+}
+
+}  // namespace framework::ui

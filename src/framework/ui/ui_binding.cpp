@@ -1,0 +1,583 @@
+#include "framework/ui/ui_binding.hpp"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/guard/guarded_table.hpp"
+#include "framework/module_names.hpp"
+#include "framework/ui/control_values.hpp"
+#include "framework/ui/gui_proxy.hpp"
+#include "framework/ui/ui_state.hpp"
+#include "framework/ui/ui_tree.hpp"
+#include "host/script_state.hpp"
+#include "lua/boundary.hpp"
+#include "lua/stack.hpp"
+
+namespace framework {
+
+namespace {
+
+using namespace ui;
+
+// Fields of a control record that stay on the script side.
+constexpr std::array<std::string_view, 10> kScriptFields = {
+    "type", "id", "parent", "child", "removed", "on_remove", "_flush", "event", "array",
+    "_visible"};
+
+// ---- control records ----------------------------------------------------
+
+// The control record's metatable: the shared operations, then the defaults
+// of fields that read as something while absent.
+int control_index(lua_State* L) {
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+  if (lua_type(L, 2) != LUA_TSTRING) return 1;
+  const std::string_view key = lua::to_view(L, 2);
+  if (key == "show" || key == "_visible") {
+    lua_pushboolean(L, 1);
+  } else if (key == "id") {
+    lua_pushstring(L, "未知");
+  } else if (key == "name") {
+    lua_pushstring(L, "匿名");
+  }
+  return 1;
+}
+
+int ui_view(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 1);
+  make_view(L, 1);
+  return 1;
+}
+
+int ui_add_wait_to_create_ctrl(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  auto& ui = data(L);
+  push_ref(L, ui.id_map);
+  push_raw(L, 1, "id");
+  lua_pushvalue(L, 1);
+  lua_rawset(L, -3);
+  push_ref(L, ui.queue);
+  append(L, -1, 1);
+  return 0;
+}
+
+int ui_emit_prop_changed(lua_State* L) {
+  emit_prop_changed(L, 1, 2, 3);
+  return 0;
+}
+
+int ui_deep_copy(lua_State* L) {
+  lua_settop(L, 1);
+  deep_copy(L, 1);
+  return 1;
+}
+
+// ---- registration of types ------------------------------------------------
+
+// Under `inner`: "source function line name" of the constructor's caller.
+void stamp_meta_info(lua_State* L, int record) {
+  if (!host::ScriptState::of(L).services().args.has("inner")) return;
+  lua_Debug ar{};
+  std::string text;
+  if (lua_getstack(L, 1, &ar) && lua_getinfo(L, "Sln", &ar)) {
+    text = std::string(ar.source ? ar.source : "") + " " + (ar.name ? ar.name : "") + " " +
+           std::to_string(ar.currentline);
+  } else {
+    text = "  0";
+  }
+  std::string name;
+  for (const char* key : {"name", "id"}) {
+    lua_getfield(L, record, key);
+    const int type = lua_type(L, -1);
+    if (name.empty() && type != LUA_TNIL && type != LUA_TTABLE) name = lua::to_text(L, -1);
+    lua_pop(L, 1);
+    if (!name.empty()) break;
+  }
+  lua::push(L, text + " " + name);
+  lua_setfield(L, record, "meta_info_str");
+}
+
+void stamp(lua_State* L, int record, int type_name, int tag) {
+  if (tag != 0) {
+    lua_createtable(L, 1, 0);
+    lua_pushvalue(L, tag);
+    lua_rawseti(L, -2, 1);
+    lua_setfield(L, record, "__part_tags");
+  }
+  lua_pushvalue(L, type_name);
+  lua_setfield(L, record, "__ui_type");
+  stamp_meta_info(L, record);
+}
+
+// Upvalues: 1 type name, 2 tag.
+int tagged_constructor(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 1);
+  stamp(L, 1, lua_upvalueindex(1), lua_upvalueindex(2));
+  return 1;
+}
+
+// Upvalue: the type name.
+int constructor(lua_State* L) {
+  if (lua_type(L, 1) == LUA_TSTRING) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua::push<tagged_constructor>(L, 2);
+    return 1;
+  }
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 1);
+  stamp(L, 1, lua_upvalueindex(1), 0);
+  return 1;
+}
+
+// template(create function, type name) -> constructor. A second
+// registration of a name is reported and replaces the create function, and
+// the constructor is still returned (so reloading a type keeps it usable).
+int ui_template(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TFUNCTION);
+  luaL_checktype(L, 2, LUA_TSTRING);
+  push_ref(L, data(L).creates);
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, -2) != LUA_TNIL) {
+    log_line(L, host::Level::error, "repeat register ui:" + std::string(lua::to_view(L, 2)));
+  }
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 1);
+  lua_rawset(L, -3);
+  lua_pushvalue(L, 2);
+  lua::push<constructor>(L, 1);
+  return 1;
+}
+
+int ui_register_ui_creates(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TSTRING);
+  push_ref(L, data(L).creates);
+  lua_pushvalue(L, 1);
+  lua_pushvalue(L, 2);
+  lua_rawset(L, -3);
+  return 0;
+}
+
+// ---- flush ---------------------------------------------------------------
+
+int ui_flush(lua_State* L) {
+  auto& ui = data(L);
+  if (lua_type(L, 1) == LUA_TSTRING) {
+    ui.flush = lua::to_view(L, 1);
+    return 0;
+  }
+  if (lua_istable(L, 1)) {
+    lua::push(L, ui.flush);
+    set_raw(L, 1, "_flush");
+    return 0;
+  }
+  lua_settop(L, 0);
+  push_ref(L, ui.lists);
+  lua_newtable(L);  // 2: the collected names
+  lua_pushnil(L);
+  while (lua_next(L, 1)) {
+    if (lua_istable(L, -1) && raw_text(L, -1, "_flush") == "collect") append(L, 2, -2);
+    lua_pop(L, 1);
+  }
+  const auto n = static_cast<lua_Integer>(lua_rawlen(L, 2));
+  lua_createtable(L, static_cast<int>(n), 0);  // 3: their roots
+  for (lua_Integer i = 1; i <= n; ++i) {
+    lua_rawgeti(L, 2, i);
+    lua_pushvalue(L, -1);
+    lua_rawget(L, 1);
+    lua_rawseti(L, 3, i);
+    lua_pushnil(L);
+    lua_rawset(L, 1);
+  }
+  return remove_list(L, 3);
+}
+
+// ---- the control operations ---------------------------------------------
+
+// %q of the string library.
+void append_quoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\' || c == '\n') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\0' || (c < 0x20) || c == 0x7f) {
+      const bool digit_next = i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, digit_next ? "\\%03d" : "\\%d", c);
+      out += buffer;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+}
+
+int control_tostring(lua_State* L) {
+  std::string out;
+  lua_settop(L, 1);
+  for (int depth = 0; lua_istable(L, -1) && depth < 256; ++depth) {
+    const int control = lua_gettop(L);
+    if (depth > 0) out += " <- ";
+    out += '{';
+    lua_getfield(L, control, "type");
+    out += lua::to_text(L, -1);
+    out += '|';
+    lua_getfield(L, control, "id");
+    append_quoted(out, lua::to_text(L, -1));
+    out += '|';
+    lua_getfield(L, control, "name");
+    append_quoted(out, lua::to_text(L, -1));
+    out += '}';
+    lua_settop(L, control);
+    push_raw(L, control, "parent");
+  }
+  lua::push(L, out);
+  return 1;
+}
+
+int remove_tick(lua_State* L) {
+  push_ref(L, data(L).ticks);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushnil(L);
+  lua_rawset(L, -3);
+  return 0;
+}
+
+int control_on_tick(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  luaL_checktype(L, 2, LUA_TFUNCTION);
+  push_ref(L, data(L).ticks);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 1);
+  lua_rawset(L, -3);
+  lua_pushvalue(L, 2);
+  lua::push<remove_tick>(L, 1);
+  return 1;
+}
+
+int control_add_child(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 2);
+  if (raw_flag(L, 1, "removed") || push_raw(L, 1, "array") != LUA_TNIL) {
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  lua_pop(L, 1);
+  attach(L, 1, 2);
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
+int control_rect(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  if (!is_created(L, 1)) return 0;
+  const auto rect = controls(L).rect(id_of(L, 1));
+  if (!rect) return 0;
+  lua_pushnumber(L, rect->x);
+  lua_pushnumber(L, rect->y);
+  lua_pushnumber(L, rect->width);
+  lua_pushnumber(L, rect->height);
+  return 4;
+}
+
+int control_get_image_wh(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 1);
+  push_ref(L, data(L).gui);
+  lua_getfield(L, -1, "get_image_wh");
+  push_raw(L, 1, "id");
+  lua_call(L, 1, LUA_MULTRET);
+  return lua_gettop(L) - 2;
+}
+
+int control_set_visible(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const bool flag = lua_toboolean(L, 2);
+  push_raw(L, 1, "_visible");
+  const bool current = lua_isnil(L, -1) || lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  if (current == flag) return 0;
+  lua_pushboolean(L, flag);
+  set_raw(L, 1, "_visible");
+  push_raw(L, 1, "show");
+  const bool show = lua_isnil(L, -1) || lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  if (show) host_show(L, id_of(L, 1), flag);
+  return 0;
+}
+
+const luaL_Reg kControlOperations[] = {
+    {"on_tick", lua::fn<control_on_tick>},
+    {"remove", lua::fn<control_remove>},
+    {"add_child", lua::fn<control_add_child>},
+    {"rect", lua::fn<control_rect>},
+    {"get_image_wh", lua::fn<control_get_image_wh>},
+    {"set_visible", lua::fn<control_set_visible>},
+    {nullptr, nullptr},
+};
+
+// ---- the UI tick -----------------------------------------------------------
+
+void run_tick_callbacks(lua_State* L, int ms) {
+  auto& ui = data(L);
+  push_ref(L, ui.ticks);
+  const int ticks = lua_gettop(L);
+  lua_newtable(L);  // callback, control, callback, control ...
+  const int entries = lua_gettop(L);
+  lua_Integer n = 0;
+  lua_pushnil(L);
+  while (lua_next(L, ticks)) {
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, entries, ++n);
+    lua_rawseti(L, entries, ++n);
+  }
+  for (lua_Integer i = 1; i <= n; i += 2) {
+    lua_rawgeti(L, entries, i);      // callback
+    lua_rawgeti(L, entries, i + 1);  // control
+    lua_pushvalue(L, -2);
+    lua_rawget(L, ticks);
+    const bool current = lua_rawequal(L, -1, -2);
+    lua_pop(L, 1);
+    if (!current) {
+      lua_pop(L, 2);
+      continue;
+    }
+    if (raw_flag(L, -1, "removed")) {
+      lua_pop(L, 1);
+      lua_pushnil(L);
+      lua_rawset(L, ticks);
+      continue;
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, ms);
+    call_reported(L, 1);
+  }
+  lua_settop(L, ticks - 1);
+}
+
+host::ControlRecord creation_record(lua_State* L, int control) {
+  host::ControlRecord record;
+  record.type = raw_text(L, control, "type");
+  record.id = id_of(L, control);
+  if (push_raw(L, control, "parent") == LUA_TTABLE) record.parent = id_of(L, -1);
+  lua_pop(L, 1);
+  lua_pushnil(L);
+  while (lua_next(L, control)) {
+    if (lua_type(L, -2) != LUA_TSTRING) {
+      lua_pop(L, 1);
+      continue;
+    }
+    const std::string_view key = lua::to_view(L, -2);
+    const int type = lua_type(L, -1);
+    bool skip = key.starts_with("__") || type == LUA_TFUNCTION || type == LUA_TTHREAD ||
+                type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA;
+    for (auto field : kScriptFields) skip = skip || key == field;
+    if (!skip) record.properties[std::string(key)] = ui::to_control_value(L, -1);
+    lua_pop(L, 1);
+  }
+  // A control hidden by `set_visible` while it waited is created hidden.
+  push_raw(L, control, "_visible");
+  if (!lua_isnil(L, -1) && !lua_toboolean(L, -1)) record.properties["show"] = false;
+  lua_pop(L, 1);
+  return record;
+}
+
+void run_batch(lua_State* L, long long& count, double& batch_ms) {
+  auto& ui = data(L);
+  push_ref(L, ui.queue);
+  const int queue = lua_gettop(L);
+  const auto n = static_cast<lua_Integer>(lua_rawlen(L, queue));
+  count = n;
+  // Controls queued from here on wait in a fresh queue for the next tick.
+  lua_newtable(L);
+  lua_rawseti(L, LUA_REGISTRYINDEX, ui.queue);
+  const std::int64_t start = now_ms(L);
+  std::vector<host::ControlRecord> batch;
+  batch.reserve(static_cast<size_t>(n));
+  for (lua_Integer i = 1; i <= n; ++i) {
+    lua_rawgeti(L, queue, i);
+    if (!raw_flag(L, -1, "removed")) batch.push_back(creation_record(L, lua_gettop(L)));
+    lua_pop(L, 1);
+  }
+  if (!batch.empty()) controls(L).create(std::move(batch));
+  batch_ms = static_cast<double>(now_ms(L) - start);
+  push_ref(L, ui.map);
+  const int map = lua_gettop(L);
+  for (lua_Integer i = 1; i <= n; ++i) {
+    lua_rawgeti(L, queue, i);
+    if (!raw_flag(L, -1, "removed")) {
+      push_raw(L, -1, "id");
+      lua_pushvalue(L, -2);
+      lua_rawset(L, map);
+    }
+    lua_pop(L, 1);
+  }
+  lua_settop(L, queue - 1);
+}
+
+int on_ui_tick(lua_State* L) {
+  lua_settop(L, 1);
+  const std::int64_t start = now_ms(L);
+  run_tick_callbacks(L, 1);
+  long long count = 0;
+  double batch_ms = 0;
+  run_batch(L, count, batch_ms);
+  const double ms = static_cast<double>(now_ms(L) - start);
+  if (ms > kSlowMs) {
+    char text[512];
+    std::snprintf(text, sizeof text, "创建控件耗时过高, 控件个数[%lld], 总耗时[%.2fms]，创建耗时[%.2fms]",
+                  count, ms, batch_ms);
+    host::ScriptState::of(L).services().logger.print(text);
+    log_line(L, host::Level::warn, text);
+  }
+  return 0;
+}
+
+// ---- hot reload ----------------------------------------------------------
+
+void register_reload_handler(lua_State* L) {
+  if (lua_getglobal(L, "register_reload_event") != LUA_TFUNCTION) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushstring(L, "ui_remove_main_children");
+  lua::push<remove_main_children>(L);
+  lua_call(L, 2, 0);
+}
+
+// ---- ui_info and the module --------------------------------------------
+
+int base_ui_info(lua_State* L) {
+  auto& ui = data(L);
+  lua_createtable(L, 0, 4);
+  push_ref(L, ui.map);
+  lua_setfield(L, -2, "ui_map");
+  push_ref(L, ui.ticks);
+  lua_setfield(L, -2, "tick_map");
+  push_ref(L, ui.queue);
+  lua_setfield(L, -2, "wait_to_create");
+  lua_pushinteger(L, static_cast<lua_Integer>(ui.calls));
+  lua_setfield(L, -2, "callback");
+  return 1;
+}
+
+const luaL_Reg kUiFunctions[] = {
+    {"create", lua::fn<ui_create>},
+    {"view", lua::fn<ui_view>},
+    {"watch", lua::fn<ui_watch>},
+    {"set_array", lua::fn<ui_set_array>},
+    {"flush", lua::fn<ui_flush>},
+    {"template", lua::fn<ui_template>},
+    {"register_ui_creates", lua::fn<ui_register_ui_creates>},
+    {"deep_copy", lua::fn<ui_deep_copy>},
+    {"add_wait_to_create_ctrl", lua::fn<ui_add_wait_to_create_ctrl>},
+    {"emit_prop_changed", lua::fn<ui_emit_prop_changed>},
+    {nullptr, nullptr},
+};
+
+int new_ref(lua_State* L) {
+  lua_newtable(L);
+  return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void make_registries(lua_State* L) {
+  auto& ui = data(L);
+  if (ui.made) return;
+  ui.made = true;
+  ui.main = host::ScriptState::of(L).lua();
+  ui.host = &controls(L);
+  ui.host->listen(&ui);
+  ui.map = new_ref(L);
+  ui.id_map = new_ref(L);
+  ui.queue = new_ref(L);
+  ui.creates = new_ref(L);
+  ui.callbacks = new_ref(L);
+  ui.binds = new_ref(L);
+  ui.lists = new_ref(L);
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushstring(L, "v");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  ui.ticks = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_createtable(L, static_cast<int>(kCommonProperties.size()), 0);
+  for (size_t i = 0; i < kCommonProperties.size(); ++i) {
+    lua_pushstring(L, kCommonProperties[i]);
+    lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+  }
+  ui.common_keys = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  lua_newtable(L);
+  lua::set_functions(L, kControlOperations);
+  lua_pushvalue(L, -1);
+  ui.mt = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_createtable(L, 0, 2);
+  lua_insert(L, -2);
+  lua::push<control_index>(L, 1);
+  lua_setfield(L, -2, "__index");
+  lua::push<control_tostring>(L);
+  lua_setfield(L, -2, "__tostring");
+  ui.meta = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua::push<gui_index>(L);
+  lua_setfield(L, -2, "__index");
+  lua_setmetatable(L, -2);
+  ui.gui = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  lua_newtable(L);
+  lua::set_functions(L, kUiFunctions);
+  for (auto [field, ref] : {std::pair{"map", ui.map}, {"bind", ui.binds}, {"list", ui.lists},
+                            {"gui", ui.gui}, {"mt", ui.mt}}) {
+    push_ref(L, ref);
+    lua_setfield(L, -2, field);
+  }
+  ui.ui = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+}  // namespace
+
+
+int open_ui(lua_State* L) {
+  make_registries(L);
+  lua_getglobal(L, "base");
+  const int base = lua_gettop(L);
+  push_ref(L, data(L).ui);
+  const int ui = lua_gettop(L);
+  if (lua_istable(L, base)) {
+    lua_pushvalue(L, ui);
+    lua_setfield(L, base, "ui");
+    lua_pushcfunction(L, lua::fn<base_ui_info>);
+    lua_setfield(L, base, "ui_info");
+  }
+  if (lua_getglobal(L, "game_events") == LUA_TTABLE) {
+    lua_pushcfunction(L, lua::fn<on_ui_tick>);
+    lua_setfield(L, -2, "on_ui_tick");
+  }
+  lua_pop(L, 1);
+  register_reload_handler(L);
+  host::ScriptState::of(L).services().logger.print(">>>>>>>>================== init base.ui");
+  lua_settop(L, ui);
+  return 1;
+}
+
+int open_ui_entry(lua_State* L) {
+  auto& state = host::ScriptState::of(L);
+  state.load(L, module_names::ui_bind);
+  state.load(L, module_names::ui_tree);
+  push_ref(L, data(L).ui);
+  return 1;
+}
+
+}  // namespace framework

@@ -1,0 +1,655 @@
+// Template trees into controls and controls out again: `watch`, `create`,
+// `set_array` and removal.
+#include "framework/ui/ui_tree.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "framework/bind/bind_binding.hpp"
+#include "framework/ui/ui_state.hpp"
+#include "lua/boundary.hpp"
+#include "lua/stack.hpp"
+
+namespace framework::ui {
+
+namespace {
+
+// ---- watch -------------------------------------------------------------
+
+// A property watcher. Upvalues: 1 control, 2 key, 3 format (or nil).
+// Called with (level, value) or (level, sub-keys..., value); the value,
+// formatted when there is a format, is on top when `apply_value` runs.
+int apply_value(lua_State* L, int /*status*/, lua_KContext /*ctx*/) {
+  const int value = lua_gettop(L);
+  const int control = lua_upvalueindex(1);
+  const char* key = lua_tostring(L, lua_upvalueindex(2));
+  lua_pushvalue(L, value);
+  set_raw(L, control, key);
+  if (!is_created(L, control)) return 0;
+  const std::string id = id_of(L, control);
+  if (std::string_view(key) == "show") {
+    host_show(L, id, lua_toboolean(L, value));
+  } else {
+    host_set(L, id, key, value);
+  }
+  emit_prop_changed(L, control, lua_upvalueindex(2), value);
+  return 0;
+}
+
+int property_watcher(lua_State* L) {
+  if (lua_isnil(L, lua_upvalueindex(3))) return apply_value(L, LUA_OK, 0);
+  lua_pushvalue(L, lua_upvalueindex(3));
+  lua_pushvalue(L, -2);
+  return lua::call<apply_value>(L, 1, 1, 0);
+}
+
+// watch(control, template, store, key, format): `key` is the stack index
+// of the property name, `bind` that of the template's `bind` record (0 when
+// it has none), `format` that of the format function (0 for none).
+void watch_property(lua_State* L, int control, int node, int store, int key, int bind, int format) {
+  lua_pushvalue(L, key);
+  if (lua_gettable(L, node) == LUA_TNIL) {
+    lua_pop(L, 1);
+    lua_pushvalue(L, key);
+    if (lua_rawget(L, control) != LUA_TNIL) {  // clear what the record held
+      lua_pushvalue(L, key);
+      lua_pushnil(L);
+      lua_rawset(L, control);
+    }
+    lua_pop(L, 1);
+  } else {
+    lua_pushvalue(L, key);
+    lua_insert(L, -2);
+    lua_rawset(L, control);
+  }
+  if (bind == 0) return;
+  lua_pushvalue(L, key);
+  const bool bound = lua_gettable(L, bind) != LUA_TNIL;
+  lua_pop(L, 1);
+  if (!bound) return;
+  lua_pushvalue(L, control);
+  lua_pushvalue(L, key);
+  if (format != 0) {
+    lua_pushvalue(L, format);
+  } else {
+    lua_pushnil(L);
+  }
+  lua::push<property_watcher>(L, 3);
+  binds::watch(L, store, lua_tostring(L, key));
+}
+
+// Pushes the template's `bind` record and returns its index, or 0 (and
+// pushes nothing) when it has none.
+int push_bind_record(lua_State* L, int node) {
+  if (lua_getfield(L, node, "bind") == LUA_TTABLE) return lua_gettop(L);
+  lua_pop(L, 1);
+  return 0;
+}
+
+// A watcher of a record property applied key by key (`layout`,
+// `transition`) or of the event handlers. Upvalues: 1 control, 2 field
+// name, 3 whether the host hears of it.
+int record_watcher(lua_State* L) {
+  const int control = lua_upvalueindex(1);
+  const char* field = lua_tostring(L, lua_upvalueindex(2));
+  const bool to_host = lua_toboolean(L, lua_upvalueindex(3));
+  const int value = lua_gettop(L);
+  if (value < 3) {  // the whole record was bound to one path
+    lua_pushvalue(L, value);
+    set_raw(L, control, field);
+    if (to_host && is_created(L, control)) host_set(L, id_of(L, control), field, value);
+    return 0;
+  }
+  const int subkey = 2;
+  if (push_raw(L, control, field) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    set_raw(L, control, field);
+  }
+  lua_pushvalue(L, subkey);
+  lua_pushvalue(L, value);
+  lua_settable(L, -3);
+  if (!to_host || !is_created(L, control)) return 0;
+  lua_createtable(L, 0, 1);
+  lua_pushvalue(L, subkey);
+  lua_pushvalue(L, value);
+  lua_settable(L, -3);
+  host_set(L, id_of(L, control), field, lua_gettop(L));
+  lua_pop(L, 1);
+  lua_createtable(L, 2, 0);
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_rawseti(L, -2, 1);
+  lua_pushvalue(L, subkey);
+  lua_rawseti(L, -2, 2);
+  emit_prop_changed(L, control, lua_gettop(L), value);
+  return 0;
+}
+
+void watch_record(lua_State* L, int control, int store, const char* field, bool to_host) {
+  control = lua_absindex(L, control);
+  lua_pushvalue(L, control);
+  lua_pushstring(L, field);
+  lua_pushboolean(L, to_host);
+  lua::push<record_watcher>(L, 3);
+  binds::watch(L, store, field);
+}
+
+// ---- removal -------------------------------------------------------------
+
+void forget(lua_State* L, int registry, int control, const std::string& id, bool& held) {
+  if (!holds(L, registry, control)) return;
+  held = true;
+  push_ref(L, registry);
+  lua::push(L, id);
+  lua_pushnil(L);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+// Removal walks the subtrees with frames on the Lua stack instead of C++
+// recursion, so an `on_remove` callback may yield. From `base`: the frame
+// count, then per frame (control, its detached child list, next position);
+// the bottom frame holds the roots to remove and no control.
+constexpr int kRemovalFrame = 3;
+
+int frame_count(lua_State* L, int base) { return static_cast<int>(lua_tointeger(L, base)); }
+
+void set_frame_count(lua_State* L, int base, int n) {
+  lua_pushinteger(L, n);
+  lua_replace(L, base);
+}
+
+// The end of a control: its ids and its host control go, then its
+// `on_remove` runs (the frame is already off the count).
+void forget_control(lua_State* L, int control) {
+  if (push_raw(L, control, "id") == LUA_TNIL) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pop(L, 1);
+  // Only this control's own entries: a later control that took its id
+  // stays registered and stays at the host.
+  const std::string id = id_of(L, control);
+  auto& ui = data(L);
+  bool held = false;
+  forget(L, ui.map, control, id, held);
+  forget(L, ui.id_map, control, id, held);
+  if (held) controls(L).remove(id);
+}
+
+// Logs a failed `on_remove` when there was no reporter to do it.
+void settle_on_remove(lua_State* L, int status, int reporter) {
+  if (status != LUA_OK && status != LUA_YIELD && lua_isnil(L, reporter)) {
+    host::ScriptState::of(L).services().logger.log(host::Level::error, lua::to_text(L, -1));
+  }
+}
+
+// Runs the walk to its end; `resume` is the continuation of the caller.
+void run_removal(lua_State* L, int base, lua_KFunction resume) {
+  for (;;) {
+    const int n = frame_count(L, base);
+    lua_settop(L, base + n * kRemovalFrame);
+    if (n == 0) return;
+    const int frame = base + 1 + (n - 1) * kRemovalFrame;
+    const lua_Integer next = lua_tointeger(L, frame + 2);
+    if (lua_rawgeti(L, frame + 1, next) != LUA_TNIL) {
+      lua_pushinteger(L, next + 1);
+      lua_replace(L, frame + 2);
+      const int control = lua_gettop(L);
+      if (!lua_istable(L, control) || raw_flag(L, control, "removed")) continue;
+      if (n == 1 && push_raw(L, control, "parent") == LUA_TTABLE && push_raw(L, -1, "child") == LUA_TTABLE) {
+        take_out(L, -1, control);
+      }
+      lua_settop(L, control);
+      lua_pushboolean(L, 1);
+      set_raw(L, control, "removed");
+      if (push_raw(L, control, "child") != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+      }
+      lua_newtable(L);
+      set_raw(L, control, "child");
+      lua_pushinteger(L, 1);
+      set_frame_count(L, base, n + 1);
+      continue;
+    }
+    lua_pop(L, 1);
+    set_frame_count(L, base, n - 1);
+    if (n == 1) continue;
+    forget_control(L, frame);
+    if (push_raw(L, frame, "on_remove") == LUA_TNIL) continue;
+    push_reporter(L);
+    const int reporter = lua_gettop(L);
+    lua_pushvalue(L, reporter - 1);
+    lua_pushvalue(L, frame);
+    const int status = lua_pcallk(L, 1, 0, lua_isnil(L, reporter) ? 0 : reporter, base, resume);
+    settle_on_remove(L, status, reporter);
+  }
+}
+
+// The continuation after an `on_remove` that yielded: the reporter sits
+// right above the frames still counted, plus the one just finished.
+template <int (*Finish)(lua_State*, int)>
+int removal_resume(lua_State* L, int status, lua_KContext ctx) {
+  const int base = static_cast<int>(ctx);
+  settle_on_remove(L, status, base + (frame_count(L, base) + 1) * kRemovalFrame + 2);
+  run_removal(L, base, &lua::continuation<removal_resume<Finish>>);
+  return Finish(L, base);
+}
+
+// Removes every control of the list at `roots` with its subtree, then
+// returns Finish(L, base) (base: where the walk's frames began).
+template <int (*Finish)(lua_State*, int)>
+int remove_all(lua_State* L, int roots) {
+  roots = lua_absindex(L, roots);
+  const int base = lua_gettop(L) + 1;
+  lua_pushinteger(L, 1);
+  lua_pushnil(L);
+  lua_pushvalue(L, roots);
+  lua_pushinteger(L, 1);
+  run_removal(L, base, &lua::continuation<removal_resume<Finish>>);
+  return Finish(L, base);
+}
+
+int finish_nothing(lua_State* L, int base) {
+  lua_settop(L, base - 1);
+  return 0;
+}
+
+int finish_true(lua_State* L, int base) {
+  lua_settop(L, base - 1);
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
+// ---- compiling templates ----------------------------------------------
+
+// The common part of every builtin control, after its create function.
+void common_part(lua_State* L, int control, int node, int store) {
+  const int top = lua_gettop(L);
+  push_ref(L, data(L).common_keys);
+  const int keys = lua_gettop(L);
+  const int bind_record = push_bind_record(L, node);
+  for (lua_Integer i = 1; i <= static_cast<lua_Integer>(kCommonProperties.size()); ++i) {
+    lua_rawgeti(L, keys, i);
+    watch_property(L, control, node, store, lua_gettop(L), bind_record, 0);
+    lua_pop(L, 1);
+  }
+  lua_settop(L, top);
+  lua_getfield(L, node, "name");
+  set_raw(L, control, "name");
+  for (const char* key : {"event", "layout", "transition"}) {
+    lua_getfield(L, node, key);
+    if (lua_istable(L, -1)) {
+      deep_copy(L, -1);
+      lua_remove(L, -2);
+    }
+    set_raw(L, control, key);
+  }
+  lua_getfield(L, node, "__metadata");
+  set_raw(L, control, "__metadata");
+
+  const bool bound = lua_getfield(L, node, "bind") == LUA_TTABLE;
+  const int bind = lua_gettop(L);
+  bool bound_event = false;
+  if (bound) {
+    bound_event = lua_getfield(L, bind, "event") != LUA_TNIL;
+    lua_pop(L, 1);
+  }
+  if (push_raw(L, control, "static") == LUA_TNIL && push_raw(L, control, "enable") == LUA_TNIL &&
+      push_raw(L, control, "enable_scroll") == LUA_TNIL && push_raw(L, control, "event") == LUA_TNIL &&
+      raw_text(L, control, "type") != "viewport" && !bound_event) {
+    lua_pushboolean(L, 1);
+    set_raw(L, control, "static");
+  }
+  lua_settop(L, bind);
+  if (bound) {
+    if (lua_getfield(L, bind, "layout") != LUA_TNIL) watch_record(L, control, store, "layout", true);
+    if (lua_getfield(L, bind, "event") != LUA_TNIL) watch_record(L, control, store, "event", false);
+    if (lua_getfield(L, bind, "transition") != LUA_TNIL) {
+      watch_record(L, control, store, "transition", true);
+    }
+  }
+  lua_settop(L, bind - 1);
+}
+
+// Compiling walks the template tree with frames on the Lua stack instead
+// of C++ recursion, so a create function may yield. From `base`: the frame
+// count, then per frame the slots below.
+enum CompileSlot {
+  kNode,
+  kStore,
+  kParent,
+  kControl,
+  kSlot,
+  kOuter,   // the store's enclosing store
+  kPhase,
+  kNext,    // the next numbered child
+  kRow,     // the current row, 0 for a plain node
+  kRows,    // the row count, -1 for a plain node
+  kCompileFrame
+};
+enum Phase { kStart, kCalled, kChildren };
+
+lua_Integer slot_integer(lua_State* L, int frame, int slot) { return lua_tointeger(L, frame + slot); }
+
+void set_slot_integer(lua_State* L, int frame, int slot, lua_Integer value) {
+  lua_pushinteger(L, value);
+  lua_replace(L, frame + slot);
+}
+
+// Completes a frame whose node is on top of the stack (compiled against
+// `store`, under `parent`).
+void open_compile_frame(lua_State* L, int base, int store, int parent) {
+  luaL_checkstack(L, kCompileFrame + 8, "template tree too deep");
+  lua_pushvalue(L, store);
+  lua_pushvalue(L, parent);
+  lua_settop(L, lua_gettop(L) + 3);  // control, slot, outer
+  for (int i = 0; i < 4; ++i) lua_pushinteger(L, 0);
+  set_frame_count(L, base, frame_count(L, base) + 1);
+}
+
+// Pushes a frame for `node`.
+void push_compile_frame(lua_State* L, int base, int node, int store, int parent) {
+  node = lua_absindex(L, node);
+  store = lua_absindex(L, store);
+  parent = lua_absindex(L, parent);
+  lua_pushvalue(L, node);
+  open_compile_frame(L, base, store, parent);
+}
+
+// After the create function: the slot, the common part, the rows.
+void begin_children(lua_State* L, int frame) {
+  const int control = frame + kControl;
+  common_part(L, control, frame + kNode, frame + kStore);
+  lua_getfield(L, frame + kStore, "outer");
+  lua_replace(L, frame + kOuter);
+  set_slot_integer(L, frame, kPhase, kChildren);
+  set_slot_integer(L, frame, kNext, 1);
+  if (lua_getfield(L, frame + kNode, "array") == LUA_TNIL) {
+    lua_pop(L, 1);
+    set_slot_integer(L, frame, kRows, -1);
+    return;
+  }
+  const auto rows = static_cast<lua_Integer>(lua_tonumber(L, -1));
+  lua_pop(L, 1);
+  set_slot_integer(L, frame, kRows, rows);
+  set_slot_integer(L, frame, kRow, 1);
+  binds::push_row(L, frame + kStore);
+  binds::set_row(L, frame + kStore, 1);
+}
+
+// The frame on top is done: its control goes to the frame below (or stays
+// as the result when it is the last).
+void end_frame(lua_State* L, int base, int frame) {
+  if (slot_integer(L, frame, kRows) >= 0 && slot_integer(L, frame, kPhase) == kChildren) {
+    binds::pop_row(L, frame + kStore);
+  }
+  const int n = frame_count(L, base);
+  set_frame_count(L, base, n - 1);
+  if (n == 1) return;
+  const int below = frame - kCompileFrame;
+  attach(L, below + kControl, frame + kControl);
+  if (slot_integer(L, below, kRows) < 0 && lua_isnil(L, below + kSlot) && !lua_isnil(L, frame + kSlot)) {
+    lua_copy(L, frame + kSlot, below + kSlot);
+  }
+}
+
+// The create function's results are the top three values.
+void take_results(lua_State* L, int base, int frame) {
+  const int results = lua_gettop(L) - 2;
+  const bool component = lua_toboolean(L, results + 2);
+  lua_getfield(L, frame + kNode, "imgui_slot");
+  const bool marked = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  lua_copy(L, results, frame + kControl);
+  if (component) {
+    // A component compiles its own children; its slot counts when marked.
+    if (marked) lua_copy(L, results + 1, frame + kSlot);
+    lua_settop(L, results - 1);
+    end_frame(L, base, frame);
+    return;
+  }
+  if (marked) lua_copy(L, results, frame + kSlot);
+  lua_settop(L, results - 1);
+  if (!lua_istable(L, frame + kControl)) {
+    end_frame(L, base, frame);
+    return;
+  }
+  begin_children(L, frame);
+}
+
+// Starts the next child of the frame on top, or ends the frame.
+void next_child(lua_State* L, int base, int frame) {
+  const lua_Integer rows = slot_integer(L, frame, kRows);
+  for (;;) {
+    const lua_Integer next = slot_integer(L, frame, kNext);
+    if (rows >= 0 && slot_integer(L, frame, kRow) > rows) break;
+    if (lua_geti(L, frame + kNode, next) == LUA_TNIL) {
+      lua_pop(L, 1);
+      if (rows < 0) break;
+      const lua_Integer row = slot_integer(L, frame, kRow) + 1;
+      set_slot_integer(L, frame, kRow, row);
+      set_slot_integer(L, frame, kNext, 1);
+      if (row <= rows) binds::set_row(L, frame + kStore, row);
+      continue;
+    }
+    const int child = lua_gettop(L);
+    set_slot_integer(L, frame, kNext, next + 1);
+    bool use_outer = false;
+    if (lua_istable(L, child)) {
+      use_outer = lua_getfield(L, child, "_use_outer") != LUA_TNIL && lua_toboolean(L, -1) &&
+                  lua_istable(L, frame + kOuter);
+      lua_pop(L, 1);
+    }
+    open_compile_frame(L, base, use_outer ? frame + kOuter : frame + kStore, frame + kControl);
+    return;
+  }
+  end_frame(L, base, frame);
+}
+
+// Runs the walk to its end; `resume` is the continuation of the caller.
+// Leaves the root's control and slot in the bottom frame.
+void run_compile(lua_State* L, int base, lua_KFunction resume) {
+  for (;;) {
+    const int n = frame_count(L, base);
+    if (n == 0) return;
+    const int frame = base + 1 + (n - 1) * kCompileFrame;
+    switch (slot_integer(L, frame, kPhase)) {
+      case kStart: {
+        lua_settop(L, frame + kCompileFrame - 1);
+        const int node = frame + kNode;
+        if (!lua_istable(L, node)) luaL_error(L, "a template must be a table, got %s", luaL_typename(L, node));
+        binds::load(L, frame + kStore, node);
+        push_ref(L, data(L).creates);
+        lua_getfield(L, node, "__ui_type");
+        if (lua_rawget(L, -2) != LUA_TFUNCTION) {
+          lua_getfield(L, node, "__ui_type");
+          luaL_error(L, "no control type registered as %s", luaL_tolstring(L, -1, nullptr));
+        }
+        lua_remove(L, -2);
+        lua_pushvalue(L, node);
+        lua_pushvalue(L, frame + kStore);
+        lua_pushvalue(L, frame + kParent);
+        set_slot_integer(L, frame, kPhase, kCalled);
+        lua_callk(L, 3, 3, base, resume);
+        take_results(L, base, frame);
+        break;
+      }
+      case kCalled:  // resumed after a create function yielded
+        take_results(L, base, frame);
+        break;
+      default:
+        lua_settop(L, frame + kCompileFrame - 1);
+        next_child(L, base, frame);
+    }
+  }
+}
+
+// create(template, name, store, parent) -> root, bind interface, slot.
+// Stack: 1-4 the arguments, 5 the queue length before, 6 the start time,
+// 7 the walk's base.
+int create_finish(lua_State* L) {
+  constexpr int frame = 8;
+  lua_settop(L, frame + kCompileFrame - 1);
+  const double ms = static_cast<double>(now_ms(L) - lua_tointeger(L, 6));
+  if (ms > kSlowMs) {
+    push_ref(L, data(L).queue);
+    const auto made = static_cast<long long>(lua_rawlen(L, -1)) - lua_tointeger(L, 5);
+    lua_pop(L, 1);
+    const std::string name = lua::to_text(L, 2);
+    char text[512];
+    std::snprintf(text, sizeof text, "预创建控件耗时过高 [%.2f]ms [%s] [%lld]个控件", ms, name.c_str(), made);
+    log_line(L, host::Level::warn, text);
+    host::ScriptState::of(L).services().logger.print(text);
+  }
+  lua_getfield(L, 3, "api");
+  const int api = lua_gettop(L);
+  if (!lua_isnil(L, 2)) {
+    push_ref(L, data(L).binds);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, api);
+    lua_settable(L, -3);
+    push_ref(L, data(L).lists);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, frame + kControl);
+    lua_settable(L, -3);
+    lua_pop(L, 2);
+  }
+  lua_pushvalue(L, frame + kControl);
+  lua_pushvalue(L, api);
+  lua_pushvalue(L, frame + kSlot);
+  return 3;
+}
+
+int create_resume(lua_State* L, int /*status*/, lua_KContext ctx) {
+  run_compile(L, static_cast<int>(ctx), &lua::continuation<create_resume>);
+  return create_finish(L);
+}
+
+int set_array_resume(lua_State* L, int /*status*/, lua_KContext ctx) {
+  run_compile(L, static_cast<int>(ctx), &lua::continuation<set_array_resume>);
+  lua_settop(L, 0);
+  return 0;
+}
+
+int finish_reload(lua_State* L, int base) {
+  data(L).index = 0;
+  return finish_nothing(L, base);
+}
+
+}  // namespace
+
+int ui_watch(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  luaL_checktype(L, 2, LUA_TTABLE);
+  luaL_checktype(L, 3, LUA_TTABLE);
+  luaL_checktype(L, 4, LUA_TSTRING);
+  lua_settop(L, 5);
+  const int bind = push_bind_record(L, 2);
+  watch_property(L, 1, 2, 3, 4, bind, lua_isnil(L, 5) ? 0 : 5);
+  return 0;
+}
+
+int ui_create(lua_State* L) {
+  lua_settop(L, 4);
+  make_root(L);
+  if (lua_isnil(L, 3)) {
+    binds::push_store(L, 0);
+    lua_replace(L, 3);
+  }
+  push_ref(L, data(L).queue);
+  lua_pushinteger(L, static_cast<lua_Integer>(lua_rawlen(L, -1)));
+  lua_replace(L, 5);
+  lua_pushinteger(L, now_ms(L));  // 6
+  lua_pushinteger(L, 0);          // 7: the walk
+  push_compile_frame(L, 7, 1, 3, 4);
+  run_compile(L, 7, &lua::continuation<create_resume>);
+  return create_finish(L);
+}
+
+// set_array(control, count, template, store)
+int ui_set_array(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const lua_Integer count = luaL_checkinteger(L, 2);
+  luaL_checktype(L, 3, LUA_TTABLE);
+  luaL_checktype(L, 4, LUA_TTABLE);
+  lua_settop(L, 4);
+  if (raw_flag(L, 1, "removed") || push_raw(L, 1, "array") == LUA_TNIL) return 0;
+  const lua_Integer old = static_cast<lua_Integer>(lua_tonumber(L, -1));
+  lua_pop(L, 1);
+  if (old == count) return 0;
+  lua_pushinteger(L, count);
+  set_raw(L, 1, "array");
+  if (count > old) {
+    // One frame for the control itself, already past its create function:
+    // it compiles rows old+1 to count of the template's children.
+    constexpr int base = 5;
+    lua_pushinteger(L, 0);
+    push_compile_frame(L, base, 3, 4, 1);
+    constexpr int frame = base + 1;
+    lua_pushvalue(L, 1);
+    lua_replace(L, frame + kControl);
+    lua_getfield(L, 4, "outer");
+    lua_replace(L, frame + kOuter);
+    set_slot_integer(L, frame, kPhase, kChildren);
+    set_slot_integer(L, frame, kNext, 1);
+    set_slot_integer(L, frame, kRows, count);
+    set_slot_integer(L, frame, kRow, old + 1);
+    binds::push_row(L, 4);
+    binds::set_row(L, 4, old + 1);
+    run_compile(L, base, &lua::continuation<set_array_resume>);
+    lua_settop(L, 0);
+    return 0;
+  }
+  lua_Integer per_row = 0;
+  while (lua_geti(L, 3, per_row + 1) != LUA_TNIL) {
+    lua_pop(L, 1);
+    ++per_row;
+  }
+  lua_pop(L, 1);
+  // The last children, from the end backwards.
+  push_raw(L, 1, "child");
+  const int children = lua_gettop(L);
+  const auto n = static_cast<lua_Integer>(lua_istable(L, children) ? lua_rawlen(L, children) : 0);
+  const lua_Integer k = std::min(n, (old - count) * per_row);
+  lua_createtable(L, static_cast<int>(k), 0);
+  for (lua_Integer i = 0; i < k; ++i) {
+    lua_rawgeti(L, children, n - i);
+    lua_rawseti(L, -2, i + 1);
+  }
+  return remove_all<finish_nothing>(L, -1);
+}
+
+int control_remove(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 1);
+  if (raw_flag(L, 1, "removed")) {
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  lua_createtable(L, 1, 0);
+  lua_pushvalue(L, 1);
+  lua_rawseti(L, -2, 1);
+  return remove_all<finish_true>(L, 2);
+}
+
+// Before a reload: every child of the root goes, and numbering starts over.
+int remove_main_children(lua_State* L) {
+  lua_settop(L, 0);
+  auto& ui = data(L);
+  if (ui.root == LUA_NOREF) {
+    lua_newtable(L);
+  } else {
+    push_ref(L, ui.root);
+    push_raw(L, -1, "child");
+    push_list_copy(L, -1);  // removal changes the list itself
+  }
+  return remove_all<finish_reload>(L, -1);
+}
+
+int remove_list(lua_State* L, int roots) { return remove_all<finish_nothing>(L, roots); }
+
+}  // namespace framework::ui

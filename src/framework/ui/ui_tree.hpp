@@ -1,0 +1,24 @@
+// Template trees into controls and controls out again. Both walks keep
+// their frames on the Lua stack, so create functions and `on_remove`
+// callbacks may yield.
+#pragma once
+
+#include "lua/api.hpp"
+
+namespace framework::ui {
+
+// watch(control, template, store, key, format)
+int ui_watch(lua_State* L);
+// create(template, name, store, parent) -> root, bind interface, slot
+int ui_create(lua_State* L);
+// set_array(control, count, template, store)
+int ui_set_array(lua_State* L);
+// control:remove() -> true, or false when it was already removed
+int control_remove(lua_State* L);
+// The reload's start handler: removes the root's children, numbering anew.
+int remove_main_children(lua_State* L);
+// Removes every control of the list at `roots` with its subtree; returns
+// no results (the stack above `roots` is dropped).
+int remove_list(lua_State* L, int roots);
+
+}  // namespace framework::ui

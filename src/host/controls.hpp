@@ -1,0 +1,74 @@
+// The host's retained control tree: the controls the host draws, made in
+// batches from creation records and then changed by id.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace host {
+
+struct ControlTable;
+
+// A value crossing to the control host. Records are tables of list entries
+// (positions 1..n) and named fields; a callback is a handle the framework
+// gave out (the host calls it back through `ControlEvents`).
+struct Callback {
+  std::int64_t handle = 0;
+  bool operator==(const Callback&) const = default;
+};
+using ControlValue = std::variant<std::monostate, bool, std::int64_t, double, std::string,
+                                  std::shared_ptr<ControlTable>, Callback>;
+
+// Named fields and properties, looked up by any text.
+using ControlFields = std::map<std::string, ControlValue, std::less<>>;
+
+struct ControlTable {
+  std::vector<ControlValue> list;
+  ControlFields fields;
+};
+
+// A creation record: type, id, the parent's id (empty for a top-level
+// control) and the property fields.
+struct ControlRecord {
+  std::string type;
+  std::string id;
+  std::string parent;
+  ControlFields properties;
+};
+
+struct Rect {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+
+// What the host calls back into the state: animation steps.
+class ControlEvents {
+ public:
+  virtual ~ControlEvents() = default;
+  virtual void animation_step(Callback callback, double value) = 0;
+};
+
+class ControlHost {
+ public:
+  virtual ~ControlHost() = default;
+  // Creates each record in order, under the control its parent names.
+  virtual void create(std::vector<ControlRecord> batch) = 0;
+  // The generic property setter; a record value merges into a record
+  // property entry by entry.
+  virtual void set(std::string_view id, std::string_view property, ControlValue value) = 0;
+  virtual void show(std::string_view id, bool visible) = 0;
+  virtual void remove(std::string_view id) = 0;
+  virtual std::optional<Rect> rect(std::string_view id) = 0;
+  // Every other control function, by name, with the control id first.
+  virtual std::vector<ControlValue> call(std::string_view name, std::string_view id,
+                                         std::vector<ControlValue> args) = 0;
+  // Where the host reports back; null for none.
+  virtual void listen(ControlEvents* events) = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,539 @@
+#include "host/headless/control_tree.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+const ControlTable* table_of(const ControlValue& value) {
+  const auto* table = std::get_if<std::shared_ptr<ControlTable>>(&value);
+  return table && *table ? table->get() : nullptr;
+}
+
+std::optional<double> number_of(const ControlValue* value) {
+  if (!value) return std::nullopt;
+  if (const auto* i = std::get_if<std::int64_t>(value)) return static_cast<double>(*i);
+  if (const auto* d = std::get_if<double>(value)) return *d;
+  return std::nullopt;
+}
+
+std::string text_of(const ControlValue* value) {
+  if (!value) return {};
+  if (const auto* text = std::get_if<std::string>(value)) return *text;
+  return {};
+}
+
+// A copy whose records are copies too, so later merges never reach the
+// value the caller handed over.
+ControlValue deep_copy(const ControlValue& value) {
+  const ControlTable* table = table_of(value);
+  if (!table) return value;
+  auto copy = std::make_shared<ControlTable>();
+  for (const auto& entry : table->list) copy->list.push_back(deep_copy(entry));
+  for (const auto& [key, entry] : table->fields) copy->fields[key] = deep_copy(entry);
+  return copy;
+}
+
+// Merges a record value into a record property entry by entry; anything
+// else replaces.
+void merge_into(ControlValue& target, const ControlValue& value) {
+  const ControlTable* incoming = table_of(value);
+  auto* existing = std::get_if<std::shared_ptr<ControlTable>>(&target);
+  if (!incoming || !existing || !*existing) {
+    target = deep_copy(value);
+    return;
+  }
+  ControlTable& into = **existing;
+  for (size_t i = 0; i < incoming->list.size(); ++i) {
+    if (i < into.list.size()) {
+      into.list[i] = deep_copy(incoming->list[i]);
+    } else {
+      into.list.push_back(deep_copy(incoming->list[i]));
+    }
+  }
+  for (const auto& [key, entry] : incoming->fields) into.fields[key] = deep_copy(entry);
+}
+
+// A layout record, read through.
+class Layout {
+ public:
+  explicit Layout(const ControlFields& properties) {
+    if (auto it = properties.find("layout"); it != properties.end()) table_ = table_of(it->second);
+  }
+
+  const ControlValue* get(const char* key) const {
+    if (!table_) return nullptr;
+    auto it = table_->fields.find(key);
+    return it == table_->fields.end() ? nullptr : &it->second;
+  }
+  std::optional<double> number(const char* key) const { return number_of(get(key)); }
+  std::string text(const char* key) const { return text_of(get(key)); }
+
+  // A pair {a, b}, or nothing.
+  std::optional<std::pair<double, double>> pair(const char* key) const {
+    const ControlValue* value = get(key);
+    const ControlTable* pair = value ? table_of(*value) : nullptr;
+    if (!pair || pair->list.size() < 2) return std::nullopt;
+    auto a = number_of(&pair->list[0]);
+    auto b = number_of(&pair->list[1]);
+    if (!a || !b) return std::nullopt;
+    return std::make_pair(*a, *b);
+  }
+
+  struct Sides {
+    double top = 0, bottom = 0, left = 0, right = 0;
+  };
+  Sides sides(const char* key) const {
+    Sides sides;
+    const ControlValue* value = get(key);
+    if (auto all = number_of(value)) return {*all, *all, *all, *all};
+    const ControlTable* record = value ? table_of(*value) : nullptr;
+    if (!record) return sides;
+    auto side = [record](const char* name) {
+      auto it = record->fields.find(name);
+      return it == record->fields.end() ? 0.0 : number_of(&it->second).value_or(0.0);
+    };
+    return {side("top"), side("bottom"), side("left"), side("right")};
+  }
+
+ private:
+  const ControlTable* table_ = nullptr;
+};
+
+// The control's own size inside an inner box of `inner_w` x `inner_h`.
+std::pair<double, double> size_of(const Layout& layout, double inner_w, double inner_h) {
+  auto side = [&layout](const char* fixed, const char* grow, double inner) -> std::optional<double> {
+    if (auto px = layout.number(fixed); px && *px >= 0) return *px;
+    if (auto share = layout.number(grow)) return *share * inner;
+    return std::nullopt;
+  };
+  auto w = side("width", "grow_width", inner_w);
+  auto h = side("height", "grow_height", inner_h);
+  if (auto ratio = layout.pair("ratio"); ratio && ratio->first > 0 && ratio->second > 0) {
+    if (w && !h) h = *w * ratio->second / ratio->first;
+    if (h && !w) w = *h * ratio->first / ratio->second;
+  }
+  return {w.value_or(0), h.value_or(0)};
+}
+
+// Offset of a span of `size` in a space of `space` by "start"/"center"/"end".
+double place(const std::string& how, double space, double size, const char* fallback) {
+  const std::string& mode = how.empty() ? std::string(fallback) : how;
+  if (mode == "start") return 0;
+  if (mode == "end") return space - size;
+  return (space - size) / 2;
+}
+
+double ease(const std::string& easing, double t) {
+  if (easing == "ease_in") return t * t;
+  if (easing == "ease_out") return t * (2 - t);
+  if (easing == "ease_in_out" || easing == "ease") {
+    return t < 0.5 ? 2 * t * t : -1 + (4 - 2 * t) * t;
+  }
+  return t;
+}
+
+void append_text(std::string& out, std::string_view text) {
+  out += '"';
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+          out += buffer;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+void append_number(std::string& out, double value) {
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
+    out += std::to_string(static_cast<long long>(value));
+    return;
+  }
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.14g", std::isfinite(value) ? value : 0.0);
+  out += buffer;
+}
+
+void append_fields(std::string& out, const ControlFields& fields) {
+  out += '{';
+  bool first = true;
+  for (const auto& [key, value] : fields) {
+    if (!first) out += ',';
+    first = false;
+    append_text(out, key);
+    out += ':';
+    append_json(out, value);
+  }
+  out += '}';
+}
+
+}  // namespace
+
+void append_json(std::string& out, const ControlValue& value) {
+  std::visit(
+      [&out](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          out += "null";
+        } else if constexpr (std::is_same_v<T, bool>) {
+          out += v ? "true" : "false";
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          out += std::to_string(v);
+        } else if constexpr (std::is_same_v<T, double>) {
+          append_number(out, v);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          append_text(out, v);
+        } else if constexpr (std::is_same_v<T, Callback>) {
+          out += std::to_string(v.handle);
+        } else {
+          if (!v) {
+            out += "null";
+          } else if (v->fields.empty() && !v->list.empty()) {
+            out += '[';
+            for (size_t i = 0; i < v->list.size(); ++i) {
+              if (i > 0) out += ',';
+              append_json(out, v->list[i]);
+            }
+            out += ']';
+          } else {
+            ControlFields fields = v->fields;
+            for (size_t i = 0; i < v->list.size(); ++i) fields[std::to_string(i + 1)] = v->list[i];
+            append_fields(out, fields);
+          }
+        }
+      },
+      value);
+}
+
+std::list<std::string>& HeadlessControls::siblings_of(const std::string& parent) {
+  if (parent.empty()) return top_;
+  return nodes_.find(parent)->second.children;
+}
+
+void HeadlessControls::attach(const std::string& id, Node& node, const std::string& parent) {
+  node.parent = parent;
+  auto& siblings = siblings_of(parent);
+  node.place = siblings.insert(siblings.end(), id);
+}
+
+void HeadlessControls::detach(const std::string& id) {
+  auto it = nodes_.find(id);
+  if (it == nodes_.end()) return;
+  siblings_of(it->second.parent).erase(it->second.place);
+}
+
+void HeadlessControls::erase_subtree(const std::string& id) {
+  auto it = nodes_.find(id);
+  if (it == nodes_.end()) return;
+  const std::vector<std::string> children(it->second.children.begin(), it->second.children.end());
+  for (const auto& child : children) erase_subtree(child);
+  std::erase_if(animations_, [&id](const Animation& a) { return a.id == id; });
+  nodes_.erase(id);
+}
+
+void HeadlessControls::create(std::vector<ControlRecord> batch) {
+  std::vector<std::string> ids;
+  ids.reserve(batch.size());
+  for (auto& record : batch) {
+    ids.push_back(record.id);
+    // A repeated id takes the earlier control's place.
+    if (nodes_.count(record.id)) {
+      detach(record.id);
+      erase_subtree(record.id);
+    }
+    const std::string parent = nodes_.count(record.parent) ? record.parent : std::string();
+    Node& node = nodes_[record.id];
+    node.type = std::move(record.type);
+    node.properties = std::move(record.properties);
+    attach(record.id, node, parent);
+  }
+  batches_.push_back(std::move(ids));
+  dirty_ = true;
+}
+
+void HeadlessControls::set(std::string_view id, std::string_view property, ControlValue value) {
+  writes_.push_back({std::string(id), std::string(property), value});
+  auto it = nodes_.find(id);
+  if (it == nodes_.end()) return;
+  auto& properties = it->second.properties;
+  auto entry = properties.find(property);
+  if (entry == properties.end()) entry = properties.emplace(std::string(property), ControlValue{}).first;
+  merge_into(entry->second, value);
+  dirty_ = true;
+}
+
+void HeadlessControls::show(std::string_view id, bool visible) {
+  set(id, "show", visible);
+}
+
+void HeadlessControls::remove(std::string_view id) {
+  removals_.emplace_back(id);
+  const std::string key(id);
+  if (!nodes_.count(key)) return;
+  detach(key);
+  erase_subtree(key);
+  dirty_ = true;
+}
+
+std::optional<Rect> HeadlessControls::rect(std::string_view id) {
+  auto it = nodes_.find(id);
+  if (it == nodes_.end()) return std::nullopt;
+  layout();
+  return it->second.rect;
+}
+
+std::vector<ControlValue> HeadlessControls::call(std::string_view name, std::string_view id,
+                                                 std::vector<ControlValue> args) {
+  calls_.push_back({std::string(name), std::string(id), args});
+  auto it = nodes_.find(id);
+  if (it == nodes_.end()) return {};
+  Node& node = it->second;
+  const std::string key(id);
+  if (name == "set_parent") {
+    const std::string parent = text_of(args.empty() ? nullptr : &args[0]);
+    if (parent != key && (parent.empty() || nodes_.count(parent))) {
+      detach(key);
+      attach(key, node, parent);
+      dirty_ = true;
+    }
+  } else if (name == "set_order") {
+    // (other id, position): 0 before it, 1 after it, 2 first, 3 last.
+    const std::string other = text_of(args.empty() ? nullptr : &args[0]);
+    const int position = static_cast<int>(number_of(args.size() > 1 ? &args[1] : nullptr).value_or(3));
+    auto& siblings = siblings_of(node.parent);
+    siblings.erase(node.place);
+    auto at = std::find(siblings.begin(), siblings.end(), other);
+    if (position == 2) {
+      at = siblings.begin();
+    } else if ((position == 0 || position == 1) && at != siblings.end()) {
+      if (position == 1) ++at;
+    } else {
+      at = siblings.end();
+    }
+    node.place = siblings.insert(at, key);
+    dirty_ = true;
+  } else if (name == "subscribe") {
+    const std::string event = text_of(args.empty() ? nullptr : &args[0]);
+    if (std::find(node.events.begin(), node.events.end(), event) == node.events.end()) {
+      node.events.push_back(event);
+    }
+  } else if (name == "unsubscribe") {
+    const std::string event = text_of(args.empty() ? nullptr : &args[0]);
+    std::erase(node.events, event);
+  } else if (name == "animate") {
+    // (name, step callback, start, end, easing, duration in ms)
+    Animation animation;
+    animation.id = key;
+    animation.name = text_of(args.size() > 0 ? &args[0] : nullptr);
+    if (args.size() > 1) {
+      if (const auto* callback = std::get_if<Callback>(&args[1])) animation.callback = *callback;
+    }
+    animation.from = number_of(args.size() > 2 ? &args[2] : nullptr).value_or(0);
+    animation.to = number_of(args.size() > 3 ? &args[3] : nullptr).value_or(0);
+    animation.easing = text_of(args.size() > 4 ? &args[4] : nullptr);
+    animation.duration = number_of(args.size() > 5 ? &args[5] : nullptr).value_or(0);
+    animations_.push_back(std::move(animation));
+  } else if (name == "get_image_wh") {
+    auto image = node.properties.find("image");
+    auto size = image_sizes_.find(image == node.properties.end() ? std::string() : text_of(&image->second));
+    if (size == image_sizes_.end()) return {0.0, 0.0};
+    return {size->second.first, size->second.second};
+  } else if (name.starts_with("get_")) {
+    auto property = node.properties.find(name.substr(4));
+    if (property == node.properties.end()) return {};
+    return {deep_copy(property->second)};
+  }
+  return {};
+}
+
+void HeadlessControls::advance(double ms) {
+  std::vector<Animation> running = std::move(animations_);
+  animations_.clear();
+  std::vector<std::pair<Callback, double>> steps;
+  for (auto& animation : running) {
+    animation.elapsed += ms;
+    const double t = animation.duration <= 0 ? 1 : std::min(1.0, animation.elapsed / animation.duration);
+    steps.emplace_back(animation.callback,
+                       animation.from + (animation.to - animation.from) * ease(animation.easing, t));
+    if (t < 1) animations_.push_back(std::move(animation));
+  }
+  if (!events_) return;
+  for (const auto& [callback, value] : steps) events_->animation_step(callback, value);
+}
+
+void HeadlessControls::clear_record() {
+  batches_.clear();
+  writes_.clear();
+  removals_.clear();
+  calls_.clear();
+}
+
+void HeadlessControls::set_screen(double width, double height) {
+  screen_width_ = width;
+  screen_height_ = height;
+  dirty_ = true;
+}
+
+void HeadlessControls::set_image_size(std::string image, double width, double height) {
+  image_sizes_[std::move(image)] = {width, height};
+}
+
+const HeadlessControls::Node* HeadlessControls::find(std::string_view id) const {
+  auto it = nodes_.find(id);
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+const ControlValue* HeadlessControls::property(std::string_view id, std::string_view name) const {
+  const Node* node = find(id);
+  if (!node) return nullptr;
+  auto it = node->properties.find(name);
+  return it == node->properties.end() ? nullptr : &it->second;
+}
+
+void HeadlessControls::layout() {
+  if (!dirty_) return;
+  dirty_ = false;
+  Node screen;
+  screen.children = top_;  // a copy: the screen is no control
+  screen.rect = {0, 0, screen_width_, screen_height_};
+  nodes_.emplace("", std::move(screen));
+  layout_children("");
+  nodes_.erase("");
+}
+
+void HeadlessControls::layout_children(const std::string& id) {
+  Node& parent = nodes_.find(id)->second;
+  const Layout own(parent.properties);
+  const auto padding = own.sides("padding");
+  const double inner_x = parent.rect.x + padding.left;
+  const double inner_y = parent.rect.y + padding.top;
+  const double inner_w = std::max(0.0, parent.rect.width - padding.left - padding.right);
+  const double inner_h = std::max(0.0, parent.rect.height - padding.top - padding.bottom);
+  const std::string direction = own.text("direction");
+  const bool flow = direction == "row" || direction == "col";
+  const bool across = direction == "row";
+
+  struct Item {
+    Node* node;
+    Layout layout;
+    Layout::Sides margin;
+    double w, h;
+  };
+  std::vector<Item> items;
+  double total = 0;  // the children's outer extent along the flow
+  for (const auto& child_id : parent.children) {
+    Node& child = nodes_.find(child_id)->second;
+    Layout layout(child.properties);
+    const auto [w, h] = size_of(layout, inner_w, inner_h);
+    Item item{&child, layout, layout.sides("margin"), w, h};
+    total += across ? item.margin.left + w + item.margin.right : item.margin.top + h + item.margin.bottom;
+    items.push_back(item);
+  }
+
+  // Placement along the flow: the start offset and the gap between items.
+  double cursor = 0, gap = 0;
+  if (flow && !items.empty()) {
+    const double space = (across ? inner_w : inner_h) - total;
+    const std::string content = own.text(across ? "row_content" : "col_content");
+    const double n = static_cast<double>(items.size());
+    if (content == "center") {
+      cursor = space / 2;
+    } else if (content == "end") {
+      cursor = space;
+    } else if (content == "space_between" && items.size() > 1) {
+      gap = space / (n - 1);
+    } else if (content == "space_around") {
+      gap = space / n;
+      cursor = gap / 2;
+    }
+  }
+
+  for (auto& item : items) {
+    const double outer_w = item.margin.left + item.w + item.margin.right;
+    const double outer_h = item.margin.top + item.h + item.margin.bottom;
+    double x = 0, y = 0;
+    if (flow && across) {
+      x = cursor;
+      cursor += outer_w + gap;
+      y = place(item.layout.text("col_self"), inner_h, outer_h, "center");
+    } else if (flow) {
+      y = cursor;
+      cursor += outer_h + gap;
+      x = place(item.layout.text("row_self"), inner_w, outer_w, "center");
+    } else {
+      x = place(item.layout.text("row_self"), inner_w, outer_w, "center");
+      y = place(item.layout.text("col_self"), inner_h, outer_h, "center");
+    }
+    if (auto position = item.layout.pair("position")) {
+      x = position->first;
+      y = position->second;
+    }
+    if (auto relative = item.layout.pair("relative")) {
+      x += relative->first;
+      y += relative->second;
+    }
+    if (auto translate = item.layout.pair("translate")) {
+      x += translate->first * inner_w;
+      y += translate->second * inner_h;
+    }
+    item.node->rect = {inner_x + x + item.margin.left, inner_y + y + item.margin.top, item.w, item.h};
+  }
+  for (const auto& child_id : parent.children) layout_children(child_id);
+}
+
+std::string HeadlessControls::dump_json() {
+  layout();
+  std::string out;
+  auto write = [this, &out](auto& self, const std::string& id) -> void {
+    const Node& node = nodes_.find(id)->second;
+    out += "{\"id\":";
+    append_text(out, id);
+    out += ",\"type\":";
+    append_text(out, node.type);
+    out += ",\"parent\":";
+    append_text(out, node.parent);
+    out += ",\"properties\":";
+    append_fields(out, node.properties);
+    out += ",\"rect\":{\"x\":";
+    append_number(out, node.rect.x);
+    out += ",\"y\":";
+    append_number(out, node.rect.y);
+    out += ",\"width\":";
+    append_number(out, node.rect.width);
+    out += ",\"height\":";
+    append_number(out, node.rect.height);
+    out += "},\"children\":[";
+    bool first = true;
+    for (const auto& child : node.children) {
+      if (!first) out += ',';
+      first = false;
+      self(self, child);
+    }
+    out += "]}";
+  };
+  out += '[';
+  bool first = true;
+  for (const auto& id : top_) {
+    if (!first) out += ',';
+    first = false;
+    write(write, id);
+  }
+  out += "]\n";
+  return out;
+}
+
+}  // namespace host

@@ -1,0 +1,129 @@
+// The headless control host: a retained tree of controls that records what
+// the framework hands it (creation batches, property writes, removals,
+// calls) and answers property reads and rectangles.
+//
+// Rectangles come from a small layout engine over each control's `layout`
+// record, laid out inside the screen:
+// - size: `width` / `height` in pixels (a negative value counts as absent),
+//   else `grow_width` / `grow_height` as a share of the parent's inner box,
+//   else the other side through `ratio` {w, h}, else 0;
+// - the inner box is the control's box less its `padding`; `margin` (a
+//   number for every side, or a record of `top`, `bottom`, `left`, `right`)
+//   surrounds the control's box;
+// - without `direction` every child is placed on its own in the parent's
+//   inner box by `row_self` (across) and `col_self` (down): "start",
+//   "center" (the default) or "end";
+// - with `direction` "row" (or "col") the children follow each other across
+//   (or down), grouped by `row_content` (or `col_content`): "start" (the
+//   default), "center", "end", "space_between", "space_around"; on the other
+//   axis each child is placed by its own `col_self` (or `row_self`);
+// - then `position` {x, y} puts the control at that offset in the parent's
+//   inner box, `relative` {x, y} moves it by pixels and `translate` {x, y}
+//   by shares of the parent's inner box.
+#pragma once
+
+#include <list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/controls.hpp"
+
+namespace host {
+
+class HeadlessControls final : public ControlHost {
+ public:
+  struct Node {
+    std::string type;
+    std::string parent;
+    std::list<std::string> children;
+    ControlFields properties;
+    std::vector<std::string> events;  // registered control events, in order
+    Rect rect;
+    std::list<std::string>::iterator place;  // this control's entry among its siblings
+  };
+
+  struct Write {
+    std::string id;
+    std::string property;
+    ControlValue value;
+  };
+
+  struct Call {
+    std::string name;
+    std::string id;
+    std::vector<ControlValue> args;
+  };
+
+  void create(std::vector<ControlRecord> batch) override;
+  void set(std::string_view id, std::string_view property, ControlValue value) override;
+  void show(std::string_view id, bool visible) override;
+  void remove(std::string_view id) override;
+  std::optional<Rect> rect(std::string_view id) override;
+  std::vector<ControlValue> call(std::string_view name, std::string_view id,
+                                 std::vector<ControlValue> args) override;
+  void listen(ControlEvents* events) override { events_ = events; }
+
+  // Steps the running value animations by the frame's milliseconds.
+  void advance(double ms);
+
+  void set_screen(double width, double height);
+  void set_image_size(std::string image, double width, double height);
+
+  // What the framework handed over, in order.
+  const std::vector<std::vector<std::string>>& batches() const { return batches_; }
+  const std::vector<Write>& writes() const { return writes_; }
+  const std::vector<std::string>& removals() const { return removals_; }
+  const std::vector<Call>& calls() const { return calls_; }
+  // Forgets what was handed over so far (the tree stays).
+  void clear_record();
+
+  const Node* find(std::string_view id) const;
+  const ControlValue* property(std::string_view id, std::string_view name) const;
+  // The top-level controls, in creation order.
+  const std::list<std::string>& top() const { return top_; }
+
+  // The tree as JSON: every top-level control with its subtree, each as
+  // {id, type, parent, children, properties, rect}.
+  std::string dump_json();
+
+ private:
+  struct Animation {
+    std::string id;
+    std::string name;
+    Callback callback;
+    double from = 0, to = 0, duration = 0, elapsed = 0;
+    std::string easing;
+  };
+
+  void detach(const std::string& id);
+  void erase_subtree(const std::string& id);
+  std::list<std::string>& siblings_of(const std::string& parent);
+  void attach(const std::string& id, Node& node, const std::string& parent);
+  void layout();
+  void layout_children(const std::string& id);
+
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+  };
+  std::unordered_map<std::string, Node, Hash, std::equal_to<>> nodes_;
+  std::list<std::string> top_;
+  std::vector<std::vector<std::string>> batches_;
+  std::vector<Write> writes_;
+  std::vector<std::string> removals_;
+  std::vector<Call> calls_;
+  std::vector<Animation> animations_;
+  std::map<std::string, std::pair<double, double>, std::less<>> image_sizes_;
+  double screen_width_ = 1280, screen_height_ = 720;
+  bool dirty_ = true;
+  ControlEvents* events_ = nullptr;
+};
+
+// Writes a control value as JSON text (records with list entries only as
+// arrays, otherwise as objects; callbacks as their handle).
+void append_json(std::string& out, const ControlValue& value);
+
+}  // namespace host

@@ -1,0 +1,217 @@
+// The headless control host: its tree operations and its layout engine.
+#include <gtest/gtest.h>
+
+#include "host/headless/control_tree.hpp"
+
+namespace {
+
+using host::ControlRecord;
+using host::ControlTable;
+using host::ControlValue;
+using host::HeadlessControls;
+
+std::shared_ptr<ControlTable> record(host::ControlFields fields) {
+  auto table = std::make_shared<ControlTable>();
+  table->fields = std::move(fields);
+  return table;
+}
+
+std::shared_ptr<ControlTable> pair(double a, double b) {
+  auto table = std::make_shared<ControlTable>();
+  table->list = {a, b};
+  return table;
+}
+
+ControlRecord control(std::string id, std::string parent,
+                      host::ControlFields layout = {}) {
+  ControlRecord r;
+  r.type = "panel";
+  r.id = std::move(id);
+  r.parent = std::move(parent);
+  if (!layout.empty()) r.properties["layout"] = record(std::move(layout));
+  return r;
+}
+
+std::vector<std::string> children(const HeadlessControls& host, const char* id) {
+  const auto& list = host.find(id)->children;
+  return {list.begin(), list.end()};
+}
+
+std::string json(const ControlValue* value) {
+  if (!value) return "<none>";
+  std::string out;
+  host::append_json(out, *value);
+  return out;
+}
+
+TEST(ControlHost, ParentsOrderAndRemoval) {
+  HeadlessControls host;
+  host.create({control("p", ""), control("a", "p"), control("b", "p"), control("c", "p"),
+               control("q", "")});
+  struct Case {
+    const char* id;
+    const char* other;
+    int position;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"c", "a", 0, {"c", "a", "b"}},  // before
+      {"c", "a", 1, {"a", "c", "b"}},  // after
+      {"b", "", 2, {"b", "a", "c"}},   // first
+      {"a", "", 3, {"b", "c", "a"}},   // last
+  };
+  for (const auto& c : cases) {
+    host.call("set_order", c.id, {std::string(c.other), std::int64_t{c.position}});
+    EXPECT_EQ(children(host, "p"), c.expected) << c.id << " " << c.position;
+  }
+  host.call("set_parent", "c", {std::string("q")});
+  EXPECT_EQ(children(host, "p"), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(host.find("c")->parent, "q");
+  host.remove("p");
+  EXPECT_EQ(host.find("a"), nullptr);
+  EXPECT_EQ(host.find("b"), nullptr);
+  host.remove("never");
+  EXPECT_EQ(host.removals(), (std::vector<std::string>{"p", "never"}));
+  EXPECT_EQ(std::vector<std::string>(host.top().begin(), host.top().end()),
+            std::vector<std::string>{"q"});
+}
+
+TEST(ControlHost, WritesMergeRecordsAndReadsAnswer) {
+  HeadlessControls host;
+  host.create({control("x", "", {{"width", std::int64_t{10}}, {"height", std::int64_t{20}}})});
+  host.set("x", "layout", record({{"width", std::int64_t{30}}}));
+  host.set("x", "text", std::string("hi"));
+  host.set("x", "text", std::string("again"));
+  host.show("x", false);
+  EXPECT_EQ(json(host.property("x", "layout")), R"({"height":20,"width":30})");
+  EXPECT_EQ(json(host.property("x", "text")), R"("again")");
+  EXPECT_EQ(json(host.property("x", "show")), "false");
+  auto read = host.call("get_text", "x", {});
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(json(&read[0]), R"("again")");
+  EXPECT_TRUE(host.call("get_nothing", "x", {}).empty());
+  host.set("x", "image", std::string("a.png"));
+  host.set_image_size("a.png", 64, 32);
+  auto size = host.call("get_image_wh", "x", {});
+  ASSERT_EQ(size.size(), 2u);
+  EXPECT_EQ(json(&size[0]) + "," + json(&size[1]), "64,32");
+  host.call("subscribe", "x", {std::string("on_click")});
+  host.call("subscribe", "x", {std::string("on_click")});
+  host.call("subscribe", "x", {std::string("on_drag")});
+  host.call("unsubscribe", "x", {std::string("on_click")});
+  EXPECT_EQ(host.find("x")->events, std::vector<std::string>{"on_drag"});
+  host.set("gone", "text", std::string("t"));  // recorded, changes nothing
+  EXPECT_EQ(host.writes().size(), 6u);
+  EXPECT_EQ(host.find("gone"), nullptr);
+}
+
+TEST(ControlHost, RepeatedIdTakesThePlaceOfTheEarlier) {
+  HeadlessControls host;
+  host.create({control("p", ""), control("x", "p"), control("y", "x")});
+  host.create({control("x", "")});
+  EXPECT_TRUE(children(host, "p").empty());
+  EXPECT_EQ(host.find("y"), nullptr);
+  EXPECT_EQ(host.find("x")->parent, "");
+}
+
+// One child in a 200 x 100 parent that has `parent_layout`.
+struct LayoutCase {
+  const char* name;
+  host::ControlFields parent_layout;
+  host::ControlFields child_layout;
+  host::Rect expected;
+};
+
+TEST(ControlHost, LayoutOfOneChild) {
+  using F = host::ControlFields;
+  const LayoutCase cases[] = {
+      {"centred by default", {}, {{"width", 20.0}, {"height", 10.0}}, {90, 45, 20, 10}},
+      {"start and end", {}, {{"width", 20.0}, {"height", 10.0}, {"row_self", std::string("start")},
+                             {"col_self", std::string("end")}}, {0, 90, 20, 10}},
+      {"grow shares", {}, {{"grow_width", 0.5}, {"grow_height", 1.0}}, {50, 0, 100, 100}},
+      {"ratio gives the other side", {}, {{"width", 40.0}, {"ratio", pair(2, 1)}}, {80, 40, 40, 20}},
+      {"negative size counts as absent", {}, {{"width", -1.0}, {"grow_width", 1.0}, {"height", 10.0}},
+       {0, 45, 200, 10}},
+      {"padding shrinks the inner box", {{"padding", 10.0}}, {{"grow_width", 1.0}, {"grow_height", 1.0}},
+       {10, 10, 180, 80}},
+      {"margin record on some sides", {}, {{"width", 20.0}, {"height", 10.0}, {"row_self", std::string("start")},
+                                           {"col_self", std::string("start")},
+                                           {"margin", record(F{{"left", 5.0}, {"top", 3.0}})}},
+       {5, 3, 20, 10}},
+      {"position, relative and translate", {}, {{"width", 20.0}, {"height", 10.0}, {"position", pair(10, 20)},
+                                               {"relative", pair(1, 2)}, {"translate", pair(0.5, 0.1)}},
+       {111, 32, 20, 10}},
+  };
+  for (const auto& c : cases) {
+    HeadlessControls host;
+    host.set_screen(200, 100);
+    auto parent = control("p", "", c.parent_layout);
+    auto& layout = parent.properties["layout"];
+    if (std::holds_alternative<std::monostate>(layout)) layout = record({});
+    auto* fields = &std::get<std::shared_ptr<ControlTable>>(layout)->fields;
+    (*fields)["grow_width"] = 1.0;
+    (*fields)["grow_height"] = 1.0;
+    host.create({parent, control("c", "p", c.child_layout)});
+    const auto rect = *host.rect("c");
+    EXPECT_EQ(std::vector<double>({rect.x, rect.y, rect.width, rect.height}),
+              std::vector<double>({c.expected.x, c.expected.y, c.expected.width, c.expected.height}))
+        << c.name;
+  }
+}
+
+TEST(ControlHost, LayoutOfAFlow) {
+  struct Case {
+    const char* content;
+    std::vector<double> xs;
+  };
+  const Case cases[] = {
+      {"start", {0, 20, 40}},
+      {"center", {70, 90, 110}},
+      {"end", {140, 160, 180}},
+      {"space_between", {0, 90, 180}},
+      {"space_around", {140.0 / 6, 90, 200 - 140.0 / 6 - 20}},
+  };
+  for (const auto& c : cases) {
+    HeadlessControls host;
+    host.set_screen(200, 100);
+    host.create({control("p", "", {{"grow_width", 1.0}, {"grow_height", 1.0}, {"direction", std::string("row")},
+                                   {"row_content", std::string(c.content)}})});
+    for (const char* id : {"a", "b", "c"}) {
+      host.create({control(id, "p", {{"width", 20.0}, {"height", 10.0}})});
+    }
+    std::vector<double> xs;
+    for (const char* id : {"a", "b", "c"}) xs.push_back(host.rect(id)->x);
+    for (size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], c.xs[i], 1e-9) << c.content << " " << i;
+    EXPECT_EQ(host.rect("a")->y, 45) << "the cross axis centres";
+  }
+  HeadlessControls host;
+  host.set_screen(200, 100);
+  host.create({control("p", "", {{"grow_width", 1.0}, {"grow_height", 1.0}, {"direction", std::string("col")}}),
+               control("a", "p", {{"grow_width", 1.0}, {"height", 30.0}, {"margin", 5.0}}),
+               control("b", "p", {{"width", 50.0}, {"height", 10.0}, {"row_self", std::string("end")}})});
+  EXPECT_EQ(host.rect("a")->y, 5);
+  EXPECT_EQ(host.rect("a")->width, 200);
+  EXPECT_EQ(host.rect("b")->y, 40);
+  EXPECT_EQ(host.rect("b")->x, 150);
+}
+
+TEST(ControlHost, AnimationsStepWithTheFrames) {
+  struct Sink : host::ControlEvents {
+    void animation_step(host::Callback callback, double value) override {
+      steps.emplace_back(callback.handle, value);
+    }
+    std::vector<std::pair<std::int64_t, double>> steps;
+  } sink;
+  HeadlessControls host;
+  host.listen(&sink);
+  host.create({control("x", "")});
+  host.call("animate", "x", {std::string("opacity"), host::Callback{7}, 0.0, 10.0, std::string("ease_in"), 100.0});
+  for (int i = 0; i < 3; ++i) host.advance(50);
+  EXPECT_EQ(sink.steps, (std::vector<std::pair<std::int64_t, double>>{{7, 2.5}, {7, 10.0}}));
+  host.call("animate", "x", {std::string("opacity"), host::Callback{8}, 0.0, 1.0, std::string("linear"), 100.0});
+  host.remove("x");
+  host.advance(50);
+  EXPECT_EQ(sink.steps.size(), 2u) << "a removed control's animation stops";
+}
+
+}  // namespace

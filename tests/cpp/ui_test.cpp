@@ -1,0 +1,565 @@
+// The control tree: create, the UI tick's batch, binds on controls, removal,
+// rows, the counting proxy, registration of types and the control dump.
+#include "framework/ui/control_values.hpp"
+#include "test_state.hpp"
+
+namespace {
+
+using testing_support::Setup;
+using testing_support::TestState;
+
+// Two small control types the tests build with: `panel` (repeatable) and
+// `label` (follows `text`), registered the way the type modules do.
+constexpr const char* kTypes = R"(
+  ui = base.ui
+  ui.panel = ui.template(function(t, store)
+    local c = ui.view({type = 'panel', name = t.name, id = t.id})
+    if t.array then
+      c.array = t.array
+      c.__set_array = function(n) ui.set_array(c, n, t, store) end
+    end
+    return c
+  end, 'panel')
+  ui.label = ui.template(function(t, store)
+    local c = ui.view({type = 'label', name = t.name, id = t.id})
+    ui.watch(c, t, store, 'text')
+    return c
+  end, 'label')
+  function tick(ms) game_events.on_ui_tick(ms or 16) end
+  function ids(list)
+    local out = {}
+    for i, c in ipairs(list) do out[i] = c.id end
+    return table.concat(out, ',')
+  end
+)";
+
+struct UiState : TestState {
+  explicit UiState(Setup setup = {}) : TestState(std::move(setup)) {
+    start_up();
+    run(kTypes);
+  }
+
+  std::vector<std::string> batch(size_t i) const { return controls.batches().at(i); }
+
+  std::string text_property(const char* id, const char* name) const {
+    const auto* value = controls.property(id, name);
+    if (!value) return "<none>";
+    if (const auto* text = std::get_if<std::string>(value)) return *text;
+    std::string out;
+    host::append_json(out, *value);
+    return out;
+  }
+};
+
+TEST(Ui, FirstCreateHandsTheRootToTheHostAtOnce) {
+  UiState state;
+  EXPECT_TRUE(state.controls.batches().empty());
+  state.run("root, api, slot = ui.create(ui.panel({name = 'p'}))");
+  ASSERT_EQ(state.controls.batches().size(), 1u);
+  EXPECT_EQ(state.batch(0), std::vector<std::string>{"main"});
+  const auto* main = state.controls.find("main");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->type, "panel");
+  EXPECT_EQ(main->parent, "");
+  EXPECT_EQ(state.text_property("main", "layout"), R"({"grow_height":1,"grow_width":1})");
+  EXPECT_EQ(state.text_property("main", "image"), "");
+  EXPECT_EQ(state.eval("ui.map.main.type .. ' ' .. #ui.map.main.child .. ' ' .. tostring(ui.map.main)"),
+            "main 1 {main|\"main\"|\"匿名\"}");
+  EXPECT_EQ(state.eval("root.parent == ui.map.main"), "true");
+}
+
+TEST(Ui, CreationIsBatchedIntoTheNextTick) {
+  UiState state;
+  state.run(R"(
+    root = ui.create(ui.panel({name = 'box', layout = {width = 100, height = 50},
+                               ui.label({name = 'a', text = 'x'}), ui.label({name = 'b'})}))
+    before = {ui.map[root.id] == nil, root:rect() == nil, #base.ui_info().wait_to_create}
+  )");
+  EXPECT_EQ(state.eval("tostring(before[1]) .. tostring(before[2]) .. before[3]"), "truetrue3");
+  EXPECT_EQ(state.controls.batches().size(), 1u);  // the root alone
+  state.run("tick()");
+  ASSERT_EQ(state.controls.batches().size(), 2u);
+  EXPECT_EQ(state.batch(1), (std::vector<std::string>{"ui-1-box", "ui-2-a", "ui-3-b"}));
+  EXPECT_EQ(state.controls.find("ui-2-a")->parent, "ui-1-box");
+  EXPECT_EQ(state.text_property("ui-2-a", "text"), "x");
+  EXPECT_EQ(state.eval("ui.map[root.id] == root"), "true");
+  EXPECT_EQ(state.eval("#base.ui_info().wait_to_create"), "0");
+  EXPECT_EQ(state.eval("string.format('%g,%g,%g,%g', root:rect())"), "590,335,100,50");
+  state.run("tick()");
+  EXPECT_EQ(state.controls.batches().size(), 2u);  // nothing queued, no batch
+}
+
+TEST(Ui, BoundWritesBeforeCreationChangeOnlyTheRecord) {
+  UiState state;
+  state.run(R"(
+    root, api = ui.create(ui.label({name = 'l', text = 'Hello', bind = {text = 'title'}}), 'named')
+    first = api.title
+    api.title = 'early'
+  )");
+  EXPECT_EQ(state.eval("first .. ' ' .. root.text"), "Hello early");
+  EXPECT_TRUE(state.controls.writes().empty());
+  EXPECT_EQ(state.eval("base.ui_info().callback"), "0");
+  state.run("tick()");
+  EXPECT_EQ(state.text_property("ui-1-l", "text"), "early");
+  state.run("api.title = 'late'");
+  ASSERT_EQ(state.controls.writes().size(), 1u);
+  EXPECT_EQ(state.controls.writes()[0].property, "text");
+  EXPECT_EQ(state.text_property("ui-1-l", "text"), "late");
+  EXPECT_EQ(state.eval("base.ui_info().callback"), "1");
+  EXPECT_EQ(state.eval("ui.bind.named == api and ui.list.named == root"), "true");
+}
+
+TEST(Ui, AFormatAppliesToBindWritesOnly) {
+  UiState state;
+  state.run(R"(
+    ui.label = ui.template(function(t, store)
+      local c = ui.view({type = 'label', name = t.name})
+      ui.watch(c, t, store, 'text', function(v)
+        if v == 'wait' then coroutine.yield() end
+        return '<' .. v .. '>'
+      end)
+      return c
+    end, 'label')
+    c, api = ui.create(ui.label({text = 'raw', bind = {text = 't'}}))
+    literal = c.text
+    api.t = 'x'
+    co = coroutine.create(function() api.t = 'wait' end)
+    coroutine.resume(co)
+    mid = c.text
+    coroutine.resume(co)
+  )");
+  EXPECT_EQ(state.eval("literal .. ' ' .. mid .. ' ' .. c.text .. ' ' .. api.t"), "raw <x> <wait> wait");
+}
+
+TEST(Ui, BoundLayoutChangesTravelAsOneKeyRecords) {
+  UiState state;
+  state.run(R"(
+    root, api = ui.create(ui.panel({name = 'p', layout = {width = 10, height = 20},
+                                    bind = {layout = {width = 'w'}}}))
+    api.w = 30
+  )");
+  EXPECT_EQ(state.eval("root.layout.width"), "30");
+  state.run("tick() api.w = 40");
+  ASSERT_EQ(state.controls.writes().size(), 1u);
+  std::string sent;
+  host::append_json(sent, state.controls.writes()[0].value);
+  EXPECT_EQ(sent, R"({"width":40})");
+  EXPECT_EQ(state.text_property("ui-1-p", "layout"), R"({"height":20,"width":40})");
+}
+
+TEST(Ui, IdsNamesAndNamedCreates) {
+  UiState state;
+  state.run(R"(
+    for i = 1, 6 do ui.view({type = 'panel', name = 'n' .. i}) end
+    a = ui.create(ui.panel({}))
+    b = ui.create(ui.panel({id = 'given', name = 'g'}))
+    c = ui.create(ui.panel({name = 'x'}))
+    keep_bind, keep_list = ui.bind, ui.list
+    ui.create(ui.panel({}))
+  )");
+  EXPECT_EQ(state.eval("a.id .. ' ' .. b.id .. ' ' .. c.id"), "ui-7-nil given ui-9-x");
+  EXPECT_EQ(state.eval("a.name .. ' ' .. b.name"), "匿名 g");
+  EXPECT_EQ(state.eval("next(ui.bind) == nil and next(ui.list) == nil"), "true");
+  EXPECT_EQ(state.eval("ui.view({}).id"), "ui-11-nil");
+  EXPECT_EQ(state.eval("setmetatable({}, getmetatable(a)).id"), "未知");
+}
+
+TEST(Ui, StaticDefault) {
+  struct Case {
+    const char* tmpl;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"ui.panel({})", "true"},
+      {"ui.panel({enable = false})", "nil"},
+      {"ui.panel({static = false})", "false"},
+      {"ui.panel({enable_scroll = true})", "nil"},
+      {"ui.panel({event = {on_click = function() end}})", "nil"},
+      {"ui.panel({bind = {event = {on_click = 'click'}}})", "nil"},
+      {"ui.viewport({})", "nil"},
+  };
+  for (const auto& c : cases) {
+    UiState state;
+    state.run(R"(
+      ui.viewport = ui.template(function(t) return ui.view({type = 'viewport', name = t.name}) end, 'viewport')
+      ui.panel = ui.template(function(t) local c = ui.view({type = 'panel'}) c.enable_scroll = t.enable_scroll return c end, 'panel')
+    )");
+    state.run(std::string("c = ui.create(") + c.tmpl + ")");
+    EXPECT_EQ(state.eval("tostring(c.static)"), c.expected) << c.tmpl;
+  }
+}
+
+TEST(Ui, RemovalGoesChildrenFirstThenTheHostThenOnRemove) {
+  UiState state;
+  state.run(R"(
+    order = {}
+    root = ui.create(ui.panel({name = 'top', ui.panel({name = 'mid', ui.label({name = 'leaf'})}),
+                                ui.label({name = 'side'})}))
+    tick()
+    local function watch(c)
+      c.on_remove = function(self)
+        order[#order + 1] = self.name .. ':' .. tostring(ui.map[self.id] == nil) .. ':' ..
+          tostring(base.ui_info().ui_map[self.id] == nil)
+      end
+      for _, child in ipairs(c.child) do watch(child) end
+    end
+    watch(root)
+    first = root:remove()
+    again = root:remove()
+  )");
+  EXPECT_EQ(state.eval("table.concat(order, ' ')"),
+            "leaf:true:true mid:true:true side:true:true top:true:true");
+  EXPECT_EQ(state.eval("tostring(first) .. tostring(again)"), "truefalse");
+  EXPECT_EQ(state.controls.removals(),
+            (std::vector<std::string>{"ui-3-leaf", "ui-2-mid", "ui-4-side", "ui-1-top"}));
+  EXPECT_EQ(state.controls.find("ui-1-top"), nullptr);
+  EXPECT_EQ(state.eval("#ui.map.main.child"), "0");
+}
+
+TEST(Ui, AControlRemovedWhileWaitingIsNeverCreated) {
+  UiState state;
+  state.run(R"(
+    gone = ui.create(ui.panel({name = 'gone'}))
+    kept = ui.create(ui.panel({name = 'kept'}))
+    gone:remove()
+    tick()
+  )");
+  EXPECT_EQ(state.batch(1), std::vector<std::string>{"ui-2-kept"});
+  EXPECT_EQ(state.controls.removals(), std::vector<std::string>{"ui-1-gone"});
+  EXPECT_EQ(state.eval("ui.map['ui-1-gone'] == nil and gone.removed"), "true");
+}
+
+TEST(Ui, RemovingAControlWhoseIdWasTakenLeavesTheLaterOne) {
+  UiState state;
+  state.run(R"(
+    old = ui.create(ui.panel({id = 'same', name = 'old'}))
+    tick()
+    new = ui.create(ui.panel({id = 'same', name = 'new'}))
+    tick()
+    old:remove()
+  )");
+  EXPECT_TRUE(state.controls.removals().empty());
+  EXPECT_EQ(state.eval("ui.map.same == new"), "true");
+  EXPECT_EQ(state.text_property("same", "name"), "new");
+  state.run("new:remove()");
+  EXPECT_EQ(state.controls.removals(), std::vector<std::string>{"same"});
+}
+
+TEST(Ui, OnRemoveErrorsAreReportedAndRemovalGoesOn) {
+  UiState state;
+  state.run(R"(
+    root = ui.create(ui.panel({name = 'p', ui.panel({name = 'c'})}))
+    root.child[1].on_remove = function() error('boom') end
+    done = false
+    root.on_remove = function() done = true end
+    root:remove()
+  )");
+  EXPECT_EQ(state.eval("done"), "true");
+  const auto errors = state.lines(host::Level::error);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("boom"), std::string::npos);
+}
+
+TEST(Ui, SetArrayGrowsAndShrinksRows) {
+  UiState state;
+  state.run(R"(
+    root, api = ui.create(ui.panel({name = 'list', array = 2,
+        ui.label({name = 'a', text = 'lit', bind = {text = 'title'}}), ui.label({name = 'b'})}))
+    rows2 = ids(root.child)
+    root.__set_array(5)
+    rows5 = #root.child
+    api.title[4] = 'four'
+    fourth = root.child[7].text
+    root.__set_array(3)
+    rows3 = ids(root.child)
+  )");
+  EXPECT_EQ(state.eval("rows2"), "ui-2-a,ui-3-b,ui-4-a,ui-5-b");
+  EXPECT_EQ(state.eval("rows5 .. ' ' .. fourth"), "10 four");
+  EXPECT_EQ(state.eval("rows3"), "ui-2-a,ui-3-b,ui-4-a,ui-5-b,ui-6-a,ui-7-b");
+  EXPECT_EQ(state.eval("root.array .. ' ' .. api.title[3] .. ' ' .. tostring(api.title[5])"), "3 lit lit");
+  state.run(R"(
+    plain = ui.create(ui.panel({name = 'plain', ui.label({})}))
+    ui.set_array(plain, 4, {ui.label({})}, base.bind())
+    repeated_add = root:add_child(ui.view({type = 'panel'}))
+  )");
+  EXPECT_EQ(state.eval("#plain.child .. ' ' .. tostring(plain.array)"), "1 nil");
+  EXPECT_EQ(state.eval("repeated_add"), "false");
+  state.run("ui.gui.set_array(root.id, 1)");
+  EXPECT_EQ(state.eval("#root.child"), "2");
+}
+
+TEST(Ui, AddChildMovesOnTheScriptSideOnly) {
+  UiState state;
+  state.run(R"(
+    a = ui.create(ui.panel({name = 'a'}))
+    b = ui.create(ui.panel({name = 'b'}))
+    tick()
+    c = ui.create(ui.panel({name = 'c'}))
+    ok1 = a:add_child(c)
+    ok2 = a:add_child(b)
+    ok3 = a:add_child(nil)
+    ok4 = a:add_child({__not_ui = true})
+    tick()
+    b:remove()
+    ok5 = b:add_child(c)
+  )");
+  EXPECT_EQ(state.eval("tostring(ok1) .. tostring(ok2) .. tostring(ok3) .. tostring(ok4) .. tostring(ok5)"),
+            "truetruetruetruefalse");
+  EXPECT_EQ(state.controls.find("ui-3-c")->parent, "ui-1-a");  // created after the move
+  EXPECT_EQ(state.controls.find("ui-2-b"), nullptr);
+  EXPECT_EQ(state.eval("ids(a.child) .. ' ' .. tostring(c.parent == a)"), "ui-3-c true");
+}
+
+TEST(Ui, SetVisibleAndShow) {
+  UiState state;
+  state.run(R"(
+    c, api = ui.create(ui.panel({name = 'p', bind = {show = 'show'}}))
+    tick()
+    c:set_visible(false)
+  )");
+  EXPECT_EQ(state.text_property("ui-1-p", "show"), "false");
+  state.run("api.show = false; c:set_visible(true)");
+  EXPECT_EQ(state.controls.writes().size(), 2u);  // the hide, then show false
+  EXPECT_EQ(state.text_property("ui-1-p", "show"), "false");
+  state.run("c:set_visible(false); api.show = true");
+  EXPECT_EQ(state.text_property("ui-1-p", "show"), "false");
+  state.run("c:set_visible(true)");
+  EXPECT_EQ(state.text_property("ui-1-p", "show"), "true");
+  state.run("w = ui.create(ui.panel({name = 'w'})); w:set_visible(false); tick()");
+  EXPECT_EQ(state.text_property("ui-2-w", "show"), "false");
+}
+
+TEST(Ui, TheTextFormRunsUpToTheRoot) {
+  UiState state;
+  state.run(R"(
+    root = ui.create(ui.panel({ui.label({name = 'say "hi"\n'})}))
+  )");
+  EXPECT_EQ(state.eval("tostring(root.child[1])"),
+            "{label|\"ui-2-say \\\"hi\\\"\\\n\"|\"say \\\"hi\\\"\\\n\"} <- {panel|\"ui-1-nil\"|\"匿名\"} <- "
+            "{main|\"main\"|\"匿名\"}");
+}
+
+TEST(Ui, TheCountingProxy) {
+  UiState state;
+  state.run(R"(
+    c = ui.create(ui.panel({name = 'p'}))
+    tick()
+    ui.gui.set_opacity(c.id, 0.5)
+    ui.gui.set_line_width(c.id, 3)
+    ui.gui.subscribe(c.id, 'on_click')
+    text = ui.gui.get_opacity(c.id)
+    ui.gui.set_show('nobody', true)
+    same = ui.gui.set_opacity == ui.gui.set_opacity
+  )");
+  ASSERT_EQ(state.controls.writes().size(), 1u);
+  EXPECT_EQ(state.controls.writes()[0].property, "opacity");
+  const auto& calls = state.controls.calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].name, "set_line_width");
+  EXPECT_EQ(calls[1].name, "subscribe");
+  EXPECT_EQ(state.controls.find("ui-1-p")->events, std::vector<std::string>{"on_click"});
+  EXPECT_EQ(state.eval("text"), "0.5");
+  EXPECT_EQ(state.eval("base.ui_info().callback"), "4");
+  EXPECT_EQ(state.eval("same"), "true");
+}
+
+TEST(Ui, TickCallbacks) {
+  UiState state;
+  state.run(R"(
+    got = {}
+    a = ui.create(ui.panel({name = 'a'}))
+    b = ui.create(ui.panel({name = 'b'}))
+    stop = a:on_tick(function(ms) got[#got + 1] = 'a' .. ms end)
+    b:on_tick(function(ms) error('tick failed') end)
+    moved = function(ms) got[#got + 1] = 'm' .. ms end
+    a:on_tick(moved)
+    b:on_tick(moved)
+    tick(20)
+    b:remove()
+    stop()
+    tick(30)
+  )");
+  EXPECT_EQ(state.eval("#got .. ' ' .. tostring(base.ui_info().tick_map[moved])"), "2 nil");
+  EXPECT_EQ(state.eval("(got[1] == 'a20' or got[2] == 'a20') and (got[1] == 'm20' or got[2] == 'm20')"),
+            "true");
+  const auto errors = state.lines(host::Level::error);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("tick failed"), std::string::npos);
+}
+
+TEST(Ui, SlotIsTheFirstMarkedNode) {
+  UiState state;
+  state.run(R"(
+    root, api, slot = ui.create(ui.panel({ui.panel({name = 'x', ui.panel({name = 'deep', imgui_slot = true})}),
+                                          ui.panel({name = 'later', imgui_slot = true})}))
+    _, _, none = ui.create(ui.panel({array = 1, ui.panel({imgui_slot = true})}))
+  )");
+  EXPECT_EQ(state.eval("slot.name .. ' ' .. tostring(none)"), "deep nil");
+}
+
+TEST(Ui, TemplatesAndTheirConstructors) {
+  UiState state({.args = {{"inner", ""}}});
+  state.run(R"(
+    t = {name = 'n'}
+    same = ui.panel(t) == t
+    tagged = ui.panel('head')({id = 'i'})
+    again = ui.template(function(t) return ui.view({type = 'second'}) end, 'panel')
+    c = ui.create(again({}))
+  )");
+  EXPECT_EQ(state.eval("tostring(same) .. ' ' .. t.__ui_type .. ' ' .. tagged.__part_tags[1]"),
+            "true panel head");
+  EXPECT_EQ(state.eval("t.meta_info_str"), "=(test)  3 n");
+  EXPECT_EQ(state.eval("tagged.meta_info_str"), "=(test)  4 i");
+  EXPECT_EQ(state.eval("c.type"), "second");
+  EXPECT_EQ(state.lines(host::Level::error), std::vector<std::string>{"repeat register ui:panel"});
+  EXPECT_EQ(state.eval("select(2, pcall(ui.create, {__ui_type = 'nothing'})):match('no control type') ~= nil"),
+            "true");
+}
+
+TEST(Ui, FlushCollectsMarkedNamedRoots) {
+  UiState state;
+  state.run(R"(
+    ui.flush('collect')
+    a = ui.create(ui.panel({}), 'a')
+    ui.flush(a)
+    ui.flush('stop')
+    b = ui.create(ui.panel({}), 'b')
+    ui.flush(b)
+    ui.flush()
+  )");
+  EXPECT_EQ(state.eval("tostring(a.removed) .. tostring(b.removed) .. tostring(ui.list.a) .. tostring(ui.list.b == b)"),
+            "truenilniltrue");
+}
+
+TEST(Ui, HotReloadHandlerClearsTheRoot) {
+  TestState state;
+  state.run(R"(
+    register_reload_event = function(name, start) reload_name, reload_start = name, start end
+  )");
+  state.start_up();
+  state.run(kTypes);
+  state.run(R"(
+    a = ui.create(ui.panel({}))
+    b = ui.create(ui.panel({}))
+    reload_start()
+    c = ui.create(ui.panel({}))
+  )");
+  EXPECT_EQ(state.eval("reload_name"), "ui_remove_main_children");
+  EXPECT_EQ(state.eval("tostring(a.removed) .. tostring(b.removed) .. ' ' .. c.id .. ' ' .. #ui.map.main.child"),
+            "truetrue ui-1-nil 1");
+}
+
+TEST(Ui, AnimationStepsReachTheCallback) {
+  UiState state;
+  state.run(R"(
+    c = ui.create(ui.panel({name = 'p'}))
+    tick()
+    steps = {}
+    ui.gui.animate(c.id, 'opacity', function(v) steps[#steps + 1] = v end, 0, 1, 'linear', 100)
+  )");
+  state.controls.advance(50);
+  state.controls.advance(50);
+  state.controls.advance(50);
+  EXPECT_EQ(state.eval("table.concat(steps, ',')"), "0.5,1.0");
+}
+
+TEST(Ui, DumpOfASmallTreeWithRectangles) {
+  UiState state;
+  state.run(R"(
+    ui.create(ui.panel({name = 'bar', id = 'bar',
+      layout = {grow_width = 1, height = 100, direction = 'row', row_content = 'space_between', padding = 10},
+      ui.label({id = 'l', text = 'hi', layout = {width = 200, grow_height = 1, margin = {left = 5}}}),
+      ui.panel({id = 'r', layout = {width = 100, height = 40, col_self = 'end'}})}))
+    ui.create(ui.panel({id = 'box', layout = {grow_width = 0.5, ratio = {2, 1}, translate = {0, 0.1}}}))
+    tick()
+  )");
+  EXPECT_EQ(state.controls.dump_json(),
+            R"([{"id":"main","type":"panel","parent":"","properties":{"clip":false,"fix_scale":true,)"
+            R"("image":"","layout":{"grow_height":1,"grow_width":1},"static":true,"z_index":0},)"
+            R"("rect":{"x":0,"y":0,"width":1280,"height":720},"children":[)"
+            R"({"id":"bar","type":"panel","parent":"main","properties":{"layout":{"direction":"row",)"
+            R"("grow_width":1,"height":100,"padding":10,"row_content":"space_between"},"name":"bar",)"
+            R"("static":true},"rect":{"x":0,"y":310,"width":1280,"height":100},"children":[)"
+            R"({"id":"l","type":"label","parent":"bar","properties":{"layout":{"grow_height":1,)"
+            R"("margin":{"left":5},"width":200},"static":true,"text":"hi"},)"
+            R"("rect":{"x":15,"y":320,"width":200,"height":80},"children":[]},)"
+            R"({"id":"r","type":"panel","parent":"bar","properties":{"layout":{"col_self":"end",)"
+            R"("height":40,"width":100},"static":true},)"
+            R"("rect":{"x":1170,"y":360,"width":100,"height":40},"children":[]}]},)"
+            R"({"id":"box","type":"panel","parent":"main","properties":{"layout":{"grow_width":0.5,)"
+            R"("ratio":[2,1],"translate":[0,0.1]},"static":true},)"
+            R"("rect":{"x":320,"y":272,"width":640,"height":320},"children":[]}]}])"
+            "\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Ui, EachFrameRunsTheUiTickAfterTheTimers) {
+  UiState state;
+  state.run(R"(
+    seen = {}
+    base.wait(16, function()
+      c = ui.create(ui.panel({name = 'from_timer'}))
+      seen[#seen + 1] = 'timer'
+    end)
+  )");
+  state.driver->frame(16);
+  ASSERT_EQ(state.controls.batches().size(), 2u);
+  EXPECT_EQ(state.batch(1), std::vector<std::string>{"ui-1-from_timer"});
+  EXPECT_EQ(state.eval("ui.map[c.id] == c"), "true");
+}
+
+TEST(Ui, AReloadRemovesTheRootsChildrenAndRestartsNumbering) {
+  UiState state;
+  state.run(R"(
+    a = ui.create(ui.panel({}))
+    tick()
+    reload()
+    b = ui.create(ui.panel({}))
+  )");
+  EXPECT_EQ(state.eval("tostring(a.removed) .. ' ' .. b.id .. ' ' .. #ui.map.main.child"), "true ui-1-nil 1");
+  EXPECT_EQ(state.controls.removals(), std::vector<std::string>{"ui-1-nil"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Ui, CreationAndRemovalSuspendThroughTheirCallbacks) {
+  UiState state;
+  state.run(R"(
+    waits = 0
+    ui.slow = ui.template(function(t, store)
+      waits = waits + 1
+      coroutine.yield('made ' .. tostring(t.name))
+      local c = ui.view({type = 'panel', name = t.name})
+      ui.watch(c, t, store, 'text')
+      return c
+    end, 'slow')
+    co = coroutine.wrap(function()
+      local root, api, slot = ui.create(ui.panel({name = 'top', array = 2,
+        ui.slow({name = 'a', text = 'x', bind = {text = 'v'}})}), 'slow_tree')
+      ui.gui.set_array(root.id, 3)
+      root.on_remove = function() coroutine.yield('removing') end
+      local removed = root:remove()
+      return 'done', root, api, removed
+    end)
+    steps = {}
+    repeat
+      local step, r, a, removed = co()
+      steps[#steps + 1] = step
+      if step == 'done' then root, api, removed_result = r, a, removed end
+    until step == 'done'
+  )");
+  EXPECT_EQ(state.eval("table.concat(steps, ',')"), "made a,made a,made a,removing,done");
+  EXPECT_EQ(state.eval("#root.child .. ' ' .. tostring(removed_result) .. ' ' .. tostring(root.removed)"),
+            "0 true true");
+  EXPECT_EQ(state.eval("root.array .. ' ' .. api.v[3] .. ' ' .. tostring(ui.list.slow_tree == root)"),
+            "3 x true");
+  state.run("tick()");
+  EXPECT_EQ(state.controls.batches().size(), 1u) << "all removed while waiting: the root alone";
+}
+
+}  // namespace
