@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/screen/screen.hpp"
+#include "host/headless/screen_changes.hpp"
 #include "test_state.hpp"
 
 namespace {
@@ -91,8 +92,23 @@ TEST(ScreenCore, ResolutionRequestRoundsDownAndPicksTheTarget) {
   EXPECT_EQ(desktop.height, 1080);
 }
 
-// A state started on a screen of `load` pixels, with a control-property
-// proxy that records every layout written to a control.
+std::string text_of(const host::ControlValue& value) {
+  if (const auto* whole = std::get_if<std::int64_t>(&value)) return std::to_string(*whole);
+  if (const auto* real = std::get_if<double>(&value)) return std::to_string(*real);
+  if (const auto* table = std::get_if<std::shared_ptr<host::ControlTable>>(&value)) {
+    std::string text;
+    for (const char* side : {"left", "top", "right", "bottom"}) {
+      const auto found = (*table)->fields.find(side);
+      text += (text.empty() ? "" : " ") + (found == (*table)->fields.end()
+                                                ? std::string("-")
+                                                : text_of(found->second));
+    }
+    return text;
+  }
+  return "?";
+}
+
+// A state started on a screen of `load` pixels.
 struct Screen : TestState {
   explicit Screen(testing_support::Setup setup = {}, host::Resolution load = {1920, 1080})
       : TestState(std::move(setup)) {
@@ -101,16 +117,6 @@ struct Screen : TestState {
   void start(const std::string& system_info = "") {
     if (!system_info.empty()) stand_ins.mini_game.answer("get_system_info", system_info);
     start_up();
-    run(R"(
-      layouts = {}
-      local function text(v)
-        if type(v) ~= 'table' then return tostring(v) end
-        return table.concat({v.left, v.top, v.right, v.bottom}, ' ')
-      end
-      base.ui = {gui = {set_layout = function(id, layout)
-        layouts[#layouts + 1] = id .. ' margin ' .. text(layout.margin)
-      end}}
-    )");
     logs.clear();
   }
   host::MemoryScreen& screen() { return stand_ins.screen; }
@@ -118,7 +124,25 @@ struct Screen : TestState {
     return eval("(function(i) return table.concat({i.left, i.top, i.right, i.bottom}, ' ') end)"
                 "(base.screen:get_safe_insets())");
   }
-  std::string layouts() { return eval("table.concat(layouts, ', ')"); }
+  // The layouts written to controls since the last call: the root's margin,
+  // or the id of another control.
+  std::string layouts() {
+    std::string text;
+    const auto& writes = stand_ins.controls.writes();
+    for (; seen_writes < writes.size(); ++seen_writes) {
+      const auto& write = writes[seen_writes];
+      if (write.property != "layout") continue;
+      if (!text.empty()) text += ", ";
+      if (write.id != "main") {
+        text += write.id;
+        continue;
+      }
+      const auto& layout = std::get<std::shared_ptr<host::ControlTable>>(write.value);
+      text += "main margin " + text_of(layout->fields.at("margin"));
+    }
+    return text;
+  }
+  size_t seen_writes = 0;
 };
 
 TEST(ScreenFacade, ReadsTheHostsScreen) {
@@ -220,7 +244,7 @@ TEST(ScreenFacade, PortraitPhonesScaleFromTheLongSide) {
   s.screen().device_insets = {0, 141, 0, 102};
   EXPECT_EQ(s.insets(), "0 71 0 51");
   // The load-time size stays when the screen changes later.
-  host::resize(*s.state, s.screen(), {1170, 2532});
+  host::resize(*s.state, s.stand_ins, {1170, 2532});
   EXPECT_EQ(s.insets(), "0 141 0 102");
 }
 
@@ -230,13 +254,25 @@ TEST(ScreenFacade, TheRootMarginFollowsEveryResolutionChange) {
   s.screen().device_insets = {132, 0, 132, 63};
   s.run("base.screen:enable_safe_area(true)");
   EXPECT_EQ(s.layouts(), "main margin 132 0 132 63");
-  host::resize(*s.state, s.screen(), {1560, 720});
-  EXPECT_EQ(s.layouts(), "main margin 132 0 132 63, main margin 88 0 88 42");
-  s.run("base.screen:enable_safe_area(false); layouts = {}");
-  host::resize(*s.state, s.screen(), {2340, 1080});
+  host::resize(*s.state, s.stand_ins, {1560, 720});
+  EXPECT_EQ(s.layouts(), "main margin 88 0 88 42");
+  s.run("base.screen:enable_safe_area(false)");
   EXPECT_EQ(s.layouts(), "main margin 0");
-  s.run("layouts = {}; base.screen:enable_safe_area(false)");
+  host::resize(*s.state, s.stand_ins, {2340, 1080});
   EXPECT_EQ(s.layouts(), "main margin 0");
+  // The root keeps the rest of its layout.
+  s.run(R"(
+    local ui = base.ui
+    local box = ui.template(function(t) return ui.view({type = 'panel', id = t.id}) end, 'box')
+    ui.create(box({id = 'one'}))
+    base.screen:enable_safe_area(true)
+  )");
+  s.driver->frame(16);
+  const auto* layout = s.stand_ins.controls.property("main", "layout");
+  ASSERT_NE(layout, nullptr);
+  const auto& fields = std::get<std::shared_ptr<host::ControlTable>>(*layout)->fields;
+  EXPECT_EQ(text_of(fields.at("margin")), "132 0 132 63");
+  EXPECT_TRUE(fields.contains("grow_width"));
 }
 
 TEST(ScreenFacade, ResolutionChangesAreLoggedAndNotified) {
@@ -245,20 +281,22 @@ TEST(ScreenFacade, ResolutionChangesAreLoggedAndNotified) {
   s.run(R"(
     seen = {}
     base.game:event('画面-分辨率变化', function(_, w, h)
-      seen[#seen + 1] = w .. 'x' .. h .. ' ' .. #layouts
+      seen[#seen + 1] = w .. 'x' .. h
+      base.ui.gui.set_layout('probe', {})
     end)
   )");
   s.screen().orientation_name = "LandscapeLeft";
-  host::resize(*s.state, s.screen(), {1280, 720});
-  // Handlers registered later run first: the margin is not written yet.
-  EXPECT_EQ(s.eval("table.concat(seen, ',')"), "1280x720 0");
-  EXPECT_EQ(s.layouts(), "main margin 0");
+  host::resize(*s.state, s.stand_ins, {1280, 720});
+  // Handlers registered later run first, so the margin is written last.
+  EXPECT_EQ(s.eval("table.concat(seen, ',')"), "1280x720");
+  EXPECT_EQ(s.layouts(), "probe, main margin 0");
   EXPECT_EQ(s.lines(host::Level::info),
             (std::vector<std::string>{"画面-分辨率变化\t1280\t720\tLandscapeLeft"}));
 
   s.logs.clear();
-  host::rotate(*s.state, s.screen(), "Portrait", {720, 1280});
-  EXPECT_EQ(s.eval("seen[2]"), "720x1280 1");
+  host::rotate(*s.state, s.stand_ins, "Portrait", {720, 1280});
+  EXPECT_EQ(s.eval("seen[2]"), "720x1280");
+  EXPECT_EQ(s.layouts(), "probe, main margin 0");
   EXPECT_EQ(s.lines(host::Level::info),
             (std::vector<std::string>{"画面-朝向变化\tPortrait\tPortrait"}));
 }

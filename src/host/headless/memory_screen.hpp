@@ -1,18 +1,14 @@
 // A screen held in memory: tests set what the host reports and read what
-// the framework asked of it. The change helpers update the screen and make
-// the host's matching callback into a state.
+// the framework asked of it.
 #pragma once
 
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/screen.hpp"
 
 namespace host {
-
-class ScriptState;
 
 class MemoryScreen final : public Screen {
  public:
@@ -37,13 +33,5 @@ class MemoryScreen final : public Screen {
   std::vector<Resolution> window_sizes;  // every set_resolution, in order
   std::vector<Resolution> logic_views;   // every set_logic_view, in order
 };
-
-// The window or the device was resized: the new size, then
-// "on_screen_resolution_changed" (width, height) in `game_events`.
-void resize(ScriptState& state, MemoryScreen& screen, Resolution size);
-// The device turned: the new orientation and size, then
-// "on_orientation_changed" (orientation) in `game_events`.
-void rotate(ScriptState& state, MemoryScreen& screen, std::string_view orientation,
-            Resolution size);
 
 }  // namespace host
