@@ -1,7 +1,6 @@
 // Every operation is called as a method: argument 1 is the record, unused.
 #include "framework/screen/screen_binding.hpp"
 
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -35,17 +34,6 @@ void log_values(lua_State* L, int first) {
   state_of(L).services().logger.log(host::Level::info, lua::joined_text(L, first, lua_gettop(L)));
 }
 
-// A whole number goes to scripts as an integer, as the scripts' own
-// rounding gives it.
-void push_number(lua_State* L, double value) {
-  lua_Integer whole = 0;
-  if (lua_numbertointeger(std::floor(value), &whole) && static_cast<double>(whole) == value) {
-    lua_pushinteger(L, whole);
-  } else {
-    lua_pushnumber(L, value);
-  }
-}
-
 int get_orientation(lua_State* L) {
   lua::push(L, host_screen(L).orientation());
   return 1;
@@ -76,7 +64,7 @@ int set_resolution(lua_State* L) {
 }
 
 int get_bangs_height(lua_State* L) {
-  push_number(L, host_screen(L).bangs_height());
+  lua::push_number(L, host_screen(L).bangs_height());
   return 1;
 }
 
@@ -148,7 +136,7 @@ void push_safe_insets(lua_State* L) {
   const char* names[] = {"left", "top", "right", "bottom"};
   const int top = lua_gettop(L);
   lua::push(L, "safe insets: ");
-  for (double value : values) push_number(L, value);
+  for (double value : values) lua::push_number(L, value);
   log_values(L, top + 1);
   lua_createtable(L, 0, 4);
   for (int i = 0; i < 4; ++i) {
