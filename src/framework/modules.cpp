@@ -31,6 +31,9 @@
 #include "framework/reload/hot_reload_binding.hpp"
 #include "framework/reload/restart_binding.hpp"
 #include "framework/promise/promise_binding.hpp"
+#include "framework/screen/screen_binding.hpp"
+#include "framework/settings/settings_binding.hpp"
+#include "framework/shortcut/shortcut_binding.hpp"
 #include "framework/startup/startup.hpp"
 #include "framework/ui/ui_binding.hpp"
 #include "framework/timer/timer_binding.hpp"
@@ -77,6 +80,9 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::error_info, lua::fn<open_error_info>);
   registry.add(names::cheat, lua::fn<open_cheat>);
   registry.add(names::game, lua::fn<open_game>);
+  registry.add(names::screen, lua::fn<open_screen>);
+  registry.add(names::settings, lua::fn<open_settings>);
+  registry.add(names::shortcut, lua::fn<open_shortcut>);
   registry.add(names::argv, lua::fn<open_argv>);
   registry.add(names::profiler, lua::fn<open_profiler>);
   registry.add(names::path, lua::fn<open_path>);

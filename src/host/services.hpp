@@ -17,6 +17,8 @@
 #include "host/mini_game.hpp"
 #include "host/options.hpp"
 #include "host/renderer.hpp"
+#include "host/screen.hpp"
+#include "host/shortcuts.hpp"
 #include "host/web_page.hpp"
 
 namespace host {
@@ -36,6 +38,8 @@ struct Services {
   MapServerPipe& map_server;
   AppBridge& app;  // shared by every state of the process
   ControlHost& controls;
+  Screen& screen;
+  Shortcuts& shortcuts;
   LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
   EditorHost* editor = nullptr;  // only in editor states
 };

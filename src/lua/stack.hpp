@@ -24,6 +24,17 @@ inline void push(lua_State* L, std::string_view text) {
   lua_pushlstring(L, text.data(), text.size());
 }
 
+// Pushes a number that is whole as an integer (its text form shows no
+// decimals), any other as a real.
+inline void push_number(lua_State* L, double value) {
+  lua_Integer whole = 0;
+  if (lua_numbertointeger(value, &whole) && static_cast<double>(whole) == value) {
+    lua_pushinteger(L, whole);
+  } else {
+    lua_pushnumber(L, value);
+  }
+}
+
 // The text form of any value, as `tostring` gives it (metamethods included).
 inline std::string to_text(lua_State* L, int index) {
   size_t size = 0;

@@ -71,9 +71,9 @@ TEST(DeviceProfile, TiersByPlatformAndRendererName) {
     EXPECT_EQ(renderer.quality, c.quality) << what;
     const bool low = c.quality == 0;
     EXPECT_EQ(renderer.frame_rate_locked, low) << what;
-    EXPECT_EQ(state.stand_ins.options.numbers.contains("max_fps"), low) << what;
+    EXPECT_EQ(state.stand_ins.options.get("max_fps").has_value(), low) << what;
     if (low) {
-      EXPECT_EQ(state.stand_ins.options.numbers.at("max_fps"), 30) << what;
+      EXPECT_EQ(state.stand_ins.options.get("max_fps"), host::OptionValue(30.0)) << what;
     }
     if (c.quality) {
       EXPECT_EQ(state.lines(host::Level::info),
@@ -96,7 +96,7 @@ TEST(DeviceProfile, TheLowTierCapsTheFrameRateWithoutALockWhereThereIsNone) {
   state.stand_ins.renderer.offers_lock = false;
   state.run("require('Res/script/common/device_settings').apply_renderer_default_settings()");
   EXPECT_EQ(state.stand_ins.renderer.quality, 0);
-  EXPECT_EQ(state.stand_ins.options.numbers.at("max_fps"), 30);
+  EXPECT_EQ(state.stand_ins.options.get("max_fps"), host::OptionValue(30.0));
   EXPECT_FALSE(state.stand_ins.renderer.frame_rate_locked);
 }
 

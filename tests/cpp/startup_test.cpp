@@ -122,8 +122,13 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
     if (c.runs) {
       using Modules = std::vector<std::pair<std::string, std::string>>;
       EXPECT_EQ(framework::included_modules(state.L()),
-                (Modules{{"base.game", "base.game"}, {"base.error_info", "base.error_info"},
-                         {"base.wx", "base.wx"}, {"test.hello", "test.hello"}}));
+                (Modules{{"base.game", "base.game"},
+                         {"base.screen", "base.screen"},
+                         {"base.settings", "base.settings"},
+                         {"base.shortcut", "base.shortcut"},
+                         {"base.error_info", "base.error_info"},
+                         {"base.wx", "base.wx"},
+                         {"test.hello", "test.hello"}}));
     }
   }
   EXPECT_FALSE(framework::valid_scene_name("a-b"));

@@ -16,14 +16,7 @@ void push_class(lua_State* L);
 
 // Screen coordinates are pixels: a whole number stays whole, so the text
 // form shows it without decimals.
-void push_screen_coordinate(lua_State* L, double value) {
-  lua_Integer whole = 0;
-  if (lua_numbertointeger(value, &whole) && static_cast<double>(whole) == value) {
-    lua_pushinteger(L, whole);
-  } else {
-    lua_pushnumber(L, value);
-  }
-}
+void push_screen_coordinate(lua_State* L, double value) { lua::push_number(L, value); }
 
 int construct(lua_State* L) {
   lua_settop(L, 2);

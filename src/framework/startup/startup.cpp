@@ -93,6 +93,9 @@ int open_base(lua_State* L) {
     state.load(L, name);
   }
   include(L, module_names::game);
+  include(L, module_names::screen);
+  include(L, module_names::settings);
+  include(L, module_names::shortcut);
   for (const char* name : {module_names::algorithm, module_names::deque_short,
                            module_names::event_deque_short, module_names::try_short,
                            module_names::exception_short, module_names::promise_short}) {

@@ -1,14 +1,11 @@
-// In-memory stand-ins for the host's renderer, option store and
-// localisation: they keep what they were told, for tests to read.
+// In-memory stand-ins for the host's renderer and localisation: they keep what they were told, for tests to read.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/localization.hpp"
-#include "host/options.hpp"
 #include "host/renderer.hpp"
 
 namespace host {
@@ -24,15 +21,6 @@ class MemoryRenderer final : public Renderer {
   bool offers_lock = true;
   std::optional<int> quality;  // none until the framework sets one
   bool frame_rate_locked = false;
-};
-
-class MemoryOptions final : public OptionStore {
- public:
-  void set_number(std::string_view name, double value) override {
-    numbers.insert_or_assign(std::string(name), value);
-  }
-
-  std::map<std::string, double, std::less<>> numbers;
 };
 
 class MemoryLocalization final : public Localization {

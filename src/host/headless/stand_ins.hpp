@@ -9,6 +9,9 @@
 #include "host/headless/flat_world.hpp"
 #include "host/headless/headless_app.hpp"
 #include "host/headless/map_server_stand_in.hpp"
+#include "host/headless/memory_options.hpp"
+#include "host/headless/memory_screen.hpp"
+#include "host/headless/memory_shortcuts.hpp"
 #include "host/headless/recording_game.hpp"
 #include "host/headless/recording_lobby.hpp"
 #include "host/headless/scripted_hosts.hpp"
@@ -20,7 +23,7 @@ struct StandIns {
   Services services(Logger& logger, Clock& clock, LaunchArgs& args, Files& files) {
     return {logger,    clock,    args,    files,        game,    page,
             mini_game, renderer, options, localization, session, map_server,
-            app,       controls, &lobby};
+            app,       controls, screen,  shortcuts,    &lobby};
   }
 
   FlatWorld game;
@@ -29,6 +32,8 @@ struct StandIns {
   MemoryRenderer renderer;
   MemoryOptions options;
   MemoryLocalization localization;
+  MemoryScreen screen;
+  MemoryShortcuts shortcuts;
   RecordingLobby lobby;
   RecordingGame session;
   MapServerStandIn map_server;
