@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (installing it when missing) and
-# runs the JSON reader's target for a bounded time.
-#   tools/fuzz.sh [SECONDS]      (default 60)
+# runs each for a bounded time: the JSON reader, the MessagePack unpacker.
+#   tools/fuzz.sh [SECONDS]      (each target; default 60)
 set -euo pipefail
 seconds="${1:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -14,10 +14,18 @@ fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
-cmake --build "$build" --target json_reader_fuzz
+cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz
 corpus="$build/corpus/json_reader"
 mkdir -p "$corpus"
 printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
 printf '%s' '[1,null,3' >"$corpus/seed-open-array"
 printf '%s' '[[[[[[[[[[{"k" : [ ]}]]]]]]]]]]' >"$corpus/seed-nested"
 "$build/bin/json_reader_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"
+
+corpus="$build/corpus/msgpack_unpack"
+mkdir -p "$corpus"
+# {"type": "k", "args": [1, 2.5, true, nil, "x"]}
+printf '\x82\xa4type\xa1k\xa4args\x95\x01\xcb\x40\x04\x00\x00\x00\x00\x00\x00\xc3\xc0\xa1x' \
+  >"$corpus/seed-record"
+printf '\xdd\xff\xff\xff\xff' >"$corpus/seed-forged-length"
+"$build/bin/msgpack_unpack_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"
