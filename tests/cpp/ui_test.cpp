@@ -109,6 +109,39 @@ TEST(Ui, BoundWritesBeforeCreationChangeOnlyTheRecord) {
   EXPECT_EQ(state.eval("ui.bind.named == api and ui.list.named == root"), "true");
 }
 
+// A bound write reaches the host only while the control is the created one
+// under its id; the host knows the id by its text.
+TEST(Ui, BoundWritesReachTheHostOnlyForTheCreatedControl) {
+  struct Case {
+    const char* setup;
+    const char* write;
+    std::vector<std::string> ids;  // of the host writes the write makes
+  };
+  const char* plain = "api.t = 'x'";
+  const Case cases[] = {
+      {"c, api = ui.create(ui.label({name = 'l', bind = {text = 't'}})) tick()", plain, {"ui-1-l"}},
+      {"c, api = ui.create(ui.label({id = 7, bind = {text = 't'}})) tick()", plain, {"7"}},
+      {"c, api = ui.create(ui.label({name = 'l', bind = {text = 't'}})) tick() c:remove()", plain, {}},
+      {R"(c, api = ui.create(ui.label({id = 'same', bind = {text = 't'}})) tick()
+          ui.create(ui.label({id = 'same'})) tick())",
+       plain, {}},
+      // A child's `on_remove` runs while its parent is removed but still mapped.
+      {R"(c, api = ui.create(ui.label({name = 'p', bind = {text = 't'}, ui.panel({name = 'c'})})) tick()
+          c.child[1].on_remove = function() api.t = 'x' end)",
+       "c:remove()", {}},
+  };
+  for (const auto& c : cases) {
+    UiState state;
+    state.run(c.setup);
+    state.controls.clear_record();
+    state.run(c.write);
+    std::vector<std::string> ids;
+    for (const auto& write : state.controls.writes()) ids.push_back(write.id);
+    EXPECT_EQ(ids, c.ids) << c.setup;
+    EXPECT_EQ(state.eval("c.text"), "x") << c.setup;
+  }
+}
+
 TEST(Ui, AFormatAppliesToBindWritesOnly) {
   UiState state;
   state.run(R"(

@@ -19,8 +19,13 @@ std::string raw_text(lua_State* L, int index, const char* key) {
 
 // The text form of a control's id, as the host knows it.
 std::string id_of(lua_State* L, int control) {
-  push_raw(L, control, "id");
-  std::string id = lua_isnil(L, -1) ? std::string() : lua::to_text(L, -1);
+  std::string id;
+  const int type = push_raw(L, control, "id");
+  if (type == LUA_TSTRING) {
+    id = lua::to_view(L, -1);
+  } else if (type != LUA_TNIL) {
+    id = lua::to_text(L, -1);
+  }
   lua_pop(L, 1);
   return id;
 }
@@ -57,19 +62,58 @@ bool holds(lua_State* L, int registry, int control) {
   return same;
 }
 
+CreatedCheck push_created_check(lua_State* L) {
+  lua_pushliteral(L, "removed");
+  lua_pushliteral(L, "id");
+  push_ref(L, data(L).map);
+  const int map = lua_gettop(L);
+  return {map - 2, map - 1, map};
+}
+
+bool push_created_id(lua_State* L, int control, const CreatedCheck& check, std::string_view& id) {
+  control = lua_absindex(L, control);
+  lua_pushvalue(L, check.removed);
+  const bool removed = lua_rawget(L, control) != LUA_TNIL && lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  if (removed) return false;
+  lua_pushvalue(L, check.id);
+  const int type = lua_rawget(L, control);
+  lua_pushvalue(L, -1);
+  lua_rawget(L, check.map);
+  const bool created = lua_rawequal(L, -1, control);
+  lua_pop(L, 1);
+  if (!created) {
+    lua_pop(L, 1);
+    return false;
+  }
+  if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+    id = lua::to_view(L, -1);  // converts the pushed copy only
+  } else {
+    luaL_tolstring(L, -1, nullptr);
+    lua_replace(L, -2);
+    id = lua::to_view(L, -1);
+  }
+  return true;
+}
+
 bool is_created(lua_State* L, int control) {
-  return !raw_flag(L, control, "removed") && holds(L, data(L).map, control);
+  control = lua_absindex(L, control);
+  const int top = lua_gettop(L);
+  std::string_view id;
+  const bool created = push_created_id(L, control, push_created_check(L), id);
+  lua_settop(L, top);
+  return created;
 }
 
 // ---- host calls through the counting proxy -------------------------------
 
-void host_set(lua_State* L, const std::string& id, const char* property, int value) {
+void host_set(lua_State* L, std::string_view id, std::string_view property, int value) {
   ++data(L).calls;
   controls(L).set(id, property, value_at(L, value));
 }
 
 // set_show: only for created ids, and-ed with the control's `_visible`.
-void host_show(lua_State* L, const std::string& id, bool visible) {
+void host_show(lua_State* L, std::string_view id, bool visible) {
   auto& ui = data(L);
   push_ref(L, ui.map);
   lua::push(L, id);

@@ -17,23 +17,28 @@ namespace {
 
 // ---- watch -------------------------------------------------------------
 
-// A property watcher. Upvalues: 1 control, 2 key, 3 format (or nil).
-// Called with (level, value) or (level, sub-keys..., value); the value,
-// formatted when there is a format, is on top when `apply_value` runs.
+// A property watcher. Upvalues: 1 control, 2 key, 3 format (or nil), then
+// what the created check reads. Called with (level, value) or (level,
+// sub-keys..., value); the value, formatted when there is a format, is on
+// top when `apply_value` runs.
+constexpr CreatedCheck kWatcherCheck{lua_upvalueindex(4), lua_upvalueindex(5), lua_upvalueindex(6)};
+
 int apply_value(lua_State* L, int /*status*/, lua_KContext /*ctx*/) {
   const int value = lua_gettop(L);
   const int control = lua_upvalueindex(1);
-  const char* key = lua_tostring(L, lua_upvalueindex(2));
+  const int name = lua_upvalueindex(2);
+  lua_pushvalue(L, name);
   lua_pushvalue(L, value);
-  set_raw(L, control, key);
-  if (!is_created(L, control)) return 0;
-  const std::string id = id_of(L, control);
-  if (std::string_view(key) == "show") {
+  lua_rawset(L, control);
+  std::string_view id;
+  if (!push_created_id(L, control, kWatcherCheck, id)) return 0;
+  const std::string_view key = lua::to_view(L, name);
+  if (key == "show") {
     host_show(L, id, lua_toboolean(L, value));
   } else {
     host_set(L, id, key, value);
   }
-  emit_prop_changed(L, control, lua_upvalueindex(2), value);
+  emit_prop_changed(L, control, name, value);
   return 0;
 }
 
@@ -42,6 +47,22 @@ int property_watcher(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(3));
   lua_pushvalue(L, -2);
   return lua::call<apply_value>(L, 1, 1, 0);
+}
+
+// Pushes the watcher of property `key` of the control (stack indices;
+// `format` 0 for none).
+void push_property_watcher(lua_State* L, int control, int key, int format) {
+  control = lua_absindex(L, control);
+  key = lua_absindex(L, key);
+  lua_pushvalue(L, control);
+  lua_pushvalue(L, key);
+  if (format != 0) {
+    lua_pushvalue(L, format);
+  } else {
+    lua_pushnil(L);
+  }
+  push_created_check(L);
+  lua::push<property_watcher>(L, 6);
 }
 
 // watch(control, template, store, key, format): `key` is the stack index
@@ -68,14 +89,7 @@ void watch_property(lua_State* L, int control, int node, int store, int key, int
   const bool bound = lua_gettable(L, bind) != LUA_TNIL;
   lua_pop(L, 1);
   if (!bound) return;
-  lua_pushvalue(L, control);
-  lua_pushvalue(L, key);
-  if (format != 0) {
-    lua_pushvalue(L, format);
-  } else {
-    lua_pushnil(L);
-  }
-  lua::push<property_watcher>(L, 3);
+  push_property_watcher(L, control, key, format);
   binds::watch(L, store, lua_tostring(L, key));
 }
 

@@ -41,8 +41,12 @@ ControlValue deep_copy(const ControlValue& value) {
 // else replaces.
 void merge_into(ControlValue& target, const ControlValue& value) {
   const ControlTable* incoming = table_of(value);
+  if (!incoming) {
+    target = value;
+    return;
+  }
   auto* existing = std::get_if<std::shared_ptr<ControlTable>>(&target);
-  if (!incoming || !existing || !*existing) {
+  if (!existing || !*existing) {
     target = deep_copy(value);
     return;
   }
@@ -266,14 +270,16 @@ void HeadlessControls::create(std::vector<ControlRecord> batch) {
 }
 
 void HeadlessControls::set(std::string_view id, std::string_view property, ControlValue value) {
-  writes_.push_back({std::string(id), std::string(property), value});
-  auto it = nodes_.find(id);
-  if (it == nodes_.end()) return;
-  auto& properties = it->second.properties;
-  auto entry = properties.find(property);
-  if (entry == properties.end()) entry = properties.emplace(std::string(property), ControlValue{}).first;
-  merge_into(entry->second, value);
-  dirty_ = true;
+  if (auto it = nodes_.find(id); it != nodes_.end()) {
+    auto& properties = it->second.properties;
+    auto entry = properties.lower_bound(property);
+    if (entry == properties.end() || entry->first != property) {
+      entry = properties.emplace_hint(entry, std::string(property), ControlValue{});
+    }
+    merge_into(entry->second, value);
+    dirty_ = true;
+  }
+  writes_.push_back({std::string(id), std::string(property), std::move(value)});
 }
 
 void HeadlessControls::show(std::string_view id, bool visible) {
