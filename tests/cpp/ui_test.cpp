@@ -197,6 +197,38 @@ TEST(Ui, IdsNamesAndNamedCreates) {
   EXPECT_EQ(state.eval("setmetatable({}, getmetatable(a)).id"), "未知");
 }
 
+// The common properties follow the template: given ones are copied, ones
+// the create function set but the template lacks are cleared, and bound ones
+// are watched in the order of the common names; the same whether the
+// template reads through a metatable or not.
+TEST(Ui, CommonPropertiesFollowTheTemplate) {
+  const char* templates[] = {
+      "{opacity = 0.5, clip = true, text = 't', bind = {opacity = 'v', z_index = 'v', clip = 'v', text = 'v'}}",
+      R"(setmetatable({bind = setmetatable({}, {__index = {opacity = 'v', z_index = 'v', clip = 'v', text = 'v'}})},
+                      {__index = {opacity = 0.5, clip = true, text = 't'}}))",
+  };
+  for (const char* tmpl : templates) {
+    UiState state;
+    state.run(R"(
+      ui.label = ui.template(function(t, store)
+        local c = ui.view({type = 'label', image = 'own.png', opacity = 1, color = 'red'})
+        ui.watch(c, t, store, 'text')
+        return c
+      end, 'label')
+    )");
+    state.run(std::string("c, api = ui.create(ui.label(") + tmpl + ")) tick()");
+    EXPECT_EQ(state.eval("tostring(c.image) .. ' ' .. c.opacity .. ' ' .. tostring(c.clip) .. ' ' .. "
+                         "tostring(c.color) .. ' ' .. c.text"),
+              "nil 0.5 true nil t")
+        << tmpl;
+    state.controls.clear_record();
+    state.run("api.v = 1");
+    std::vector<std::string> written;
+    for (const auto& write : state.controls.writes()) written.push_back(write.property);
+    EXPECT_EQ(written, (std::vector<std::string>{"text", "z_index", "clip", "opacity"})) << tmpl;
+  }
+}
+
 TEST(Ui, StaticDefault) {
   struct Case {
     const char* tmpl;

@@ -61,7 +61,8 @@ struct UiData final : host::ControlEvents {
   int binds = LUA_NOREF;      // `bind` of `ui`
   int lists = LUA_NOREF;      // `list` of `ui`
   int root = LUA_NOREF;
-  int common_keys = LUA_NOREF;  // the common property names, as Lua texts
+  int common_keys = LUA_NOREF;   // the common property names, as Lua texts
+  int common_index = LUA_NOREF;  // common property name -> its position
   lua_Integer index = 0;
   std::int64_t calls = 0;
   std::int64_t next_callback = 0;

@@ -3,6 +3,7 @@
 #include "framework/ui/ui_tree.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -280,16 +281,73 @@ int finish_true(lua_State* L, int base) {
 
 // ---- compiling templates ----------------------------------------------
 
+// Whether the value at `index` is a table whose reads are all raw.
+bool plain_table(lua_State* L, int index) {
+  if (!lua_istable(L, index)) return false;
+  if (!lua_getmetatable(L, index)) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+// The common properties of a template without metatables: the same writes
+// and watchers, in the same order, as one `watch_property` per common name,
+// found by walking the few keys the control, the template and its bind
+// record hold. `bind` is 0 when there is no bind record.
+void copy_common_properties(lua_State* L, int control, int node, int store, int bind) {
+  auto& ui = data(L);
+  push_ref(L, ui.common_index);
+  const int common = lua_gettop(L);
+  using Names = std::array<bool, kCommonProperties.size()>;
+  Names held{}, given{}, bound{};
+  // Marks the common names among the string keys of the record at `record`.
+  auto mark = [L, common](int record, Names& names) {
+    lua_pushnil(L);
+    while (lua_next(L, record)) {
+      lua_pop(L, 1);
+      if (lua_type(L, -1) != LUA_TSTRING) continue;
+      lua_pushvalue(L, -1);
+      if (lua_rawget(L, common) == LUA_TNUMBER) names[static_cast<size_t>(lua_tointeger(L, -1) - 1)] = true;
+      lua_pop(L, 1);
+    }
+  };
+  mark(control, held);
+  mark(node, given);
+  if (bind != 0) mark(bind, bound);
+  push_ref(L, ui.common_keys);
+  const int keys = lua_gettop(L);
+  for (size_t i = 0; i < kCommonProperties.size(); ++i) {
+    if (!held[i] && !given[i] && !bound[i]) continue;
+    lua_rawgeti(L, keys, static_cast<lua_Integer>(i + 1));
+    const int key = lua_gettop(L);
+    if (given[i] || held[i]) {
+      lua_pushvalue(L, key);
+      lua_pushvalue(L, key);
+      lua_rawget(L, node);
+      lua_rawset(L, control);
+    }
+    if (bound[i]) {
+      push_property_watcher(L, control, key, 0);
+      binds::watch(L, store, kCommonProperties[i]);
+    }
+    lua_settop(L, keys);
+  }
+  lua_settop(L, common - 1);
+}
+
 // The common part of every builtin control, after its create function.
 void common_part(lua_State* L, int control, int node, int store) {
   const int top = lua_gettop(L);
-  push_ref(L, data(L).common_keys);
-  const int keys = lua_gettop(L);
   const int bind_record = push_bind_record(L, node);
-  for (lua_Integer i = 1; i <= static_cast<lua_Integer>(kCommonProperties.size()); ++i) {
-    lua_rawgeti(L, keys, i);
-    watch_property(L, control, node, store, lua_gettop(L), bind_record, 0);
-    lua_pop(L, 1);
+  if (plain_table(L, node) && (bind_record == 0 || plain_table(L, bind_record))) {
+    copy_common_properties(L, control, node, store, bind_record);
+  } else {
+    push_ref(L, data(L).common_keys);
+    const int keys = lua_gettop(L);
+    for (lua_Integer i = 1; i <= static_cast<lua_Integer>(kCommonProperties.size()); ++i) {
+      lua_rawgeti(L, keys, i);
+      watch_property(L, control, node, store, lua_gettop(L), bind_record, 0);
+      lua_pop(L, 1);
+    }
   }
   lua_settop(L, top);
   lua_getfield(L, node, "name");
