@@ -229,6 +229,27 @@ TEST(Ui, CommonPropertiesFollowTheTemplate) {
   }
 }
 
+TEST(Ui, DeepCopy) {
+  struct Case {
+    const char* body;  // of a function returning what the copy shows
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"return ui.deep_copy(5)", "5"},
+      {"local t = {1, 2, x = 3} local c = ui.deep_copy(t) return c ~= t and c[1] .. c[2] .. c.x .. #c", "1232"},
+      {"local t = {a = {b = {1}}} local c = ui.deep_copy(t) return c.a ~= t.a and c.a.b ~= t.a.b and c.a.b[1]", "1"},
+      {"local t = {} t.self = t local c = ui.deep_copy(t) return c.self == c and c ~= t", "true"},
+      {"local s = {} local c = ui.deep_copy({s, s, {s}}) return c[1] == c[2] and c[3][1] == c[1] and c[1] ~= s",
+       "true"},
+      {"local k = {} local c = ui.deep_copy({[k] = 1}) local ck = next(c) return ck ~= k and c[ck]", "1"},
+      {"local t = {} t[3] = 'c' t[1] = 'a' local c = ui.deep_copy(t) return tostring(c[2]) .. c[1] .. c[3]", "nilac"},
+  };
+  UiState state;
+  for (const auto& c : cases) {
+    EXPECT_EQ(state.eval(std::string("(function() ") + c.body + " end)()"), c.expected) << c.body;
+  }
+}
+
 TEST(Ui, StaticDefault) {
   struct Case {
     const char* tmpl;

@@ -1,5 +1,8 @@
 #include "framework/ui/ui_state.hpp"
 
+#include <algorithm>
+#include <charconv>
+
 #include "framework/ui/control_values.hpp"
 #include "lua/stack.hpp"
 
@@ -232,13 +235,19 @@ void make_view(lua_State* L, int record) {
   auto& ui = data(L);
   ++ui.index;
   if (push_raw(L, record, "id") == LUA_TNIL) {
-    lua_pushliteral(L, "ui-");
-    lua_pushinteger(L, ui.index);
-    lua_pushliteral(L, "-");
-    push_raw(L, record, "name");
-    luaL_tolstring(L, -1, nullptr);
-    lua_remove(L, -2);
-    lua_concat(L, 4);
+    // "ui-<number>-<name>"
+    char number[32];
+    const auto end = std::to_chars(number, number + sizeof number, ui.index).ptr;
+    std::string id = "ui-";
+    id.append(number, end);
+    id += '-';
+    if (push_raw(L, record, "name") == LUA_TSTRING) {
+      id += lua::to_view(L, -1);
+    } else {
+      id += lua::to_text(L, -1);
+    }
+    lua_pop(L, 1);
+    lua::push(L, id);
     set_raw(L, record, "id");
   }
   lua_pop(L, 1);
@@ -269,6 +278,26 @@ void emit_prop_changed(lua_State* L, int /*control*/, int /*property*/, int /*va
 
 // ---- deep copy -----------------------------------------------------------
 
+// The number of entries of the record at `index`; `nests` tells whether a
+// record stands among them (as a key or a value).
+int count_entries(lua_State* L, int index, bool& nests) {
+  int n = 0;
+  nests = false;
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    nests = nests || lua_istable(L, -1) || lua_istable(L, -2);
+    ++n;
+    lua_pop(L, 1);
+  }
+  return n;
+}
+
+// A new record sized for the `n` entries of the record at `index`.
+void push_sized_like(lua_State* L, int index, int n) {
+  const int list = static_cast<int>(std::min<lua_Unsigned>(lua_rawlen(L, index), static_cast<lua_Unsigned>(n)));
+  lua_createtable(L, list, n - list);
+}
+
 // Copies the value at `index`; `seen` maps records to their copies.
 void push_deep_copy(lua_State* L, int index, int seen) {
   index = lua_absindex(L, index);
@@ -279,7 +308,8 @@ void push_deep_copy(lua_State* L, int index, int seen) {
   lua_pushvalue(L, index);
   if (lua_rawget(L, seen) != LUA_TNIL) return;
   lua_pop(L, 1);
-  lua_newtable(L);
+  bool nested = false;
+  push_sized_like(L, index, count_entries(L, index, nested));
   const int copy = lua_gettop(L);
   lua_pushvalue(L, index);
   lua_pushvalue(L, copy);
@@ -293,27 +323,16 @@ void push_deep_copy(lua_State* L, int index, int seen) {
   }
 }
 
-// Whether the record holds a record (as a key or a value).
-bool nests(lua_State* L, int index) {
-  lua_pushnil(L);
-  while (lua_next(L, index)) {
-    if (lua_istable(L, -1) || lua_istable(L, -2)) {
-      lua_pop(L, 2);
-      return true;
-    }
-    lua_pop(L, 1);
-  }
-  return false;
-}
-
 void deep_copy(lua_State* L, int index) {
   index = lua_absindex(L, index);
-  if (!lua_istable(L, index) || !nests(L, index)) {  // no record inside: one level
-    if (!lua_istable(L, index)) {
-      lua_pushvalue(L, index);
-      return;
-    }
-    lua_newtable(L);
+  if (!lua_istable(L, index)) {
+    lua_pushvalue(L, index);
+    return;
+  }
+  bool nested = false;
+  const int n = count_entries(L, index, nested);
+  if (!nested) {  // no record inside: one level
+    push_sized_like(L, index, n);
     lua_pushnil(L);
     while (lua_next(L, index)) {
       lua_pushvalue(L, -2);
