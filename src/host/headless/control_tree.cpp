@@ -243,10 +243,10 @@ void HeadlessControls::detach(const std::string& id) {
 void HeadlessControls::erase_subtree(const std::string& id) {
   auto it = nodes_.find(id);
   if (it == nodes_.end()) return;
-  const std::vector<std::string> children(it->second.children.begin(), it->second.children.end());
-  for (const auto& child : children) erase_subtree(child);
-  std::erase_if(animations_, [&id](const Animation& a) { return a.id == id; });
-  nodes_.erase(id);
+  // Erasing the children leaves this node and its list of them in place.
+  for (const auto& child : it->second.children) erase_subtree(child);
+  if (!animations_.empty()) std::erase_if(animations_, [&id](const Animation& a) { return a.id == id; });
+  nodes_.erase(it);
 }
 
 void HeadlessControls::create(std::vector<ControlRecord> batch) {
@@ -254,16 +254,20 @@ void HeadlessControls::create(std::vector<ControlRecord> batch) {
   ids.reserve(batch.size());
   for (auto& record : batch) {
     ids.push_back(record.id);
-    // A repeated id takes the earlier control's place.
-    if (nodes_.count(record.id)) {
+    auto [it, fresh] = nodes_.try_emplace(record.id);
+    if (!fresh) {  // a repeated id takes the earlier control's place
       detach(record.id);
       erase_subtree(record.id);
+      it = nodes_.try_emplace(record.id).first;
     }
-    const std::string parent = nodes_.count(record.parent) ? record.parent : std::string();
-    Node& node = nodes_[record.id];
+    Node& node = it->second;
     node.type = std::move(record.type);
     node.properties = std::move(record.properties);
-    attach(record.id, node, parent);
+    // Under the named parent when there is one (a control is never its own).
+    auto parent = record.parent == record.id ? nodes_.end() : nodes_.find(record.parent);
+    if (parent != nodes_.end()) node.parent = std::move(record.parent);
+    auto& siblings = parent != nodes_.end() ? parent->second.children : top_;
+    node.place = siblings.insert(siblings.end(), it->first);
   }
   batches_.push_back(std::move(ids));
   dirty_ = true;
