@@ -109,6 +109,39 @@ TEST(Ui, BoundWritesBeforeCreationChangeOnlyTheRecord) {
   EXPECT_EQ(state.eval("ui.bind.named == api and ui.list.named == root"), "true");
 }
 
+// A bound write reaches the host only while the control is the created one
+// under its id; the host knows the id by its text.
+TEST(Ui, BoundWritesReachTheHostOnlyForTheCreatedControl) {
+  struct Case {
+    const char* setup;
+    const char* write;
+    std::vector<std::string> ids;  // of the host writes the write makes
+  };
+  const char* plain = "api.t = 'x'";
+  const Case cases[] = {
+      {"c, api = ui.create(ui.label({name = 'l', bind = {text = 't'}})) tick()", plain, {"ui-1-l"}},
+      {"c, api = ui.create(ui.label({id = 7, bind = {text = 't'}})) tick()", plain, {"7"}},
+      {"c, api = ui.create(ui.label({name = 'l', bind = {text = 't'}})) tick() c:remove()", plain, {}},
+      {R"(c, api = ui.create(ui.label({id = 'same', bind = {text = 't'}})) tick()
+          ui.create(ui.label({id = 'same'})) tick())",
+       plain, {}},
+      // A child's `on_remove` runs while its parent is removed but still mapped.
+      {R"(c, api = ui.create(ui.label({name = 'p', bind = {text = 't'}, ui.panel({name = 'c'})})) tick()
+          c.child[1].on_remove = function() api.t = 'x' end)",
+       "c:remove()", {}},
+  };
+  for (const auto& c : cases) {
+    UiState state;
+    state.run(c.setup);
+    state.controls.clear_record();
+    state.run(c.write);
+    std::vector<std::string> ids;
+    for (const auto& write : state.controls.writes()) ids.push_back(write.id);
+    EXPECT_EQ(ids, c.ids) << c.setup;
+    EXPECT_EQ(state.eval("c.text"), "x") << c.setup;
+  }
+}
+
 TEST(Ui, AFormatAppliesToBindWritesOnly) {
   UiState state;
   state.run(R"(
@@ -162,6 +195,59 @@ TEST(Ui, IdsNamesAndNamedCreates) {
   EXPECT_EQ(state.eval("next(ui.bind) == nil and next(ui.list) == nil"), "true");
   EXPECT_EQ(state.eval("ui.view({}).id"), "ui-11-nil");
   EXPECT_EQ(state.eval("setmetatable({}, getmetatable(a)).id"), "未知");
+}
+
+// The common properties follow the template: given ones are copied, ones
+// the create function set but the template lacks are cleared, and bound ones
+// are watched in the order of the common names; the same whether the
+// template reads through a metatable or not.
+TEST(Ui, CommonPropertiesFollowTheTemplate) {
+  const char* templates[] = {
+      "{opacity = 0.5, clip = true, text = 't', bind = {opacity = 'v', z_index = 'v', clip = 'v', text = 'v'}}",
+      R"(setmetatable({bind = setmetatable({}, {__index = {opacity = 'v', z_index = 'v', clip = 'v', text = 'v'}})},
+                      {__index = {opacity = 0.5, clip = true, text = 't'}}))",
+  };
+  for (const char* tmpl : templates) {
+    UiState state;
+    state.run(R"(
+      ui.label = ui.template(function(t, store)
+        local c = ui.view({type = 'label', image = 'own.png', opacity = 1, color = 'red'})
+        ui.watch(c, t, store, 'text')
+        return c
+      end, 'label')
+    )");
+    state.run(std::string("c, api = ui.create(ui.label(") + tmpl + ")) tick()");
+    EXPECT_EQ(state.eval("tostring(c.image) .. ' ' .. c.opacity .. ' ' .. tostring(c.clip) .. ' ' .. "
+                         "tostring(c.color) .. ' ' .. c.text"),
+              "nil 0.5 true nil t")
+        << tmpl;
+    state.controls.clear_record();
+    state.run("api.v = 1");
+    std::vector<std::string> written;
+    for (const auto& write : state.controls.writes()) written.push_back(write.property);
+    EXPECT_EQ(written, (std::vector<std::string>{"text", "z_index", "clip", "opacity"})) << tmpl;
+  }
+}
+
+TEST(Ui, DeepCopy) {
+  struct Case {
+    const char* body;  // of a function returning what the copy shows
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"return ui.deep_copy(5)", "5"},
+      {"local t = {1, 2, x = 3} local c = ui.deep_copy(t) return c ~= t and c[1] .. c[2] .. c.x .. #c", "1232"},
+      {"local t = {a = {b = {1}}} local c = ui.deep_copy(t) return c.a ~= t.a and c.a.b ~= t.a.b and c.a.b[1]", "1"},
+      {"local t = {} t.self = t local c = ui.deep_copy(t) return c.self == c and c ~= t", "true"},
+      {"local s = {} local c = ui.deep_copy({s, s, {s}}) return c[1] == c[2] and c[3][1] == c[1] and c[1] ~= s",
+       "true"},
+      {"local k = {} local c = ui.deep_copy({[k] = 1}) local ck = next(c) return ck ~= k and c[ck]", "1"},
+      {"local t = {} t[3] = 'c' t[1] = 'a' local c = ui.deep_copy(t) return tostring(c[2]) .. c[1] .. c[3]", "nilac"},
+  };
+  UiState state;
+  for (const auto& c : cases) {
+    EXPECT_EQ(state.eval(std::string("(function() ") + c.body + " end)()"), c.expected) << c.body;
+  }
 }
 
 TEST(Ui, StaticDefault) {

@@ -516,6 +516,12 @@ void make_registries(lua_State* L) {
     lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
   }
   ui.common_keys = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_createtable(L, 0, static_cast<int>(kCommonProperties.size()));
+  for (size_t i = 0; i < kCommonProperties.size(); ++i) {
+    lua_pushinteger(L, static_cast<lua_Integer>(i + 1));
+    lua_setfield(L, -2, kCommonProperties[i]);
+  }
+  ui.common_index = luaL_ref(L, LUA_REGISTRYINDEX);
 
   lua_newtable(L);
   lua::set_functions(L, kControlOperations);

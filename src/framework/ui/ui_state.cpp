@@ -1,5 +1,8 @@
 #include "framework/ui/ui_state.hpp"
 
+#include <algorithm>
+#include <charconv>
+
 #include "framework/ui/control_values.hpp"
 #include "lua/stack.hpp"
 
@@ -19,8 +22,13 @@ std::string raw_text(lua_State* L, int index, const char* key) {
 
 // The text form of a control's id, as the host knows it.
 std::string id_of(lua_State* L, int control) {
-  push_raw(L, control, "id");
-  std::string id = lua_isnil(L, -1) ? std::string() : lua::to_text(L, -1);
+  std::string id;
+  const int type = push_raw(L, control, "id");
+  if (type == LUA_TSTRING) {
+    id = lua::to_view(L, -1);
+  } else if (type != LUA_TNIL) {
+    id = lua::to_text(L, -1);
+  }
   lua_pop(L, 1);
   return id;
 }
@@ -57,19 +65,58 @@ bool holds(lua_State* L, int registry, int control) {
   return same;
 }
 
+CreatedCheck push_created_check(lua_State* L) {
+  lua_pushliteral(L, "removed");
+  lua_pushliteral(L, "id");
+  push_ref(L, data(L).map);
+  const int map = lua_gettop(L);
+  return {map - 2, map - 1, map};
+}
+
+bool push_created_id(lua_State* L, int control, const CreatedCheck& check, std::string_view& id) {
+  control = lua_absindex(L, control);
+  lua_pushvalue(L, check.removed);
+  const bool removed = lua_rawget(L, control) != LUA_TNIL && lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  if (removed) return false;
+  lua_pushvalue(L, check.id);
+  const int type = lua_rawget(L, control);
+  lua_pushvalue(L, -1);
+  lua_rawget(L, check.map);
+  const bool created = lua_rawequal(L, -1, control);
+  lua_pop(L, 1);
+  if (!created) {
+    lua_pop(L, 1);
+    return false;
+  }
+  if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+    id = lua::to_view(L, -1);  // converts the pushed copy only
+  } else {
+    luaL_tolstring(L, -1, nullptr);
+    lua_replace(L, -2);
+    id = lua::to_view(L, -1);
+  }
+  return true;
+}
+
 bool is_created(lua_State* L, int control) {
-  return !raw_flag(L, control, "removed") && holds(L, data(L).map, control);
+  control = lua_absindex(L, control);
+  const int top = lua_gettop(L);
+  std::string_view id;
+  const bool created = push_created_id(L, control, push_created_check(L), id);
+  lua_settop(L, top);
+  return created;
 }
 
 // ---- host calls through the counting proxy -------------------------------
 
-void host_set(lua_State* L, const std::string& id, const char* property, int value) {
+void host_set(lua_State* L, std::string_view id, std::string_view property, int value) {
   ++data(L).calls;
   controls(L).set(id, property, value_at(L, value));
 }
 
 // set_show: only for created ids, and-ed with the control's `_visible`.
-void host_show(lua_State* L, const std::string& id, bool visible) {
+void host_show(lua_State* L, std::string_view id, bool visible) {
   auto& ui = data(L);
   push_ref(L, ui.map);
   lua::push(L, id);
@@ -188,13 +235,19 @@ void make_view(lua_State* L, int record) {
   auto& ui = data(L);
   ++ui.index;
   if (push_raw(L, record, "id") == LUA_TNIL) {
-    lua_pushliteral(L, "ui-");
-    lua_pushinteger(L, ui.index);
-    lua_pushliteral(L, "-");
-    push_raw(L, record, "name");
-    luaL_tolstring(L, -1, nullptr);
-    lua_remove(L, -2);
-    lua_concat(L, 4);
+    // "ui-<number>-<name>"
+    char number[32];
+    const auto end = std::to_chars(number, number + sizeof number, ui.index).ptr;
+    std::string id = "ui-";
+    id.append(number, end);
+    id += '-';
+    if (push_raw(L, record, "name") == LUA_TSTRING) {
+      id += lua::to_view(L, -1);
+    } else {
+      id += lua::to_text(L, -1);
+    }
+    lua_pop(L, 1);
+    lua::push(L, id);
     set_raw(L, record, "id");
   }
   lua_pop(L, 1);
@@ -225,6 +278,26 @@ void emit_prop_changed(lua_State* L, int /*control*/, int /*property*/, int /*va
 
 // ---- deep copy -----------------------------------------------------------
 
+// The number of entries of the record at `index`; `nests` tells whether a
+// record stands among them (as a key or a value).
+int count_entries(lua_State* L, int index, bool& nests) {
+  int n = 0;
+  nests = false;
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    nests = nests || lua_istable(L, -1) || lua_istable(L, -2);
+    ++n;
+    lua_pop(L, 1);
+  }
+  return n;
+}
+
+// A new record sized for the `n` entries of the record at `index`.
+void push_sized_like(lua_State* L, int index, int n) {
+  const int list = static_cast<int>(std::min<lua_Unsigned>(lua_rawlen(L, index), static_cast<lua_Unsigned>(n)));
+  lua_createtable(L, list, n - list);
+}
+
 // Copies the value at `index`; `seen` maps records to their copies.
 void push_deep_copy(lua_State* L, int index, int seen) {
   index = lua_absindex(L, index);
@@ -235,7 +308,8 @@ void push_deep_copy(lua_State* L, int index, int seen) {
   lua_pushvalue(L, index);
   if (lua_rawget(L, seen) != LUA_TNIL) return;
   lua_pop(L, 1);
-  lua_newtable(L);
+  bool nested = false;
+  push_sized_like(L, index, count_entries(L, index, nested));
   const int copy = lua_gettop(L);
   lua_pushvalue(L, index);
   lua_pushvalue(L, copy);
@@ -249,27 +323,16 @@ void push_deep_copy(lua_State* L, int index, int seen) {
   }
 }
 
-// Whether the record holds a record (as a key or a value).
-bool nests(lua_State* L, int index) {
-  lua_pushnil(L);
-  while (lua_next(L, index)) {
-    if (lua_istable(L, -1) || lua_istable(L, -2)) {
-      lua_pop(L, 2);
-      return true;
-    }
-    lua_pop(L, 1);
-  }
-  return false;
-}
-
 void deep_copy(lua_State* L, int index) {
   index = lua_absindex(L, index);
-  if (!lua_istable(L, index) || !nests(L, index)) {  // no record inside: one level
-    if (!lua_istable(L, index)) {
-      lua_pushvalue(L, index);
-      return;
-    }
-    lua_newtable(L);
+  if (!lua_istable(L, index)) {
+    lua_pushvalue(L, index);
+    return;
+  }
+  bool nested = false;
+  const int n = count_entries(L, index, nested);
+  if (!nested) {  // no record inside: one level
+    push_sized_like(L, index, n);
     lua_pushnil(L);
     while (lua_next(L, index)) {
       lua_pushvalue(L, -2);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "framework/guard/guarded_table.hpp"
 #include "framework/support/records.hpp"
@@ -60,7 +61,8 @@ struct UiData final : host::ControlEvents {
   int binds = LUA_NOREF;      // `bind` of `ui`
   int lists = LUA_NOREF;      // `list` of `ui`
   int root = LUA_NOREF;
-  int common_keys = LUA_NOREF;  // the common property names, as Lua texts
+  int common_keys = LUA_NOREF;   // the common property names, as Lua texts
+  int common_index = LUA_NOREF;  // common property name -> its position
   lua_Integer index = 0;
   std::int64_t calls = 0;
   std::int64_t next_callback = 0;
@@ -84,9 +86,23 @@ host::ControlValue value_at(lua_State* L, int index);
 bool holds(lua_State* L, int registry, int control);
 bool is_created(lua_State* L, int control);
 
+// What the created check reads, as stack indices (or upvalue indices of a
+// watcher that keeps them): the texts "removed" and "id" and the map of
+// created controls.
+struct CreatedCheck {
+  int removed;
+  int id;
+  int map;
+};
+// Pushes the three values of the check, the first at the returned indices.
+CreatedCheck push_created_check(lua_State* L);
+// Whether the control is created; when it is, its id is pushed as a text
+// (the host's form of it) and its view returned, else nothing is pushed.
+bool push_created_id(lua_State* L, int control, const CreatedCheck& check, std::string_view& id);
+
 // Host calls through the counting proxy.
-void host_set(lua_State* L, const std::string& id, const char* property, int value);
-void host_show(lua_State* L, const std::string& id, bool visible);
+void host_set(lua_State* L, std::string_view id, std::string_view property, int value);
+void host_show(lua_State* L, std::string_view id, bool visible);
 
 void push_list_copy(lua_State* L, int list);
 void append(lua_State* L, int list, int value);

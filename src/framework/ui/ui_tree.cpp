@@ -3,6 +3,7 @@
 #include "framework/ui/ui_tree.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -17,23 +18,28 @@ namespace {
 
 // ---- watch -------------------------------------------------------------
 
-// A property watcher. Upvalues: 1 control, 2 key, 3 format (or nil).
-// Called with (level, value) or (level, sub-keys..., value); the value,
-// formatted when there is a format, is on top when `apply_value` runs.
+// A property watcher. Upvalues: 1 control, 2 key, 3 format (or nil), then
+// what the created check reads. Called with (level, value) or (level,
+// sub-keys..., value); the value, formatted when there is a format, is on
+// top when `apply_value` runs.
+constexpr CreatedCheck kWatcherCheck{lua_upvalueindex(4), lua_upvalueindex(5), lua_upvalueindex(6)};
+
 int apply_value(lua_State* L, int /*status*/, lua_KContext /*ctx*/) {
   const int value = lua_gettop(L);
   const int control = lua_upvalueindex(1);
-  const char* key = lua_tostring(L, lua_upvalueindex(2));
+  const int name = lua_upvalueindex(2);
+  lua_pushvalue(L, name);
   lua_pushvalue(L, value);
-  set_raw(L, control, key);
-  if (!is_created(L, control)) return 0;
-  const std::string id = id_of(L, control);
-  if (std::string_view(key) == "show") {
+  lua_rawset(L, control);
+  std::string_view id;
+  if (!push_created_id(L, control, kWatcherCheck, id)) return 0;
+  const std::string_view key = lua::to_view(L, name);
+  if (key == "show") {
     host_show(L, id, lua_toboolean(L, value));
   } else {
     host_set(L, id, key, value);
   }
-  emit_prop_changed(L, control, lua_upvalueindex(2), value);
+  emit_prop_changed(L, control, name, value);
   return 0;
 }
 
@@ -42,6 +48,22 @@ int property_watcher(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(3));
   lua_pushvalue(L, -2);
   return lua::call<apply_value>(L, 1, 1, 0);
+}
+
+// Pushes the watcher of property `key` of the control (stack indices;
+// `format` 0 for none).
+void push_property_watcher(lua_State* L, int control, int key, int format) {
+  control = lua_absindex(L, control);
+  key = lua_absindex(L, key);
+  lua_pushvalue(L, control);
+  lua_pushvalue(L, key);
+  if (format != 0) {
+    lua_pushvalue(L, format);
+  } else {
+    lua_pushnil(L);
+  }
+  push_created_check(L);
+  lua::push<property_watcher>(L, 6);
 }
 
 // watch(control, template, store, key, format): `key` is the stack index
@@ -68,14 +90,7 @@ void watch_property(lua_State* L, int control, int node, int store, int key, int
   const bool bound = lua_gettable(L, bind) != LUA_TNIL;
   lua_pop(L, 1);
   if (!bound) return;
-  lua_pushvalue(L, control);
-  lua_pushvalue(L, key);
-  if (format != 0) {
-    lua_pushvalue(L, format);
-  } else {
-    lua_pushnil(L);
-  }
-  lua::push<property_watcher>(L, 3);
+  push_property_watcher(L, control, key, format);
   binds::watch(L, store, lua_tostring(L, key));
 }
 
@@ -266,16 +281,73 @@ int finish_true(lua_State* L, int base) {
 
 // ---- compiling templates ----------------------------------------------
 
+// Whether the value at `index` is a table whose reads are all raw.
+bool plain_table(lua_State* L, int index) {
+  if (!lua_istable(L, index)) return false;
+  if (!lua_getmetatable(L, index)) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+// The common properties of a template without metatables: the same writes
+// and watchers, in the same order, as one `watch_property` per common name,
+// found by walking the few keys the control, the template and its bind
+// record hold. `bind` is 0 when there is no bind record.
+void copy_common_properties(lua_State* L, int control, int node, int store, int bind) {
+  auto& ui = data(L);
+  push_ref(L, ui.common_index);
+  const int common = lua_gettop(L);
+  using Names = std::array<bool, kCommonProperties.size()>;
+  Names held{}, given{}, bound{};
+  // Marks the common names among the string keys of the record at `record`.
+  auto mark = [L, common](int record, Names& names) {
+    lua_pushnil(L);
+    while (lua_next(L, record)) {
+      lua_pop(L, 1);
+      if (lua_type(L, -1) != LUA_TSTRING) continue;
+      lua_pushvalue(L, -1);
+      if (lua_rawget(L, common) == LUA_TNUMBER) names[static_cast<size_t>(lua_tointeger(L, -1) - 1)] = true;
+      lua_pop(L, 1);
+    }
+  };
+  mark(control, held);
+  mark(node, given);
+  if (bind != 0) mark(bind, bound);
+  push_ref(L, ui.common_keys);
+  const int keys = lua_gettop(L);
+  for (size_t i = 0; i < kCommonProperties.size(); ++i) {
+    if (!held[i] && !given[i] && !bound[i]) continue;
+    lua_rawgeti(L, keys, static_cast<lua_Integer>(i + 1));
+    const int key = lua_gettop(L);
+    if (given[i] || held[i]) {
+      lua_pushvalue(L, key);
+      lua_pushvalue(L, key);
+      lua_rawget(L, node);
+      lua_rawset(L, control);
+    }
+    if (bound[i]) {
+      push_property_watcher(L, control, key, 0);
+      binds::watch(L, store, kCommonProperties[i]);
+    }
+    lua_settop(L, keys);
+  }
+  lua_settop(L, common - 1);
+}
+
 // The common part of every builtin control, after its create function.
 void common_part(lua_State* L, int control, int node, int store) {
   const int top = lua_gettop(L);
-  push_ref(L, data(L).common_keys);
-  const int keys = lua_gettop(L);
   const int bind_record = push_bind_record(L, node);
-  for (lua_Integer i = 1; i <= static_cast<lua_Integer>(kCommonProperties.size()); ++i) {
-    lua_rawgeti(L, keys, i);
-    watch_property(L, control, node, store, lua_gettop(L), bind_record, 0);
-    lua_pop(L, 1);
+  if (plain_table(L, node) && (bind_record == 0 || plain_table(L, bind_record))) {
+    copy_common_properties(L, control, node, store, bind_record);
+  } else {
+    push_ref(L, data(L).common_keys);
+    const int keys = lua_gettop(L);
+    for (lua_Integer i = 1; i <= static_cast<lua_Integer>(kCommonProperties.size()); ++i) {
+      lua_rawgeti(L, keys, i);
+      watch_property(L, control, node, store, lua_gettop(L), bind_record, 0);
+      lua_pop(L, 1);
+    }
   }
   lua_settop(L, top);
   lua_getfield(L, node, "name");

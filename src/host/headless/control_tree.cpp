@@ -41,8 +41,12 @@ ControlValue deep_copy(const ControlValue& value) {
 // else replaces.
 void merge_into(ControlValue& target, const ControlValue& value) {
   const ControlTable* incoming = table_of(value);
+  if (!incoming) {
+    target = value;
+    return;
+  }
   auto* existing = std::get_if<std::shared_ptr<ControlTable>>(&target);
-  if (!incoming || !existing || !*existing) {
+  if (!existing || !*existing) {
     target = deep_copy(value);
     return;
   }
@@ -239,10 +243,10 @@ void HeadlessControls::detach(const std::string& id) {
 void HeadlessControls::erase_subtree(const std::string& id) {
   auto it = nodes_.find(id);
   if (it == nodes_.end()) return;
-  const std::vector<std::string> children(it->second.children.begin(), it->second.children.end());
-  for (const auto& child : children) erase_subtree(child);
-  std::erase_if(animations_, [&id](const Animation& a) { return a.id == id; });
-  nodes_.erase(id);
+  // Erasing the children leaves this node and its list of them in place.
+  for (const auto& child : it->second.children) erase_subtree(child);
+  if (!animations_.empty()) std::erase_if(animations_, [&id](const Animation& a) { return a.id == id; });
+  nodes_.erase(it);
 }
 
 void HeadlessControls::create(std::vector<ControlRecord> batch) {
@@ -250,30 +254,36 @@ void HeadlessControls::create(std::vector<ControlRecord> batch) {
   ids.reserve(batch.size());
   for (auto& record : batch) {
     ids.push_back(record.id);
-    // A repeated id takes the earlier control's place.
-    if (nodes_.count(record.id)) {
+    auto [it, fresh] = nodes_.try_emplace(record.id);
+    if (!fresh) {  // a repeated id takes the earlier control's place
       detach(record.id);
       erase_subtree(record.id);
+      it = nodes_.try_emplace(record.id).first;
     }
-    const std::string parent = nodes_.count(record.parent) ? record.parent : std::string();
-    Node& node = nodes_[record.id];
+    Node& node = it->second;
     node.type = std::move(record.type);
     node.properties = std::move(record.properties);
-    attach(record.id, node, parent);
+    // Under the named parent when there is one (a control is never its own).
+    auto parent = record.parent == record.id ? nodes_.end() : nodes_.find(record.parent);
+    if (parent != nodes_.end()) node.parent = std::move(record.parent);
+    auto& siblings = parent != nodes_.end() ? parent->second.children : top_;
+    node.place = siblings.insert(siblings.end(), it->first);
   }
   batches_.push_back(std::move(ids));
   dirty_ = true;
 }
 
 void HeadlessControls::set(std::string_view id, std::string_view property, ControlValue value) {
-  writes_.push_back({std::string(id), std::string(property), value});
-  auto it = nodes_.find(id);
-  if (it == nodes_.end()) return;
-  auto& properties = it->second.properties;
-  auto entry = properties.find(property);
-  if (entry == properties.end()) entry = properties.emplace(std::string(property), ControlValue{}).first;
-  merge_into(entry->second, value);
-  dirty_ = true;
+  if (auto it = nodes_.find(id); it != nodes_.end()) {
+    auto& properties = it->second.properties;
+    auto entry = properties.lower_bound(property);
+    if (entry == properties.end() || entry->first != property) {
+      entry = properties.emplace_hint(entry, std::string(property), ControlValue{});
+    }
+    merge_into(entry->second, value);
+    dirty_ = true;
+  }
+  writes_.push_back({std::string(id), std::string(property), std::move(value)});
 }
 
 void HeadlessControls::show(std::string_view id, bool visible) {
