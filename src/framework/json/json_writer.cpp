@@ -2,13 +2,16 @@
 // Records are tab-indented; objects come in their own iteration order (a
 // `__pairs` metamethod, as ordered maps have) or else sorted by key.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/json/json.hpp"
 #include "framework/text/record_path.hpp"
 #include "framework/text/restoring_top.hpp"
+#include "framework/text/text_buffer.hpp"
 #include "framework/text/text_forms.hpp"
 #include "lua/stack.hpp"
 
@@ -22,30 +25,48 @@ namespace {
 constexpr lua_Integer kDenseLength = 1024;
 constexpr lua_Integer kSparseRatio = 4;
 
-// A key of a record without its own order, as it is sorted.
+// A room keeps a text buffer up to this size for the next text; a larger
+// one is given back once its text is pushed.
+constexpr std::size_t kKeptTextSize = std::size_t{8} << 20;
+
+// The entries of a record wait on the stack while their keys are sorted;
+// stack room is asked for this many entries at a time.
+constexpr int kEntryBatch = 64;
+
+// A text key of a record without its own order, as it is sorted.
+struct TextKey {
+  std::uint64_t head;  // the first 8 bytes, big-endian, zero-padded
+  const char* data;    // the key itself, anchored on the stack
+  std::size_t size;
+  int slot;            // the key's stack index; its value is just above
+};
+
+// A number key of a record without its own order.
 struct Key {
-  bool is_text = false;
-  std::string_view text;   // the key itself, anchored by its record
   bool is_integer = false;
   lua_Integer integer = 0;
   lua_Number real = 0;
-  int slot = 0;            // the key's stack index; its value is just above
-  std::uint64_t head = 0;  // a text's first 8 bytes, big-endian, zero-padded
+  int slot = 0;
 };
 
-std::uint64_t head_of(std::string_view text) {
+std::uint64_t head_of(const char* text, std::size_t size) {
   std::uint64_t head = 0;
-  const std::size_t n = std::min<std::size_t>(text.size(), 8);
-  for (std::size_t i = 0; i < 8; ++i) {
-    head = (head << 8) | (i < n ? static_cast<unsigned char>(text[i]) : 0U);
-  }
+  std::memcpy(&head, text, size < 8 ? size : 8);
+  if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
   return head;
 }
 
-// Texts by bytes; the heads settle most comparisons.
-bool text_less(const Key& a, const Key& b) {
+// Texts by bytes. Equal heads mean equal first bytes, up to the shorter
+// text's end when it has fewer than 8 (the head's zero padding then matches
+// the longer text's bytes, which makes the shorter text its prefix).
+bool text_less(const TextKey& a, const TextKey& b) {
   if (a.head != b.head) return a.head < b.head;
-  return a.text < b.text;
+  const std::size_t common = std::min(a.size, b.size);
+  if (common > 8) {
+    const int order = std::memcmp(a.data + 8, b.data + 8, common - 8);
+    if (order != 0) return order < 0;
+  }
+  return a.size < b.size;
 }
 
 bool number_less(const Key& a, const Key& b) {
@@ -81,11 +102,32 @@ struct Name {
   std::string_view text{};
 };
 
+}  // namespace
+
+// The buffer and the lists one text is written with.
+struct EncodeRoom::Parts {
+  text::TextBuffer out;
+  text::RecordPath path;
+  std::vector<TextKey> texts;  // the text keys of the objects being written, by depth
+  std::vector<Key> numbers;    // their number keys
+
+  void clear() {
+    out.clear();
+    path.clear();
+    texts.clear();
+    numbers.clear();
+  }
+};
+
+EncodeRoom::EncodeRoom() : parts_(std::make_unique<Parts>()) {}
+EncodeRoom::~EncodeRoom() = default;
+
+namespace {
+
 class Writer {
  public:
-  explicit Writer(lua_State* L) : L_(L) {}
-
-  std::string take() { return std::move(out_); }
+  Writer(lua_State* L, EncodeRoom::Parts& parts)
+      : L_(L), out_(parts.out), path_(parts.path), texts_(parts.texts), numbers_(parts.numbers) {}
 
   // Writes the value at absolute stack index `index` at `depth`, as a member
   // under `key` when there is one. Only values for which
@@ -119,32 +161,48 @@ class Writer {
   }
 
  private:
-  void indent(int depth) { out_.append(static_cast<std::size_t>(depth), '\t'); }
+  static char* tabs(char* at, int depth) {
+    std::memset(at, '\t', static_cast<std::size_t>(depth));
+    return at + depth;
+  }
+
+  void indent(int depth) { out_.commit(tabs(out_.room(static_cast<std::size_t>(depth)), depth)); }
 
   void prefix(int depth, Name key) {
-    indent(depth);
-    if (key.index < 0) return;
-    out_.push_back('"');
-    if (key.text.data() != nullptr) {
-      text::append_escaped(out_, key.text, '"');
-    } else if (lua_type(L_, key.index) == LUA_TNUMBER) {
-      number(key.index, false);
+    if (key.index < 0) {
+      indent(depth);
+    } else if (key.text.data() != nullptr) {
+      char* at = out_.room(static_cast<std::size_t>(depth) + 2 * key.text.size() + 4);
+      at = tabs(at, depth);
+      *at++ = '"';
+      at = text::write_escaped(at, key.text, '"');
+      std::memcpy(at, "\" : ", 4);
+      out_.commit(at + 4);
     } else {
-      text::append_escaped(out_, lua::to_view(L_, key.index), '"');
+      indent(depth);
+      out_.push_back('"');
+      if (lua_type(L_, key.index) == LUA_TNUMBER) {
+        number(key.index, false);
+      } else {
+        const std::string_view text = lua::to_view(L_, key.index);
+        out_.commit(text::write_escaped(out_.room(2 * text.size()), text, '"'));
+      }
+      out_.append("\" : ");
     }
-    out_.append("\" : ");
   }
 
   void quoted(std::string_view s) {
-    out_.push_back('"');
-    text::append_escaped(out_, s, '"');
-    out_.push_back('"');
+    char* at = out_.room(2 * s.size() + 2);
+    *at++ = '"';
+    at = text::write_escaped(at, s, '"');
+    *at++ = '"';
+    out_.commit(at);
   }
 
   // Values: infinities and not-a-number as 0. Keys: the plain number text.
   void number(int index, bool as_value) {
     if (lua_isinteger(L_, index)) {
-      text::append_integer(out_, lua_tointeger(L_, index));
+      out_.commit(text::write_integer(out_.room(text::kNumberTextSize), lua_tointeger(L_, index)));
       return;
     }
     char buffer[text::kNumberTextSize];
@@ -156,8 +214,13 @@ class Writer {
   // but the last is followed by a comma.
   struct Separator {
     bool any = false;
-    void next(std::string& out) {
-      if (any) out.append(",\n");
+    void next(text::TextBuffer& out) {
+      if (any) {
+        char* at = out.room(2);
+        at[0] = ',';
+        at[1] = '\n';
+        out.commit(at + 2);
+      }
       any = true;
     }
   };
@@ -196,18 +259,21 @@ class Writer {
 
   void open(int depth, Name key, char bracket) {
     prefix(depth, key);
-    out_.push_back(bracket);
-    out_.push_back('\n');
+    char* at = out_.room(2);
+    at[0] = bracket;
+    at[1] = '\n';
+    out_.commit(at + 2);
   }
 
   void close(int depth, const Separator& separator, char bracket) {
-    if (separator.any) out_.push_back('\n');
-    indent(depth);
-    out_.push_back(bracket);
+    char* at = out_.room(static_cast<std::size_t>(depth) + 2);
+    if (separator.any) *at++ = '\n';
+    at = tabs(at, depth);
+    *at++ = bracket;
+    out_.commit(at);
   }
 
-  void element(int value_index, int depth, Separator& separator) {
-    const int type = lua_type(L_, value_index);
+  void element(int value_index, int type, int depth, Separator& separator) {
     if (!writable(type)) return;
     separator.next(out_);
     value(value_index, type, depth + 1, Name{});
@@ -222,12 +288,15 @@ class Writer {
     lua_pushnil(L_);
     while (lua_next(L_, index) != 0) {
       lua_pop(L_, 1);
-      if (lua_isinteger(L_, -1) && lua_tointeger(L_, -1) > 0) {
-        highest = std::max(highest, lua_tointeger(L_, -1));
-        ++positions;
-      } else {
-        named = true;
+      if (lua_isinteger(L_, -1)) {
+        const lua_Integer position = lua_tointeger(L_, -1);
+        if (position > 0) {
+          highest = std::max(highest, position);
+          ++positions;
+          continue;
+        }
       }
+      named = true;
     }
     if (highest > kDenseLength && highest / kSparseRatio > positions) {
       throw WriteError("json: a list too sparse to write (highest position " +
@@ -236,16 +305,16 @@ class Writer {
     }
     open(depth, key, '[');
     Separator separator;
+    const int slot = lua_gettop(L_) + 1;
     for (lua_Integer position = 1; position <= highest; ++position) {
-      lua_rawgeti(L_, index, position);
-      element(lua_gettop(L_), depth, separator);
+      element(slot, lua_rawgeti(L_, index, position), depth, separator);
       lua_pop(L_, 1);
     }
     if (named) {
       lua_pushnil(L_);
       while (lua_next(L_, index) != 0) {
         const bool positional = lua_isinteger(L_, -2) && lua_tointeger(L_, -2) > 0;
-        if (!positional) element(lua_gettop(L_), depth, separator);
+        if (!positional) element(slot + 1, lua_type(L_, slot + 1), depth, separator);
         lua_pop(L_, 1);
       }
     }
@@ -304,77 +373,121 @@ class Writer {
   }
 
   // The entries wait on the stack, key and value side by side, while their
-  // keys are sorted; the sort list is one vector shared by all depths.
+  // keys are sorted; the key lists are shared by all depths.
   void sorted_object(int index, int depth, Name key) {
-    const std::size_t first = keys_.size();
+    const std::size_t first_text = texts_.size();
+    const std::size_t first_number = numbers_.size();
     const int top = lua_gettop(L_);
-    bool texts = false;
-    bool numbers = false;
+    int slot = top + 1;  // of the next entry's key
+    int spare = 0;       // entries the stack has room for
     lua_pushnil(L_);
     while (lua_next(L_, index) != 0) {
-      Key k;
-      k.slot = lua_gettop(L_) - 1;
-      switch (lua_type(L_, k.slot)) {
-        case LUA_TSTRING:
-          k.is_text = true;
-          k.text = lua::to_view(L_, k.slot);
-          k.head = head_of(k.text);
-          texts = true;
+      switch (lua_type(L_, slot)) {
+        case LUA_TSTRING: {
+          std::size_t size = 0;
+          const char* text = lua_tolstring(L_, slot, &size);
+          texts_.push_back(TextKey{head_of(text, size), text, size, slot});
           break;
-        case LUA_TNUMBER:
-          k.is_integer = lua_isinteger(L_, k.slot);
+        }
+        case LUA_TNUMBER: {
+          Key k;
+          k.slot = slot;
+          k.is_integer = lua_isinteger(L_, slot);
           if (k.is_integer) {
-            k.integer = lua_tointeger(L_, k.slot);
+            k.integer = lua_tointeger(L_, slot);
           } else {
-            k.real = lua_tonumber(L_, k.slot);
+            k.real = lua_tonumber(L_, slot);
           }
-          numbers = true;
+          numbers_.push_back(k);
           break;
+        }
         default:
-          check_key(L_, k.slot);  // raises
+          check_key(L_, slot);  // raises
           break;
       }
-      keys_.push_back(k);
-      if (!lua_checkstack(L_, 4)) throw WriteError("json: a record too large to write");
-      lua_pushvalue(L_, k.slot);
+      if (spare == 0) {
+        if (lua_checkstack(L_, 2 * kEntryBatch + 4)) {
+          spare = kEntryBatch;
+        } else if (lua_checkstack(L_, 4)) {
+          spare = 1;
+        } else {
+          throw WriteError("json: a record too large to write");
+        }
+      }
+      --spare;
+      lua_pushvalue(L_, slot);
+      slot += 2;
     }
+    const bool texts = texts_.size() != first_text;
+    const bool numbers = numbers_.size() != first_number;
     if (texts && numbers) {
       throw WriteError("json: the keys of a record mix texts and numbers and cannot be ordered");
     }
-    const auto begin = keys_.begin() + static_cast<std::ptrdiff_t>(first);
-    if (texts) {
-      std::sort(begin, keys_.end(), text_less);
-    } else {
-      std::sort(begin, keys_.end(), number_less);
-    }
     open(depth, key, '{');
     Separator separator;
-    const std::size_t last = keys_.size();
-    for (std::size_t i = first; i < last; ++i) {
-      const Key& k = keys_[i];
-      member(Name{k.slot, k.text}, k.slot + 1, depth, separator);
+    if (texts) {
+      const auto begin = texts_.begin() + static_cast<std::ptrdiff_t>(first_text);
+      std::sort(begin, texts_.end(), text_less);
+      const std::size_t last = texts_.size();
+      for (std::size_t i = first_text; i < last; ++i) {
+        const TextKey& k = texts_[i];
+        member(Name{k.slot, std::string_view(k.data, k.size)}, k.slot + 1, depth, separator);
+      }
+      texts_.resize(first_text);
+    } else {
+      const auto begin = numbers_.begin() + static_cast<std::ptrdiff_t>(first_number);
+      std::sort(begin, numbers_.end(), number_less);
+      const std::size_t last = numbers_.size();
+      for (std::size_t i = first_number; i < last; ++i) {
+        member(Name{numbers_[i].slot}, numbers_[i].slot + 1, depth, separator);
+      }
+      numbers_.resize(first_number);
     }
-    keys_.resize(first);
     lua_settop(L_, top);
     close(depth, separator, '}');
   }
 
   lua_State* L_;
-  std::string out_;
-  text::RecordPath path_;
-  std::vector<Key> keys_;  // the keys of the objects being written, by depth
+  text::TextBuffer& out_;
+  text::RecordPath& path_;
+  std::vector<TextKey>& texts_;
+  std::vector<Key>& numbers_;
 };
+
+// The text of the value at absolute `index`, in the room's buffer.
+std::string_view written(lua_State* L, int index, EncodeRoom::Parts& parts) {
+  parts.clear();
+  if (lua_isnil(L, index) || lua_isnone(L, index)) return "nil";
+  return text::restoring_top(L, [&] {
+    Writer writer(L, parts);
+    if (writable(lua_type(L, index))) writer.value(index, 0, Name{});
+    return parts.out.view();
+  });
+}
 
 }  // namespace
 
 std::string encode(lua_State* L, int index) {
+  EncodeRoom::Parts parts;
+  return std::string(written(L, lua_absindex(L, index), parts));
+}
+
+void push_encoded(lua_State* L, int index, EncodeRoom& room) {
+  if (room.busy_) {
+    EncodeRoom own;
+    push_encoded(L, index, own);
+    return;
+  }
   index = lua_absindex(L, index);
-  if (lua_isnil(L, index) || lua_isnone(L, index)) return "nil";
-  return text::restoring_top(L, [&] {
-    Writer writer(L);
-    if (writable(lua_type(L, index))) writer.value(index, 0, Name{});
-    return writer.take();
-  });
+  struct Busy {
+    explicit Busy(EncodeRoom& r) : room(r) { room.busy_ = true; }
+    ~Busy() {
+      room.busy_ = false;
+      room.parts_->out.clear(kKeptTextSize);
+    }
+    EncodeRoom& room;
+  } busy(room);
+  lua::push(L, written(L, index, *room.parts_));
 }
 
 }  // namespace framework::json

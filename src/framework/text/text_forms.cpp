@@ -27,10 +27,13 @@ std::string_view json_real_text(double value, char (&buffer)[kNumberTextSize]) {
   return real_text(value, buffer);
 }
 
+char* write_integer(char* out, std::int64_t value) {
+  return std::to_chars(out, out + kNumberTextSize, value).ptr;
+}
+
 void append_integer(std::string& out, std::int64_t value) {
   char buffer[kNumberTextSize];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
+  out.append(buffer, write_integer(buffer, value));
 }
 
 namespace {
@@ -68,28 +71,50 @@ bool may_need_escape(std::uint64_t word, std::uint64_t quotes) {
 
 }  // namespace
 
-void append_escaped(std::string& out, std::string_view text, char quote) {
+char* write_escaped(char* out, std::string_view text, char quote) {
   const auto& table = quote == '\'' ? kSingleQuoted : kDoubleQuoted;
   const std::uint64_t quotes = kOnes * static_cast<unsigned char>(quote);
+  const auto put = [&table](char* at, char c) {
+    const char letter = table[static_cast<unsigned char>(c)];
+    if (letter == 0) {
+      *at = c;
+      return at + 1;
+    }
+    at[0] = '\\';
+    at[1] = letter;
+    return at + 2;
+  };
   const char* p = text.data();
   const char* const end = p + text.size();
-  const char* run = p;
-  while (p != end) {
-    std::uint64_t word;
-    while (end - p >= 8) {
-      std::memcpy(&word, p, sizeof word);
-      if (may_need_escape(word, quotes)) break;
-      p += 8;
+  std::uint64_t word;
+  while (end - p >= 8) {
+    std::memcpy(&word, p, sizeof word);
+    if (may_need_escape(word, quotes)) {
+      for (int i = 0; i < 8; ++i) out = put(out, p[i]);
+    } else {
+      std::memcpy(out, p, sizeof word);
+      out += 8;
     }
-    const char* const stop = end - p >= 8 ? p + 8 : end;
-    while (p != stop && table[static_cast<unsigned char>(*p)] == 0) ++p;
-    if (p == stop) continue;
-    out.append(run, p);
-    out.push_back('\\');
-    out.push_back(table[static_cast<unsigned char>(*p)]);
-    run = ++p;
+    p += 8;
   }
-  out.append(run, end);
+  // The last bytes, padded with spaces, which need no escape.
+  const auto rest = static_cast<std::size_t>(end - p);
+  word = kOnes * ' ';
+  if (rest != 0) std::memcpy(&word, p, rest);
+  if (may_need_escape(word, quotes)) {
+    while (p != end) out = put(out, *p++);
+  } else if (rest != 0) {
+    std::memcpy(out, p, rest);
+    out += rest;
+  }
+  return out;
+}
+
+void append_escaped(std::string& out, std::string_view text, char quote) {
+  const std::size_t size = out.size();
+  out.resize(size + 2 * text.size());
+  char* const end = write_escaped(out.data() + size, text, quote);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 }  // namespace framework::text
