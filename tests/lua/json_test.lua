@@ -125,6 +125,24 @@ t.case('the writer chooses object or array and orders keys', function()
     t.eq(encode(), 'nil')
 end)
 
+t.case('the writer orders text keys by their bytes', function()
+    -- Keys that share long beginnings, prefixes of each other, zero bytes,
+    -- and bytes above 0x7f, in the order they must come out.
+    local ordered = {
+        '', 'Z', 'a', 'a\0', 'a\0\0', 'a\0b', 'aaaaaaa', 'aaaaaaaa', 'aaaaaaaa\0',
+        'aaaaaaaaa', 'aaaaaaaab', 'profil', 'profile', 'profile_', 'profile_background_color',
+        'profile_background_image_url', 'profile_background_image_url_https',
+        'profile_image_url', 'profile_image_url_https', 'z', '\127', '\128', '\195\169',
+    }
+    local record = {}
+    for i = #ordered, 1, -1 do record[ordered[i]] = i end
+    local order = {}
+    for place in encode(record):gmatch(' : (%d+)') do order[#order + 1] = tonumber(place) end
+    local expected = {}
+    for i = 1, #ordered do expected[i] = i end
+    t.eq(order, expected)
+end)
+
 t.case('the writer writes numbers, texts and booleans in their forms', function()
     local cases = {
         {3, '3'}, {-7, '-7'}, {math.maxinteger, '9223372036854775807'},

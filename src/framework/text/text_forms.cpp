@@ -1,6 +1,7 @@
 #include "framework/text/text_forms.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -60,13 +61,21 @@ namespace {
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
 
-// Whether any byte of the word is below 0x20 (tab, carriage return and line
-// feed among them), a backslash or the quote; a word of none of them goes
-// out whole.
-bool may_need_escape(std::uint64_t word, std::uint64_t quotes) {
+// The high bit of each byte of the word that is below 0x20 (tab, carriage
+// return and line feed among them), a backslash or the quote. Bytes above
+// the first such byte (in significance) may be marked wrongly; the lowest
+// mark is exact, and a word without marks goes out whole.
+std::uint64_t escape_marks(std::uint64_t word, std::uint64_t quotes) {
   const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
   const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighs;
-  return (below_space | has_zero(word ^ quotes) | has_zero(word ^ (kOnes * '\\'))) != 0;
+  return below_space | has_zero(word ^ quotes) | has_zero(word ^ (kOnes * '\\'));
+}
+
+// The number of bytes before the first marked one (or one marked wrongly,
+// which then goes out unchanged).
+int unmarked_bytes(std::uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(marks) / 8;
+  return std::countl_zero(marks) / 8;
 }
 
 }  // namespace
@@ -86,27 +95,24 @@ char* write_escaped(char* out, std::string_view text, char quote) {
   };
   const char* p = text.data();
   const char* const end = p + text.size();
-  std::uint64_t word;
+  // Eight bytes at a time: the word is stored whole, and the cursors move
+  // past its unmarked bytes. With eight bytes or more still to read there is
+  // room for sixteen more, so the store stays inside the room.
   while (end - p >= 8) {
+    std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    if (may_need_escape(word, quotes)) {
-      for (int i = 0; i < 8; ++i) out = put(out, p[i]);
-    } else {
-      std::memcpy(out, p, sizeof word);
+    std::memcpy(out, &word, sizeof word);
+    const std::uint64_t marks = escape_marks(word, quotes);
+    if (marks == 0) {
       out += 8;
+      p += 8;
+      continue;
     }
-    p += 8;
+    const int clean = unmarked_bytes(marks);
+    out = put(out + clean, p[clean]);
+    p += clean + 1;
   }
-  // The last bytes, padded with spaces, which need no escape.
-  const auto rest = static_cast<std::size_t>(end - p);
-  word = kOnes * ' ';
-  if (rest != 0) std::memcpy(&word, p, rest);
-  if (may_need_escape(word, quotes)) {
-    while (p != end) out = put(out, *p++);
-  } else if (rest != 0) {
-    std::memcpy(out, p, rest);
-    out += rest;
-  }
+  while (p != end) out = put(out, *p++);
   return out;
 }
 
