@@ -51,9 +51,15 @@ struct Key {
 
 std::uint64_t head_of(const char* text, std::size_t size) {
   std::uint64_t head = 0;
-  std::memcpy(&head, text, size < 8 ? size : 8);
-  if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
-  return head;
+  if (size >= 8) {
+    std::memcpy(&head, text, sizeof head);
+    if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
+    return head;
+  }
+  // Byte by byte in a register: a short copy into memory read back whole
+  // would stall.
+  for (std::size_t i = 0; i < size; ++i) head = (head << 8) | static_cast<unsigned char>(text[i]);
+  return size == 0 ? 0 : head << (8 * (8 - size));
 }
 
 // Texts by bytes. Equal heads mean equal first bytes, up to the shorter
@@ -95,13 +101,6 @@ bool writable(int type) {
   }
 }
 
-// The key of the member being written: its stack index (-1 for none) and,
-// when it is a text already read, that text.
-struct Name {
-  int index = -1;
-  std::string_view text{};
-};
-
 }  // namespace
 
 // The buffer and the lists one text is written with.
@@ -129,31 +128,26 @@ class Writer {
   Writer(lua_State* L, EncodeRoom::Parts& parts)
       : L_(L), out_(parts.out), path_(parts.path), texts_(parts.texts), numbers_(parts.numbers) {}
 
-  // Writes the value at absolute stack index `index` at `depth`, as a member
-  // under `key` when there is one. Only values for which
-  // writable() holds are passed here.
-  void value(int index, int depth, Name key) { value(index, lua_type(L_, index), depth, key); }
-
-  void value(int index, int type, int depth, Name key) {
+  // Writes the value at absolute stack index `index`, of the given type,
+  // for which writable() holds; a record's lines are indented one step
+  // deeper than `depth`, its closing bracket at `depth`. Whatever comes
+  // before the value on its line (indent, name) is written already.
+  void value(int index, int type, int depth) {
     switch (type) {
       case LUA_TNIL:
-        prefix(depth, key);
         out_.append("null");
         break;
       case LUA_TBOOLEAN:
-        prefix(depth, key);
         out_.append(lua_toboolean(L_, index) ? "true" : "false");
         break;
       case LUA_TNUMBER:
-        prefix(depth, key);
         number(index, true);
         break;
       case LUA_TSTRING:
-        prefix(depth, key);
         quoted(lua::to_view(L_, index));
         break;
       case LUA_TTABLE:
-        record(index, depth, key);
+        record(index, depth);
         break;
       default:
         break;
@@ -166,29 +160,49 @@ class Writer {
     return at + depth;
   }
 
-  void indent(int depth) { out_.commit(tabs(out_.room(static_cast<std::size_t>(depth)), depth)); }
-
-  void prefix(int depth, Name key) {
-    if (key.index < 0) {
-      indent(depth);
-    } else if (key.text.data() != nullptr) {
-      char* at = out_.room(static_cast<std::size_t>(depth) + 2 * key.text.size() + 4);
-      at = tabs(at, depth);
-      *at++ = '"';
-      at = text::write_escaped(at, key.text, '"');
-      std::memcpy(at, "\" : ", 4);
-      out_.commit(at + 4);
-    } else {
-      indent(depth);
-      out_.push_back('"');
-      if (lua_type(L_, key.index) == LUA_TNUMBER) {
-        number(key.index, false);
-      } else {
-        const std::string_view text = lua::to_view(L_, key.index);
-        out_.commit(text::write_escaped(out_.room(2 * text.size()), text, '"'));
+  // Separates the members (or elements) of one record: every one written
+  // but the last is followed by a comma.
+  struct Separator {
+    bool any = false;
+    char* next(char* at) {
+      if (any) {
+        at[0] = ',';
+        at[1] = '\n';
+        at += 2;
       }
-      out_.append("\" : ");
+      any = true;
+      return at;
     }
+  };
+
+  // The separator and indent of an element of a list at `depth`.
+  void element_start(int depth, Separator& separator) {
+    char* at = separator.next(out_.room(static_cast<std::size_t>(depth) + 2));
+    out_.commit(tabs(at, depth));
+  }
+
+  // The separator, indent and name of a member of an object at `depth`.
+  void member_start(int depth, Separator& separator, const char* key, std::size_t size) {
+    char* at = separator.next(out_.room(static_cast<std::size_t>(depth) + 2 * size + 6));
+    at = tabs(at, depth);
+    *at++ = '"';
+    at = text::write_escaped(at, std::string_view(key, size), '"');
+    std::memcpy(at, "\" : ", 4);
+    out_.commit(at + 4);
+  }
+
+  // As member_start, with the key at stack index `key`: a number is named
+  // by its plain number text.
+  void member_start(int depth, Separator& separator, int key) {
+    if (lua_type(L_, key) != LUA_TNUMBER) {
+      const std::string_view text = lua::to_view(L_, key);
+      member_start(depth, separator, text.data(), text.size());
+      return;
+    }
+    element_start(depth, separator);
+    out_.push_back('"');
+    number(key, false);
+    out_.append("\" : ");
   }
 
   void quoted(std::string_view s) {
@@ -210,21 +224,6 @@ class Writer {
     out_.append(as_value ? text::json_real_text(real, buffer) : text::real_text(real, buffer));
   }
 
-  // Separates the members (or elements) of one record: every one written
-  // but the last is followed by a comma.
-  struct Separator {
-    bool any = false;
-    void next(text::TextBuffer& out) {
-      if (any) {
-        char* at = out.room(2);
-        at[0] = ',';
-        at[1] = '\n';
-        out.commit(at + 2);
-      }
-      any = true;
-    }
-  };
-
   void enter(int index) {
     switch (path_.enter(lua_topointer(L_, index))) {
       case text::RecordPath::Entry::entered: break;
@@ -237,28 +236,27 @@ class Writer {
     if (!lua_checkstack(L_, 8)) throw WriteError("json: records nested too deeply");
   }
 
-  void record(int index, int depth, Name key) {
+  void record(int index, int depth) {
     enter(index);
     const bool list = lua_rawgeti(L_, index, 1) != LUA_TNIL;
     lua_pop(L_, 1);
     if (list) {
-      array(index, depth, key);
+      array(index, depth);
     } else if (luaL_getmetafield(L_, index, "__pairs") != LUA_TNIL) {
-      own_order_object(index, depth, key);  // pops the metamethod
+      own_order_object(index, depth);  // pops the metamethod
     } else {
       lua_pushnil(L_);
       if (lua_next(L_, index) == 0) {
-        array(index, depth, key);  // the empty record
+        array(index, depth);  // the empty record
       } else {
         lua_pop(L_, 2);
-        sorted_object(index, depth, key);
+        sorted_object(index, depth);
       }
     }
     path_.leave();
   }
 
-  void open(int depth, Name key, char bracket) {
-    prefix(depth, key);
+  void open(char bracket) {
     char* at = out_.room(2);
     at[0] = bracket;
     at[1] = '\n';
@@ -275,13 +273,13 @@ class Writer {
 
   void element(int value_index, int type, int depth, Separator& separator) {
     if (!writable(type)) return;
-    separator.next(out_);
-    value(value_index, type, depth + 1, Name{});
+    element_start(depth + 1, separator);
+    value(value_index, type, depth + 1);
   }
 
   // Positions 1 to the highest positive integer key, holes as null, then
   // the values of the other entries without their names.
-  void array(int index, int depth, Name key) {
+  void array(int index, int depth) {
     lua_Integer highest = 0;
     lua_Integer positions = 0;
     bool named = false;
@@ -303,7 +301,7 @@ class Writer {
                        std::to_string(highest) + ", " + std::to_string(positions) +
                        " elements)");
     }
-    open(depth, key, '[');
+    open('[');
     Separator separator;
     const int slot = lua_gettop(L_) + 1;
     for (lua_Integer position = 1; position <= highest; ++position) {
@@ -321,13 +319,6 @@ class Writer {
     close(depth, separator, ']');
   }
 
-  void member(Name key, int value_index, int depth, Separator& separator) {
-    const int type = lua_type(L_, value_index);
-    if (!writable(type)) return;
-    separator.next(out_);
-    value(value_index, type, depth + 1, key);
-  }
-
   static void check_key(lua_State* L, int key) {
     const int type = lua_type(L, key);
     if (type != LUA_TSTRING && type != LUA_TNUMBER) {
@@ -338,7 +329,7 @@ class Writer {
 
   // Through the record's __pairs (on top of the stack). An empty iteration
   // writes the empty record.
-  void own_order_object(int index, int depth, Name key) {
+  void own_order_object(int index, int depth) {
     lua_pushvalue(L_, index);
     lua_call(L_, 1, 3);  // iterator, state, control
     const int iterator = lua_gettop(L_) - 2;
@@ -356,10 +347,14 @@ class Writer {
       const int k = lua_gettop(L_) - 1;
       check_key(L_, k);
       if (!opened) {
-        open(depth, key, '{');
+        open('{');
         opened = true;
       }
-      member(Name{k}, k + 1, depth, separator);
+      const int type = lua_type(L_, k + 1);
+      if (writable(type)) {
+        member_start(depth + 1, separator, k);
+        value(k + 1, type, depth + 1);
+      }
       lua_pop(L_, 1);
       lua_replace(L_, iterator + 2);
     }
@@ -367,14 +362,14 @@ class Writer {
     if (opened) {
       close(depth, separator, '}');
     } else {
-      open(depth, key, '[');
+      open('[');
       close(depth, separator, ']');
     }
   }
 
   // The entries wait on the stack, key and value side by side, while their
   // keys are sorted; the key lists are shared by all depths.
-  void sorted_object(int index, int depth, Name key) {
+  void sorted_object(int index, int depth) {
     const std::size_t first_text = texts_.size();
     const std::size_t first_number = numbers_.size();
     const int top = lua_gettop(L_);
@@ -423,7 +418,7 @@ class Writer {
     if (texts && numbers) {
       throw WriteError("json: the keys of a record mix texts and numbers and cannot be ordered");
     }
-    open(depth, key, '{');
+    open('{');
     Separator separator;
     if (texts) {
       const auto begin = texts_.begin() + static_cast<std::ptrdiff_t>(first_text);
@@ -431,7 +426,10 @@ class Writer {
       const std::size_t last = texts_.size();
       for (std::size_t i = first_text; i < last; ++i) {
         const TextKey& k = texts_[i];
-        member(Name{k.slot, std::string_view(k.data, k.size)}, k.slot + 1, depth, separator);
+        const int type = lua_type(L_, k.slot + 1);
+        if (!writable(type)) continue;
+        member_start(depth + 1, separator, k.data, k.size);
+        value(k.slot + 1, type, depth + 1);
       }
       texts_.resize(first_text);
     } else {
@@ -439,7 +437,11 @@ class Writer {
       std::sort(begin, numbers_.end(), number_less);
       const std::size_t last = numbers_.size();
       for (std::size_t i = first_number; i < last; ++i) {
-        member(Name{numbers_[i].slot}, numbers_[i].slot + 1, depth, separator);
+        const int key = numbers_[i].slot;
+        const int type = lua_type(L_, key + 1);
+        if (!writable(type)) continue;
+        member_start(depth + 1, separator, key);
+        value(key + 1, type, depth + 1);
       }
       numbers_.resize(first_number);
     }
@@ -460,7 +462,8 @@ std::string_view written(lua_State* L, int index, EncodeRoom::Parts& parts) {
   if (lua_isnil(L, index) || lua_isnone(L, index)) return "nil";
   return text::restoring_top(L, [&] {
     Writer writer(L, parts);
-    if (writable(lua_type(L, index))) writer.value(index, 0, Name{});
+    const int type = lua_type(L, index);
+    if (writable(type)) writer.value(index, type, 0);
     return parts.out.view();
   });
 }
