@@ -249,8 +249,7 @@ class Writer {
       if (lua_next(L_, index) == 0) {
         array(index, depth);  // the empty record
       } else {
-        lua_pop(L_, 2);
-        sorted_object(index, depth);
+        sorted_object(index, depth);  // from the first entry, on top
       }
     }
     path_.leave();
@@ -368,15 +367,15 @@ class Writer {
   }
 
   // The entries wait on the stack, key and value side by side, while their
-  // keys are sorted; the key lists are shared by all depths.
+  // keys are sorted; the key lists are shared by all depths. The first
+  // entry, from lua_next, is on top of the stack.
   void sorted_object(int index, int depth) {
     const std::size_t first_text = texts_.size();
     const std::size_t first_number = numbers_.size();
-    const int top = lua_gettop(L_);
-    int slot = top + 1;  // of the next entry's key
+    const int top = lua_gettop(L_) - 2;
+    int slot = top + 1;  // of the entry's key
     int spare = 0;       // entries the stack has room for
-    lua_pushnil(L_);
-    while (lua_next(L_, index) != 0) {
+    do {
       switch (lua_type(L_, slot)) {
         case LUA_TSTRING: {
           std::size_t size = 0;
@@ -412,7 +411,7 @@ class Writer {
       --spare;
       lua_pushvalue(L_, slot);
       slot += 2;
-    }
+    } while (lua_next(L_, index) != 0);
     const bool texts = texts_.size() != first_text;
     const bool numbers = numbers_.size() != first_number;
     if (texts && numbers) {
