@@ -198,6 +198,24 @@ t.case('the writer refuses records it cannot write, then starts afresh', functio
     t.eq(encode({a = {1}}), '{\n\t"a" : [\n\t\t1\n\t]\n}')
 end)
 
+t.case('a text written from an own order while another is being written', function()
+    local inner
+    local ordered = setmetatable({}, {__pairs = function(self)
+        inner = encode({b = {1, 2}})
+        local done = false
+        return function()
+            if done then return nil end
+            done = true
+            return 'k', 'v'
+        end, self, nil
+    end})
+    t.eq(encode({a = ordered, z = 1}), '{\n\t"a" : {\n\t\t"k" : "v"\n\t},\n\t"z" : 1\n}')
+    t.eq(inner, '{\n\t"b" : [\n\t\t1,\n\t\t2\n\t]\n}')
+    local failing = setmetatable({}, {__pairs = function() error('no order') end})
+    t.truthy(t.error_of(encode, {x = failing}):find('no order', 1, true))
+    t.eq(encode({a = {1}}), '{\n\t"a" : [\n\t\t1\n\t]\n}')
+end)
+
 t.case('with keep order, objects are ordered maps that write in their order', function()
     local text = '{"z":1,"a":{"y":2,"b":3},"m":[{"q":1,"p":2}]}'
     t.eq(encode(decode(text, true)),
