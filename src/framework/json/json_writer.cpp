@@ -42,7 +42,7 @@ struct TextKey {
 };
 
 // A number key of a record without its own order.
-struct Key {
+struct NumberKey {
   bool is_integer = false;
   lua_Integer integer = 0;
   lua_Number real = 0;
@@ -75,7 +75,7 @@ bool text_less(const TextKey& a, const TextKey& b) {
   return a.size < b.size;
 }
 
-bool number_less(const Key& a, const Key& b) {
+bool number_less(const NumberKey& a, const NumberKey& b) {
   if (a.is_integer && b.is_integer) return a.integer < b.integer;
   if (!a.is_integer && !b.is_integer) return a.real < b.real;
   // One of each: compare as Lua does, exactly.
@@ -108,7 +108,7 @@ struct EncodeRoom::Parts {
   text::TextBuffer out;
   text::RecordPath path;
   std::vector<TextKey> texts;  // the text keys of the objects being written, by depth
-  std::vector<Key> numbers;    // their number keys
+  std::vector<NumberKey> numbers;    // their number keys
 
   void clear() {
     out.clear();
@@ -384,7 +384,7 @@ class Writer {
           break;
         }
         case LUA_TNUMBER: {
-          Key k;
+          NumberKey k;
           k.slot = slot;
           k.is_integer = lua_isinteger(L_, slot);
           if (k.is_integer) {
@@ -452,7 +452,7 @@ class Writer {
   text::TextBuffer& out_;
   text::RecordPath& path_;
   std::vector<TextKey>& texts_;
-  std::vector<Key>& numbers_;
+  std::vector<NumberKey>& numbers_;
 };
 
 // The text of the value at absolute `index`, in the room's buffer.
