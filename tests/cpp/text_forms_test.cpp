@@ -1,6 +1,6 @@
 // The escapes the writers share, against a byte-at-a-time reading of the
 // rule: every placement of the escaped bytes (and of the bytes that look
-// alike but go out unchanged) in texts around the word size.
+// alike but go out unchanged) in texts around the sizes read at once (8, 16).
 #include "framework/text/text_forms.hpp"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ TEST(TextForms, EscapesEveryPlacementLikeTheByteRule) {
   // Escaped for either quote, escaped for one quote only, never escaped.
   const std::string bytes = std::string("\"'\\\t\n\r\x01\x1f\x7f\x80\xc3 ", 12) + std::string(1, '\0');
   std::vector<std::string> texts;
-  for (std::size_t size = 0; size <= 24; ++size) {
+  for (std::size_t size = 0; size <= 40; ++size) {
     for (const char b : bytes) {
       texts.push_back(std::string(size, 'a') + b);
       for (std::size_t place = 0; place < size; ++place) {

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace framework::text {
 
 std::string_view real_text(double value, char (&buffer)[kNumberTextSize]) {
@@ -95,6 +99,28 @@ char* write_escaped(char* out, std::string_view text, char quote) {
   };
   const char* p = text.data();
   const char* const end = p + text.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, the same way as the words below.
+  const __m128i quote_bytes = _mm_set1_epi8(quote);
+  const __m128i backslashes = _mm_set1_epi8('\\');
+  const __m128i below_space = _mm_set1_epi8(0x1f);
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    const __m128i marked =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote_bytes), _mm_cmpeq_epi8(bytes, backslashes)),
+                     _mm_cmpeq_epi8(_mm_min_epu8(bytes, below_space), bytes));
+    const auto marks = static_cast<unsigned>(_mm_movemask_epi8(marked));
+    if (marks == 0) {
+      out += 16;
+      p += 16;
+      continue;
+    }
+    const int clean = std::countr_zero(marks);
+    out = put(out + clean, p[clean]);
+    p += clean + 1;
+  }
+#endif
   // Eight bytes at a time: the word is stored whole, and the cursors move
   // past its unmarked bytes. With eight bytes or more still to read there is
   // room for sixteen more, so the store stays inside the room.
