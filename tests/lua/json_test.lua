@@ -125,6 +125,24 @@ t.case('the writer chooses object or array and orders keys', function()
     t.eq(encode(), 'nil')
 end)
 
+t.case('the writer orders text keys by their bytes', function()
+    -- Keys that share long beginnings, prefixes of each other, zero bytes,
+    -- and bytes above 0x7f, in the order they must come out.
+    local ordered = {
+        '', 'Z', 'a', 'a\0', 'a\0\0', 'a\0b', 'aaaaaaa', 'aaaaaaaa', 'aaaaaaaa\0',
+        'aaaaaaaaa', 'aaaaaaaab', 'profil', 'profile', 'profile_', 'profile_background_color',
+        'profile_background_image_url', 'profile_background_image_url_https',
+        'profile_image_url', 'profile_image_url_https', 'z', '\127', '\128', '\195\169',
+    }
+    local record = {}
+    for i = #ordered, 1, -1 do record[ordered[i]] = i end
+    local order = {}
+    for place in encode(record):gmatch(' : (%d+)') do order[#order + 1] = tonumber(place) end
+    local expected = {}
+    for i = 1, #ordered do expected[i] = i end
+    t.eq(order, expected)
+end)
+
 t.case('the writer writes numbers, texts and booleans in their forms', function()
     local cases = {
         {3, '3'}, {-7, '-7'}, {math.maxinteger, '9223372036854775807'},
@@ -177,6 +195,24 @@ t.case('the writer refuses records it cannot write, then starts afresh', functio
     for _, c in ipairs(cases) do t.truthy(t.error_of(encode, c[1]):find(c[2], 1, true), c[2]) end
     t.eq(encode({a = {shared}, b = {shared}}),
         '{\n\t"a" : [\n\t\t[\n\t\t\t1\n\t\t]\n\t],\n\t"b" : [\n\t\t[\n\t\t\t1\n\t\t]\n\t]\n}')
+    t.eq(encode({a = {1}}), '{\n\t"a" : [\n\t\t1\n\t]\n}')
+end)
+
+t.case('a text written from an own order while another is being written', function()
+    local inner
+    local ordered = setmetatable({}, {__pairs = function(self)
+        inner = encode({b = {1, 2}})
+        local done = false
+        return function()
+            if done then return nil end
+            done = true
+            return 'k', 'v'
+        end, self, nil
+    end})
+    t.eq(encode({a = ordered, z = 1}), '{\n\t"a" : {\n\t\t"k" : "v"\n\t},\n\t"z" : 1\n}')
+    t.eq(inner, '{\n\t"b" : [\n\t\t1,\n\t\t2\n\t]\n}')
+    local failing = setmetatable({}, {__pairs = function() error('no order') end})
+    t.truthy(t.error_of(encode, {x = failing}):find('no order', 1, true))
     t.eq(encode({a = {1}}), '{\n\t"a" : [\n\t\t1\n\t]\n}')
 end)
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/json/json.hpp"
+#include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
@@ -22,7 +23,7 @@ int json_decode(lua_State* L) {
 // encode(value) -> text
 int json_encode(lua_State* L) {
   lua_settop(L, 1);
-  lua::push(L, json::encode(L, 1));
+  json::push_encoded(L, 1, host::ScriptState::of(L).data<json::EncodeRoom>());
   return 1;
 }
 

@@ -26,6 +26,9 @@ class RecordPath {
 
   void leave() { records_.pop_back(); }
 
+  // Forgets every record, as after a writer stopped inside some.
+  void clear() { records_.clear(); }
+
  private:
   std::vector<const void*> records_;
 };

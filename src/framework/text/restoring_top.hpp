@@ -2,25 +2,22 @@
 // of ours put the stack top back as it was before they raise.
 #pragma once
 
-#include <string>
-
 #include "lua/api.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework::text {
 
 template <class Write>
-std::string restoring_top(lua_State* L, Write write) {
+auto restoring_top(lua_State* L, Write write) -> decltype(write()) {
   const int top = lua_gettop(L);
-  std::string text;
   try {
-    text = write();
+    auto text = write();
+    lua_settop(L, top);
+    return text;
   } catch (const lua::Error&) {
     lua_settop(L, top);
     throw;
   }
-  lua_settop(L, top);
-  return text;
 }
 
 }  // namespace framework::text

@@ -27,10 +27,18 @@ std::string_view json_real_text(double value, char (&buffer)[kNumberTextSize]);
 
 void append_integer(std::string& out, std::int64_t value);
 
+// As append_integer, into `out`, which has room for kNumberTextSize bytes;
+// returns the end of what was written.
+char* write_integer(char* out, std::int64_t value);
+
 // Appends `text` with backslash, carriage return, line feed, tab and `quote`
 // escaped by a backslash (as \\, \r, \n, \t and \<quote>); every other byte
 // goes out unchanged. `quote` is '"' or '\''. The quotes themselves are not
 // written.
 void append_escaped(std::string& out, std::string_view text, char quote);
+
+// As append_escaped, into `out`, which has room for twice the size of
+// `text`; returns the end of what was written.
+char* write_escaped(char* out, std::string_view text, char quote);
 
 }  // namespace framework::text
