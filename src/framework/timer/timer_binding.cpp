@@ -57,6 +57,7 @@ struct TimerState {
   double warning_ms = 100;
   FrameRecord frames;
   bool inner = false;
+  int metatable = LUA_NOREF;  // registry slot of the timers' metatable
   bool has_server_clock = false;
   double server_base_clock = 0;
   double server_clock = 0;
@@ -186,7 +187,8 @@ void set_stack_info(lua_State* L, int record) {
 void push_timer(lua_State* L, int callback, const TimerKind& kind) {
   callback = lua_absindex(L, callback);
   auto& s = state_of(L);
-  lua_createtable(L, 0, 3);
+  // `on_timer`, `timeout`, the native timer and, with `inner`, `stack_info`.
+  lua_createtable(L, 0, s.inner ? 4 : 3);
   const int record = lua_gettop(L);
   lua_pushvalue(L, callback);
   lua_setfield(L, record, "on_timer");
@@ -195,7 +197,8 @@ void push_timer(lua_State* L, int callback, const TimerKind& kind) {
   auto* timer = new (lua_newuserdatauv(L, sizeof(BoundTimer), 0)) BoundTimer{};
   lua_rawsetp(L, record, &kNativeKey);
   if (s.inner) set_stack_info(L, record);
-  luaL_setmetatable(L, kMetatable);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, s.metatable);
+  lua_setmetatable(L, record);
   timer->timeout = kind.period;
   timer->counted = kind.counted;
   timer->count = kind.count;
@@ -574,7 +577,8 @@ int open_timer(lua_State* L) {
   auto& s = state_of(L);
   s.inner = host::ScriptState::of(L).services().args.has("inner");
   push_metatable(L);
-  lua_pop(L, 1);
+  luaL_unref(L, LUA_REGISTRYINDEX, s.metatable);
+  s.metatable = luaL_ref(L, LUA_REGISTRYINDEX);
   lua::set_functions(L, kFunctions);
   if (lua_getglobal(L, "game_events") != LUA_TTABLE) return luaL_error(L, "`game_events` is missing");
   for (const luaL_Reg* reg = kFrameCallbacks; reg->name; ++reg) {
