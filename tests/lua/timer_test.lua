@@ -124,6 +124,58 @@ t.case('a failing timer ends the pass; the next frame resumes behind it', functi
     trg:remove()
 end)
 
+t.case('handles kept after their timers stopped waiting tell the same, across collections', function()
+    local start = base.clock()
+    local spent = base.wait(2, function() end)
+    local counted = base.timer(3, 4, function() end)
+    local paused = base.wait(10, function() end)
+    local paused_removed = base.timer(10, 2, function() end)
+    testhost.frame(3)
+    paused:pause()
+    paused_removed:pause()
+    paused_removed:remove()
+    counted:remove()
+    testhost.frame(5)
+    collectgarbage()
+    for _, case in ipairs({
+        {'spent', spent, {1, false, true, start + 2, nil}},
+        {'counted, removed after one run', counted, {3, 'any', true, start + 6, nil}},
+        {'paused', paused, {1, false, false, start + 10, 7}},
+        {'paused and removed', paused_removed, {2, false, true, start + 10, 7}},
+    }) do
+        local tm = case[2]
+        local running = case[3][2] == 'any' and 'any' or tm.running
+        t.eq({tm.timer_count, running, tm.removed, tm.timeout_frame, tm.pause_remaining}, case[3], case[1])
+        t.eq({tm.type, tostring(tm)}, {'timer', '[table:timer]'}, case[1])
+    end
+    local ran = false
+    paused.on_timer = function() ran = true end
+    paused:resume()
+    paused_removed:resume()
+    t.eq({paused.running, paused_removed.running}, {true, false})
+    testhost.frame(6)
+    t.eq(ran, false)
+    testhost.frame(1)
+    t.eq({ran, paused.removed, paused.timer_count}, {true, true, 1})
+end)
+
+t.case('timers the scripts no longer hold are collected once they stop waiting', function()
+    local held = setmetatable({}, {__mode = 'k'})
+    for i = 1, 20 do
+        local tm = base.timer(i % 4 + 1, i % 3 + 1, function() end)
+        held[tm] = true
+        if i % 5 == 0 then tm:pause() end
+        if i % 7 == 0 then tm:remove() end
+    end
+    testhost.frame(2)
+    collectgarbage()
+    t.truthy(next(held) ~= nil, 'waiting timers stay alive')
+    testhost.frame(20)
+    collectgarbage()
+    collectgarbage()
+    t.eq(next(held), nil)
+end)
+
 t.case('owner-listed timers and their sweeper', function()
     local owner = {}
     local a = base.uwait(owner, 5, function() end)
