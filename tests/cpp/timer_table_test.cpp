@@ -148,9 +148,11 @@ TEST(TimerTable, RemovedTimerStaysInItsSlotButNeverRuns) {
   f.table.resume(t);
   f.table.restart(t);
   EXPECT_FALSE(t.paused);
+  EXPECT_TRUE(t.running);  // still in its slot
   f.advance(10);
   EXPECT_TRUE(f.take_runs().empty());
   EXPECT_EQ(f.drops, 1);
+  EXPECT_FALSE(t.running);  // its slot was cleared: no list holds it
 }
 
 TEST(TimerTable, CallbacksArmAndRemoveTimersWithinThePass) {

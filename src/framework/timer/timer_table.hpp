@@ -201,11 +201,11 @@ class TimerTable {
 
   template <class Hooks>
   void wake(Timer& timer, Hooks& hooks) {
+    timer.running = false;
     if (timer.removed) {
       hooks.drop(timer);
       return;
     }
-    timer.running = false;
     {
       WakeScope scope(timer);
       hooks.wake(timer);
