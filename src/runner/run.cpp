@@ -49,8 +49,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   for (const auto& [name, value] : options.args) args.add(name, value);
   host::DiskFiles files(options.root);
   host::StandIns stand_ins;
-  host::Services services = stand_ins.services(logger, clock, args, files);
-  if (options.state.kind == host::StateKind::editor) services.editor = &stand_ins.editor;
+  const host::Services services =
+      stand_ins.services(logger, clock, args, files, options.state.kind);
 
   std::vector<std::filesystem::path> roots = {options.root, CLIENT_SCRIPTS_DIR};
   roots.insert(roots.end(), extensions.script_roots.begin(), extensions.script_roots.end());

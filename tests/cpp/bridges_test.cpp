@@ -1,7 +1,7 @@
 // The web-page module, the portal page bridge and the mini-game bridge.
 #include <optional>
 
-#include "framework/web/web.hpp"
+#include "host/json_string.hpp"
 #include "test_state.hpp"
 
 namespace {
@@ -73,7 +73,7 @@ TEST(Web, QuotedTextsAreJsonStringLiterals) {
       {"\xe2\x80\xa8", R"("\u2028")"},
       {"\");alert(1);(\"", R"("\");alert(1);(\"")"},
   };
-  for (const auto& [text, literal] : cases) EXPECT_EQ(framework::web::quoted(text), literal);
+  for (const auto& [text, literal] : cases) EXPECT_EQ(host::json_string(text), literal);
 }
 
 TEST(Portal, RequestsShareOneCounterAndRunPageScripts) {

@@ -51,10 +51,8 @@ struct TestState {
     framework::register_modules(registry);
     if (setup.add_modules) setup.add_modules(registry);
     for (const auto& [name, value] : setup.args) args.add(name, value);
-    host::Services services = stand_ins.services(logs, clock, args, files);
-    if (setup.info.kind == host::StateKind::editor) services.editor = &stand_ins.editor;
     state = std::make_unique<host::ScriptState>(
-        services, setup.info, registry, std::vector<std::filesystem::path>{setup.root});
+        stand_ins.services(logs, clock, args, files, setup.info.kind), setup.info, registry, std::vector<std::filesystem::path>{setup.root});
     driver = std::make_unique<host::FrameDriver>(*state, clock, &stand_ins.app);
   }
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "framework/base_table.hpp"
-#include "framework/web/web.hpp"
 #include "framework/wx/bridge_values.hpp"
+#include "host/json_string.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -46,7 +46,7 @@ int request(lua_State* L, const char* what, const char* call, const std::string*
 }
 
 int check_word(lua_State* L) {
-  const std::string text = web::quoted(lua::check_view(L, 1));
+  const std::string text = host::json_string(lua::check_view(L, 1));
   lua_remove(L, 1);
   return request(L, "敏感词检测", "window.checkWord", &text);
 }

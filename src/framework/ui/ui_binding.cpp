@@ -8,6 +8,7 @@
 
 #include "framework/guard/guarded_table.hpp"
 #include "framework/module_names.hpp"
+#include "framework/table_writer/table_writer.hpp"
 #include "framework/ui/control_values.hpp"
 #include "framework/ui/gui_proxy.hpp"
 #include "framework/ui/ui_state.hpp"
@@ -200,28 +201,6 @@ int ui_flush(lua_State* L) {
 
 // ---- the control operations ---------------------------------------------
 
-// %q of the string library.
-void append_quoted(std::string& out, std::string_view text) {
-  out += '"';
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\' || c == '\n') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\0' || (c < 0x20) || c == 0x7f) {
-      const bool digit_next = i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, digit_next ? "\\%03d" : "\\%d", c);
-      out += buffer;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-}
-
 int control_tostring(lua_State* L) {
   std::string out;
   lua_settop(L, 1);
@@ -233,10 +212,10 @@ int control_tostring(lua_State* L) {
     out += lua::to_text(L, -1);
     out += '|';
     lua_getfield(L, control, "id");
-    append_quoted(out, lua::to_text(L, -1));
+    table_text::append_quoted(out, lua::to_text(L, -1));
     out += '|';
     lua_getfield(L, control, "name");
-    append_quoted(out, lua::to_text(L, -1));
+    table_text::append_quoted(out, lua::to_text(L, -1));
     out += '}';
     lua_settop(L, control);
     push_raw(L, control, "parent");

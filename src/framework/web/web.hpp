@@ -1,5 +1,5 @@
 // What the framework reads from the address of the page that embeds the
-// browser build, and how it quotes text into the page's scripts.
+// browser build.
 #pragma once
 
 #include <optional>
@@ -22,9 +22,5 @@ std::optional<std::string> token(std::string_view address);
 // The address without its query and fragment, which carry the login token:
 // what may be written to a log.
 std::string_view loggable_address(std::string_view address);
-
-// A double-quoted string literal of the page's script language that
-// denotes exactly `text`.
-std::string quoted(std::string_view text);
 
 }  // namespace framework::web

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/json_string.hpp"
+
 namespace host {
 
 namespace {
@@ -140,28 +142,6 @@ double ease(const std::string& easing, double t) {
   return t;
 }
 
-void append_text(std::string& out, std::string_view text) {
-  out += '"';
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-          out += buffer;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-}
-
 void append_number(std::string& out, double value) {
   if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
     out += std::to_string(static_cast<long long>(value));
@@ -178,7 +158,7 @@ void append_fields(std::string& out, const ControlFields& fields) {
   for (const auto& [key, value] : fields) {
     if (!first) out += ',';
     first = false;
-    append_text(out, key);
+    append_json_string(out, key);
     out += ':';
     append_json(out, value);
   }
@@ -200,7 +180,7 @@ void append_json(std::string& out, const ControlValue& value) {
         } else if constexpr (std::is_same_v<T, double>) {
           append_number(out, v);
         } else if constexpr (std::is_same_v<T, std::string>) {
-          append_text(out, v);
+          append_json_string(out, v);
         } else if constexpr (std::is_same_v<T, Callback>) {
           out += std::to_string(v.handle);
         } else {
@@ -511,11 +491,11 @@ std::string HeadlessControls::dump_json() {
   auto write = [this, &out](auto& self, const std::string& id) -> void {
     const Node& node = nodes_.find(id)->second;
     out += "{\"id\":";
-    append_text(out, id);
+    append_json_string(out, id);
     out += ",\"type\":";
-    append_text(out, node.type);
+    append_json_string(out, node.type);
     out += ",\"parent\":";
-    append_text(out, node.parent);
+    append_json_string(out, node.parent);
     out += ",\"properties\":";
     append_fields(out, node.properties);
     out += ",\"rect\":{\"x\":";

@@ -15,15 +15,20 @@
 #include "host/headless/recording_game.hpp"
 #include "host/headless/recording_lobby.hpp"
 #include "host/headless/scripted_hosts.hpp"
+#include "host/script_state.hpp"
 #include "host/services.hpp"
 
 namespace host {
 
 struct StandIns {
-  Services services(Logger& logger, Clock& clock, LaunchArgs& args, Files& files) {
+  // The services of a state of `kind`: only editor states reach the editor
+  // host.
+  Services services(Logger& logger, Clock& clock, LaunchArgs& args, Files& files,
+                    StateKind kind = StateKind::game) {
     return {logger,    clock,    args,    files,        game,    page,
             mini_game, renderer, options, localization, session, map_server,
-            app,       controls, screen,  shortcuts,    &lobby};
+            app,       controls, screen,  shortcuts,    &lobby,
+            kind == StateKind::editor ? &editor : nullptr};
   }
 
   FlatWorld game;
