@@ -349,7 +349,12 @@ TEST(GameFacade, HotReloadKeepsTheFacadeStateAndLeavesItsCallbacksUnguarded) {
   FacadeState t;
   t.host_calls("on_key_down", "LeftShift");
   t.host_calls("on_unit_clicked", 1);
-  t.run("reload()");
+  const char* own_handlers =
+      "#base.game._events['输入框-获得焦点'] .. #base.game._events['输入框-失去焦点'] .. "
+      "#base.game._events['画面-分辨率变化']";
+  EXPECT_EQ(t.eval(own_handlers), "111");
+  t.run("reload() reload()");
+  EXPECT_EQ(t.eval(own_handlers), "111") << "the modules' own handlers are registered once";
   EXPECT_EQ(t.eval("base.game:key_state('Shift')"), "true");
   EXPECT_EQ(t.eval("tostring(base.game:selected_unit())"), "unit#1");
   t.seen();

@@ -65,6 +65,7 @@ TEST(Restart, FailuresAreLoggedAndAskNothingOfTheHost) {
     EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
     EXPECT_FALSE(state.state->reload_requested()) << c.address;
     EXPECT_EQ(state.state->requested_script_path(), "") << c.address;
+    EXPECT_EQ(state.stand_ins.lobby.disconnects, 0) << c.address;
   }
 }
 

@@ -8,6 +8,8 @@
 #include "framework/game/keyboard.hpp"
 #include "framework/json/json.hpp"
 #include "framework/point/point_binding.hpp"
+#include "framework/support/publish.hpp"
+#include "framework/wx/bridge_values.hpp"
 #include "host/msgpack_codec.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -26,6 +28,7 @@ struct Facade {
   int selection = LUA_NOREF;
   int winner = LUA_NOREF;
   int hot_keys = LUA_NOREF;
+  bool listening = false;  // the focus handlers are registered (once a state)
 };
 
 Facade& facade(lua_State* L) { return host::ScriptState::of(L).data<Facade>(); }
@@ -52,13 +55,6 @@ void push_held(lua_State* L, int ref) {
   } else {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   }
-}
-
-// Pushes `name` of `base` (nil when absent).
-void push_base_member(lua_State* L, const char* name) {
-  push_base(L);
-  lua_getfield(L, -1, name);
-  lua_remove(L, -2);
 }
 
 void push_game(lua_State* L) {
@@ -570,27 +566,11 @@ int game_send_broadcast(lua_State* L) {
   const int count = lua_gettop(L) - 1;
   std::string text;
   if (count > 0) {
-    lua_createtable(L, count, 0);
-    for (int i = 1; i <= count; ++i) {
-      lua_pushvalue(L, i + 1);
-      lua_rawseti(L, -2, i);
-    }
-    text = json::encode(L, -1);
-    lua_pop(L, 1);
+    push_json_array(L, count);
+    text = lua::to_view(L, -1);
   }
   services(L).app.broadcast(text);
   return 0;
-}
-
-// The highest positive integer key of the table at `index`.
-lua_Integer highest_position(lua_State* L, int index) {
-  lua_Integer highest = 0;
-  lua_pushnil(L);
-  while (lua_next(L, index) != 0) {
-    lua_pop(L, 1);
-    if (lua_isinteger(L, -1)) highest = std::max(highest, lua_tointeger(L, -1));
-  }
-  return highest;
 }
 
 // (text): "广播" with the elements of the JSON array, the name first.
@@ -605,10 +585,8 @@ int on_broadcast(lua_State* L) {
   if (!lua_istable(L, 2)) {
     throw lua::Error("a broadcast that is not a JSON array: " + std::string(text));
   }
-  const lua_Integer count = highest_position(L, 2);
-  luaL_checkstack(L, static_cast<int>(count) + 8, "too many broadcast values");
-  for (lua_Integer i = 1; i <= count; ++i) lua_rawgeti(L, 2, i);
-  notify(L, "广播", static_cast<int>(count));
+  const int count = push_elements(L, 2);
+  notify(L, "广播", count);
   return 0;
 }
 
@@ -738,8 +716,12 @@ int open_game(lua_State* L) {
   }
   lua_pop(L, 1);
 
-  listen(L, game, "输入框-获得焦点", lua::fn<on_focus_gained>);
-  listen(L, game, "输入框-失去焦点", lua::fn<on_focus_lost>);
+  // The module runs again on every reload; the facade keeps its handlers.
+  if (!facade(L).listening) {
+    listen(L, game, "输入框-获得焦点", lua::fn<on_focus_gained>);
+    listen(L, game, "输入框-失去焦点", lua::fn<on_focus_lost>);
+    facade(L).listening = true;
+  }
   lua_settop(L, game);
   return 1;
 }

@@ -36,7 +36,6 @@ class Keyboard {
   // While an input box holds the focus, keys that go down are swallowed:
   // neither their press nor their release is reported.
   void set_focus(bool focused) { focused_ = focused; }
-  bool focused() const { return focused_; }
 
  private:
   void key_down(const std::string& key, std::vector<KeyStep>& steps);

@@ -17,9 +17,7 @@ bool from_is(Facts& facts, std::string_view channel) { return facts.arg("from") 
 bool is_web_pc(Facts& facts) { return is_web(facts) && facts.page("isMobile() + ''") != "true"; }
 bool is_web_mobile(Facts& facts) { return is_web(facts) && !is_web_pc(facts); }
 bool is_web_ios(Facts& facts) { return is_web(facts) && facts.page("isIOS() + ''") == "true"; }
-bool is_web_android(Facts& facts) {
-  return is_web(facts) && is_web_mobile(facts) && !is_web_ios(facts);
-}
+bool is_web_android(Facts& facts) { return is_web_mobile(facts) && !is_web_ios(facts); }
 
 // The three variants of one mini-game build (WeChat or QQ).
 template <bool (*Build)(Facts&)>
@@ -130,7 +128,7 @@ std::optional<std::string> binary(Facts& facts) {
   if (!first) return std::nullopt;
   if (!is_mobile(facts)) return std::string(first->package);
 
-  const std::string channel = facts.has_arg("from") ? facts.arg("from") : std::string();
+  const std::string channel = facts.arg("from");
   for (const Package& row : kPackages) {
     if (row.platform == platform && !row.channel.empty() && row.channel == channel) {
       return std::string(row.package);

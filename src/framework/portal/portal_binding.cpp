@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/base_table.hpp"
+#include "framework/json/json.hpp"
 #include "framework/wx/bridge_values.hpp"
 #include "host/json_string.hpp"
 #include "host/script_state.hpp"
@@ -74,9 +75,9 @@ constexpr Answer kPlayAd{"播放广告回调状态", {"status", nullptr}, {"", n
 
 template <const Answer& A>
 int answer(lua_State* L) {
-  const std::string json(lua::check_view(L, 1));
+  const std::string text(lua::check_view(L, 1));
   lua_settop(L, 0);
-  json_decode(L, json);
+  json::decode(L, text);
   luaL_checktype(L, 1, LUA_TTABLE);
   std::string line = A.what;
   int count = 0;

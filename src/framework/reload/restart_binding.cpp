@@ -18,10 +18,11 @@ void log_info(lua_State* L, const std::string& text) {
 // After the updater stopped: (updater, address) on the stack.
 int finish_restart(lua_State* L, int, lua_KContext) {
   auto& state = host::ScriptState::of(L);
-  if (host::LobbyClient* lobby = state.services().lobby) lobby->disconnect();
   const std::string path = "Update/" + std::string(lua::check_view(L, 2)) + "/Res";
   log_info(L, "设置脚本启动路径\t" + path);
+  // The path is checked before the lobby is left: a refused one leaves all as it was.
   state.set_script_path(path);
+  if (host::LobbyClient* lobby = state.services().lobby) lobby->disconnect();
   log_info(L, "重新启动 ...");
   state.reload_scripts();
   log_info(L, "------------------------ 启动页刷新完成 ----------------------");

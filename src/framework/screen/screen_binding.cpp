@@ -23,6 +23,7 @@ constexpr const char* kResolutionChanged = "画面-分辨率变化";
 struct ScreenData {
   screen::LoadSize load;
   bool safe_area = false;
+  bool listening = false;  // follow_resolution is registered (once a state)
 };
 
 host::ScriptState& state_of(lua_State* L) { return host::ScriptState::of(L); }
@@ -235,7 +236,9 @@ const luaL_Reg kScreen[] = {
 }  // namespace
 
 int open_screen(lua_State* L) {
-  state_of(L).data<ScreenData>() = {screen::load_size(host_screen(L).resolution()), false};
+  auto& data = state_of(L).data<ScreenData>();
+  data.load = screen::load_size(host_screen(L).resolution());
+  data.safe_area = false;
   push_base(L);
   const int base = lua_gettop(L);
   lua_newtable(L);
@@ -251,11 +254,15 @@ int open_screen(lua_State* L) {
   lua_setfield(L, -2, "on_orientation_changed");
   lua_pop(L, 1);
 
-  lua_pushcfunction(L, lua::fn<events::event_register>);
-  lua_getfield(L, base, "game");
-  lua::push(L, kResolutionChanged);
-  lua::push<follow_resolution>(L);
-  lua_call(L, 3, 0);
+  // The module runs again on every reload; the facade keeps its handler.
+  if (!data.listening) {
+    lua_pushcfunction(L, lua::fn<events::event_register>);
+    lua_getfield(L, base, "game");
+    lua::push(L, kResolutionChanged);
+    lua::push<follow_resolution>(L);
+    lua_call(L, 3, 0);
+    data.listening = true;
+  }
   lua_settop(L, record);
   return 1;
 }

@@ -1,37 +1,17 @@
 #include "framework/wx/bridge_values.hpp"
 
-#include "framework/base_table.hpp"
+#include "framework/json/json.hpp"
+#include "host/script_state.hpp"
 #include "lua/stack.hpp"
 
 namespace framework {
-
-namespace {
-
-// Pushes base.json[name] as it is now.
-void push_codec(lua_State* L, const char* name) {
-  push_base(L);
-  if (lua_getfield(L, -1, "json") != LUA_TTABLE || lua_getfield(L, -1, name) != LUA_TFUNCTION) {
-    luaL_error(L, "the framework's JSON codec (base.json.%s) is not loaded", name);
-  }
-  lua_replace(L, -3);
-  lua_pop(L, 1);
-}
-
-}  // namespace
-
-void json_decode(lua_State* L, std::string_view text) {
-  push_codec(L, "decode");
-  lua::push(L, text);
-  lua_call(L, 1, 1);
-}
 
 void push_json_array(lua_State* L, int count) {
   lua_createtable(L, count, 0);
   lua_insert(L, -1 - count);
   for (int i = count; i >= 1; --i) lua_rawseti(L, -1 - i, i);
-  push_codec(L, "encode");
-  lua_insert(L, -2);
-  lua_call(L, 1, 1);
+  json::push_encoded(L, -1, host::ScriptState::of(L).data<json::EncodeRoom>());
+  lua_remove(L, -2);
 }
 
 int push_elements(lua_State* L, int index) {

@@ -1,16 +1,12 @@
 // What the page and mini-game bridges share: values cross as JSON arrays
-// written and read by the framework's codec (`base.json`), and requests
+// written and read by the framework's codec (framework/json), and requests
 // wait under their numbers until answered.
 #pragma once
 
-#include <string_view>
 
 #include "lua/api.hpp"
 
 namespace framework {
-
-// Pushes the decoded value of a JSON text; raises the codec's error.
-void json_decode(lua_State* L, std::string_view text);
 
 // Pops the `count` values on top and pushes the JSON text of their list.
 void push_json_array(lua_State* L, int count);

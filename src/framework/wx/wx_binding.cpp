@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/base_table.hpp"
+#include "framework/json/json.hpp"
 #include "framework/wx/bridge_values.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -45,7 +46,7 @@ int api_wrapper(lua_State* L) {
   const std::string args(lua::check_view(L, 1));
   lua_settop(L, 0);
   lua_pushvalue(L, lua_upvalueindex(1));
-  json_decode(L, args);
+  json::decode(L, args);
   const int count = push_elements(L, 2);
   lua_remove(L, 2);
   return lua::call<api_finish>(L, count, LUA_MULTRET, 0);
@@ -85,7 +86,7 @@ int dispatch_from(lua_State* L, int, lua_KContext next) {
 int dispatch(lua_State* L) {
   const std::string values(lua::check_view(L, 1));
   lua_settop(L, 1);
-  json_decode(L, values);
+  json::decode(L, values);
   return dispatch_from(L, LUA_OK, 1);
 }
 
@@ -231,7 +232,7 @@ int call_mini_game_api(lua_State* L, const char* name, int nargs) {
   const int first = lua_gettop(L) - nargs + 1;
   const std::string args = json_of_values(L, first);
   const std::string answer = state_of(L).services().mini_game.call_api(name, args);
-  json_decode(L, answer);
+  json::decode(L, answer);
   if (!lua_istable(L, -1)) {
     return luaL_error(L, "the mini-game API %s did not answer with a JSON array", name);
   }
