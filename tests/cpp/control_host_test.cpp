@@ -114,6 +114,24 @@ TEST(ControlHost, RepeatedIdTakesThePlaceOfTheEarlier) {
   EXPECT_EQ(host.find("x")->parent, "");
 }
 
+TEST(ControlHost, AnEmptyIdIsATopLevelControlThatParentsNothing) {
+  HeadlessControls host;
+  host.create({control("", "", {{"width", 10.0}, {"height", 10.0}}),
+               control("x", "", {{"width", 20.0}, {"height", 10.0}})});
+  EXPECT_EQ(std::vector<std::string>(host.top().begin(), host.top().end()),
+            (std::vector<std::string>{"", "x"}));
+  EXPECT_EQ(host.find("x")->parent, "");
+  for (int pass = 0; pass < 2; ++pass) {  // each layout leaves the tree whole
+    ASSERT_TRUE(host.rect("x").has_value());
+    EXPECT_EQ(host.rect("x")->width, 20) << pass;
+    ASSERT_NE(host.find(""), nullptr) << pass;
+    host.set("x", "text", std::string("t"));
+  }
+  host.set("x", "layout", record({{"width", 30.0}}));
+  EXPECT_EQ(host.rect("x")->width, 30) << "a layout write is laid out again";
+  EXPECT_NE(host.dump_json().find("\"id\":\"x\""), std::string::npos);
+}
+
 // One child in a 200 x 100 parent that has `parent_layout`.
 struct LayoutCase {
   const char* name;

@@ -126,10 +126,10 @@ std::pair<double, double> size_of(const Layout& layout, double inner_w, double i
 }
 
 // Offset of a span of `size` in a space of `space` by "start"/"center"/"end".
-double place(const std::string& how, double space, double size, const char* fallback) {
-  const std::string& mode = how.empty() ? std::string(fallback) : how;
-  if (mode == "start") return 0;
-  if (mode == "end") return space - size;
+// An empty or unknown mode centres.
+double place(const std::string& how, double space, double size) {
+  if (how == "start") return 0;
+  if (how == "end") return space - size;
   return (space - size) / 2;
 }
 
@@ -243,11 +243,11 @@ void HeadlessControls::create(std::vector<ControlRecord> batch) {
     Node& node = it->second;
     node.type = std::move(record.type);
     node.properties = std::move(record.properties);
-    // Under the named parent when there is one (a control is never its own).
-    auto parent = record.parent == record.id ? nodes_.end() : nodes_.find(record.parent);
-    if (parent != nodes_.end()) node.parent = std::move(record.parent);
-    auto& siblings = parent != nodes_.end() ? parent->second.children : top_;
-    node.place = siblings.insert(siblings.end(), it->first);
+    // Under the named parent when there is one (a control is never its own;
+    // the empty parent is the screen, also when a control's id is empty).
+    const bool under = !record.parent.empty() && record.parent != record.id &&
+                       nodes_.contains(record.parent);
+    attach(it->first, node, under ? record.parent : std::string());
   }
   batches_.push_back(std::move(ids));
   dirty_ = true;
@@ -261,7 +261,7 @@ void HeadlessControls::set(std::string_view id, std::string_view property, Contr
       entry = properties.emplace_hint(entry, std::string(property), ControlValue{});
     }
     merge_into(entry->second, value);
-    dirty_ = true;
+    if (property == "layout") dirty_ = true;  // the only property layout reads
   }
   writes_.push_back({std::string(id), std::string(property), std::move(value)});
 }
@@ -397,22 +397,17 @@ const ControlValue* HeadlessControls::property(std::string_view id, std::string_
 void HeadlessControls::layout() {
   if (!dirty_) return;
   dirty_ = false;
-  Node screen;
-  screen.children = top_;  // a copy: the screen is no control
-  screen.rect = {0, 0, screen_width_, screen_height_};
-  nodes_.emplace("", std::move(screen));
-  layout_children("");
-  nodes_.erase("");
+  layout_children({0, 0, screen_width_, screen_height_}, {}, top_);
 }
 
-void HeadlessControls::layout_children(const std::string& id) {
-  Node& parent = nodes_.find(id)->second;
-  const Layout own(parent.properties);
+void HeadlessControls::layout_children(const Rect& box, const ControlFields& properties,
+                                       const std::list<std::string>& children) {
+  const Layout own(properties);
   const auto padding = own.sides("padding");
-  const double inner_x = parent.rect.x + padding.left;
-  const double inner_y = parent.rect.y + padding.top;
-  const double inner_w = std::max(0.0, parent.rect.width - padding.left - padding.right);
-  const double inner_h = std::max(0.0, parent.rect.height - padding.top - padding.bottom);
+  const double inner_x = box.x + padding.left;
+  const double inner_y = box.y + padding.top;
+  const double inner_w = std::max(0.0, box.width - padding.left - padding.right);
+  const double inner_h = std::max(0.0, box.height - padding.top - padding.bottom);
   const std::string direction = own.text("direction");
   const bool flow = direction == "row" || direction == "col";
   const bool across = direction == "row";
@@ -425,7 +420,7 @@ void HeadlessControls::layout_children(const std::string& id) {
   };
   std::vector<Item> items;
   double total = 0;  // the children's outer extent along the flow
-  for (const auto& child_id : parent.children) {
+  for (const auto& child_id : children) {
     Node& child = nodes_.find(child_id)->second;
     Layout layout(child.properties);
     const auto [w, h] = size_of(layout, inner_w, inner_h);
@@ -459,14 +454,14 @@ void HeadlessControls::layout_children(const std::string& id) {
     if (flow && across) {
       x = cursor;
       cursor += outer_w + gap;
-      y = place(item.layout.text("col_self"), inner_h, outer_h, "center");
+      y = place(item.layout.text("col_self"), inner_h, outer_h);
     } else if (flow) {
       y = cursor;
       cursor += outer_h + gap;
-      x = place(item.layout.text("row_self"), inner_w, outer_w, "center");
+      x = place(item.layout.text("row_self"), inner_w, outer_w);
     } else {
-      x = place(item.layout.text("row_self"), inner_w, outer_w, "center");
-      y = place(item.layout.text("col_self"), inner_h, outer_h, "center");
+      x = place(item.layout.text("row_self"), inner_w, outer_w);
+      y = place(item.layout.text("col_self"), inner_h, outer_h);
     }
     if (auto position = item.layout.pair("position")) {
       x = position->first;
@@ -482,7 +477,7 @@ void HeadlessControls::layout_children(const std::string& id) {
     }
     item.node->rect = {inner_x + x + item.margin.left, inner_y + y + item.margin.top, item.w, item.h};
   }
-  for (const auto& child_id : parent.children) layout_children(child_id);
+  for (const auto& item : items) layout_children(item.node->rect, item.node->properties, item.node->children);
 }
 
 std::string HeadlessControls::dump_json() {

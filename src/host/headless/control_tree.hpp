@@ -103,7 +103,10 @@ class HeadlessControls final : public ControlHost {
   std::list<std::string>& siblings_of(const std::string& parent);
   void attach(const std::string& id, Node& node, const std::string& parent);
   void layout();
-  void layout_children(const std::string& id);
+  // Lays out `children` in `box` by the layout record in `properties`,
+  // then each child's own children.
+  void layout_children(const Rect& box, const ControlFields& properties,
+                       const std::list<std::string>& children);
 
   struct Hash {
     using is_transparent = void;
