@@ -27,7 +27,7 @@ int unpack_pack_unpack(lua_State* L) {
   try {
     packed = codec::pack(L, -1);
   } catch (const codec::CodecError&) {
-    return 0;  // a value that does not pack again (a real used as a key)
+    std::abort();  // what unpacks must pack again
   }
   try {
     codec::unpack(L, packed);

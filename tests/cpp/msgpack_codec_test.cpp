@@ -13,10 +13,15 @@ namespace codec = host::msgpack_codec;
 using testing_support::TestState;
 
 // Packs the value of a Lua expression.
-std::string pack_expression(TestState& t, const std::string& expression) {
+// Pushes the value of a Lua expression.
+void push_expression(TestState& t, const std::string& expression) {
   const std::string code = "return " + expression;
   EXPECT_EQ(luaL_loadstring(t.L(), code.c_str()), LUA_OK);
   EXPECT_EQ(lua_pcall(t.L(), 0, 1, 0), LUA_OK) << lua_tostring(t.L(), -1);
+}
+
+std::string pack_expression(TestState& t, const std::string& expression) {
+  push_expression(t, expression);
   std::string bytes = codec::pack(t.L(), -1);
   lua_pop(t.L(), 1);
   return bytes;
@@ -109,7 +114,9 @@ TEST(MsgpackCodec, RefusesWhatItCannotCarryAndLeavesTheStackAsItWas) {
   for (const char* expression : {"print", "{f = print}", "coroutine.create(print)",
                                  "(function() local c = {} c[1] = c return c end)()"}) {
     const int top = lua_gettop(t.L());
-    EXPECT_THROW(pack_expression(t, expression), codec::CodecError) << expression;
+    push_expression(t, expression);
+    EXPECT_THROW(codec::pack(t.L(), -1), codec::CodecError) << expression;
+    EXPECT_EQ(lua_gettop(t.L()), top + 1) << expression;
     lua_settop(t.L(), top);
   }
   const std::string good = pack_expression(t, "{1, 2}");
