@@ -158,6 +158,13 @@ t.case('the writer writes numbers, texts and booleans in their forms', function(
     for _, c in ipairs(cases) do t.eq(encode(c[1]), c[2], show(c[1])) end
 end)
 
+t.case('object names made wholly of escaped bytes are written whole', function()
+    for _, n in ipairs({1, 100, 10000}) do
+        t.eq(encode({['!'] = 1, [string.rep('"', n)] = 2}),
+             '{\n\t"!" : 1,\n\t"' .. string.rep('\\"', n) .. '" : 2\n}', n)
+    end
+end)
+
 t.case('written text reads back, list positions included', function()
     local values = {
         {1, nil, 3, nil, 'five'},

@@ -183,7 +183,7 @@ class Writer {
 
   // The separator, indent and name of a member of an object at `depth`.
   void member_start(int depth, Separator& separator, const char* key, std::size_t size) {
-    char* at = separator.next(out_.room(static_cast<std::size_t>(depth) + 2 * size + 6));
+    char* at = separator.next(out_.room(static_cast<std::size_t>(depth) + 2 * size + 7));
     at = tabs(at, depth);
     *at++ = '"';
     at = text::write_escaped(at, std::string_view(key, size), '"');
