@@ -199,4 +199,21 @@ TEST(Bind, AWatcherMayYield) {
   EXPECT_EQ(state.eval("log_text() .. '|' .. api.t"), "afterx second:x|x");
 }
 
+TEST(Bind, NestedRecordsAreBoundedInDepth) {
+  BindState state;
+  state.run(R"(
+    function nested(depth)
+      local record = 'p'
+      for _ = 1, depth do record = {x = record} end
+      return record
+    end
+    s = base.bind(); api = s.api
+    reg(s, {x = 1, bind = nested(100)}, 'x', 'w')
+    api.p = 7
+    deep = select(2, pcall(reg, base.bind(), {x = 1, bind = nested(300)}, 'x', 'w'))
+  )");
+  EXPECT_EQ(state.eval("#log_text() > 0"), "true");
+  EXPECT_EQ(state.eval("deep:match('bind record nested deeper than 254 levels') ~= nil"), "true") << state.eval("deep");
+}
+
 }  // namespace

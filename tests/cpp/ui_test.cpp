@@ -250,6 +250,22 @@ TEST(Ui, DeepCopy) {
   }
 }
 
+TEST(Ui, DeepCopyRefusesRecordsNestedTooDeeply) {
+  UiState state;
+  state.run(R"(
+    function nested(depth)
+      local record = {}
+      for _ = 1, depth do record = {record} end
+      return record
+    end
+  )");
+  EXPECT_EQ(state.eval("(function() local c = ui.deep_copy(nested(900)) for _ = 1, 900 do c = c[1] end "
+                       "return next(c) == nil end)()"),
+            "true");
+  EXPECT_EQ(state.eval("select(2, pcall(ui.deep_copy, nested(5000)))"),
+            "deep_copy: records nested deeper than 1000 levels");
+}
+
 TEST(Ui, StaticDefault) {
   struct Case {
     const char* tmpl;

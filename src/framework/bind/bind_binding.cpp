@@ -61,8 +61,12 @@ int interface_write(lua_State* L) {
 // sub-keys outermost first, value). Upvalues: 1 the function, 2.. sub-keys.
 int finish_nothing(lua_State*, int, lua_KContext) { return 0; }
 
+// A closure holds at most 255 upvalues: the function and the sub-keys.
+constexpr std::size_t kMaxSubkeys = 254;
+
 int subkey_watcher(lua_State* L) {
   lua_settop(L, 2);
+  luaL_checkstack(L, static_cast<int>(kMaxSubkeys) + 3, "bind record nested too deeply");
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_pushvalue(L, 1);
   int n = 0;
@@ -205,11 +209,17 @@ void register_expression(lua_State* L, int store, int expression, int function, 
     lua_pop(L, 1);
     lua_pushvalue(L, function);
     if (!subkeys.empty()) {
+      luaL_checkstack(L, static_cast<int>(subkeys.size()), "bind record nested too deeply");
       for (int index : subkeys) lua_pushvalue(L, index);
       lua::push<subkey_watcher>(L, 1 + static_cast<int>(subkeys.size()));
     }
     add_watcher(L, store, rows > 0 ? with_rows : *parsed, fallback);
   } else if (lua_type(L, expression) == LUA_TTABLE) {
+    // Each level's sub-key becomes an upvalue of the watcher, beside its function.
+    if (subkeys.size() >= kMaxSubkeys) {
+      luaL_error(L, "bind record nested deeper than %d levels", static_cast<int>(kMaxSubkeys));
+    }
+    luaL_checkstack(L, 4, "bind record nested too deeply");
     lua_pushnil(L);
     while (lua_next(L, expression)) {
       const int value = lua_gettop(L);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "framework/text/text_forms.hpp"
 #include "framework/ui/control_values.hpp"
+#include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
 namespace framework::ui {
@@ -298,13 +300,19 @@ void push_sized_like(lua_State* L, int index, int n) {
   lua_createtable(L, list, n - list);
 }
 
-// Copies the value at `index`; `seen` maps records to their copies.
-void push_deep_copy(lua_State* L, int index, int seen) {
+// Copies the value at `index`, a record `depth` levels down; `seen` maps
+// records to their copies.
+void push_deep_copy(lua_State* L, int index, int seen, int depth) {
   index = lua_absindex(L, index);
   if (!lua_istable(L, index)) {
     lua_pushvalue(L, index);
     return;
   }
+  if (depth > text::kMaxNesting) {
+    throw lua::Error("deep_copy: records nested deeper than " + std::to_string(text::kMaxNesting) +
+                     " levels");
+  }
+  luaL_checkstack(L, 4, "deep_copy: records nested too deeply");
   lua_pushvalue(L, index);
   if (lua_rawget(L, seen) != LUA_TNIL) return;
   lua_pop(L, 1);
@@ -316,8 +324,8 @@ void push_deep_copy(lua_State* L, int index, int seen) {
   lua_rawset(L, seen);
   lua_pushnil(L);
   while (lua_next(L, index)) {
-    push_deep_copy(L, -2, seen);
-    push_deep_copy(L, -2, seen);
+    push_deep_copy(L, -2, seen, depth + 1);
+    push_deep_copy(L, -2, seen, depth + 1);
     lua_rawset(L, copy);
     lua_pop(L, 1);
   }
@@ -342,7 +350,7 @@ void deep_copy(lua_State* L, int index) {
     return;
   }
   lua_newtable(L);
-  push_deep_copy(L, index, lua_gettop(L));
+  push_deep_copy(L, index, lua_gettop(L), 1);
   lua_remove(L, -2);
 }
 
