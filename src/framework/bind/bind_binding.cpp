@@ -5,6 +5,7 @@
 
 #include "framework/bind/bind_path.hpp"
 #include "framework/json/json.hpp"
+#include "framework/support/guarded.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -135,7 +136,7 @@ void log_bad_level(lua_State* L, const bind::Keys& keys, int value) {
   text += '\t';
   text += lua::to_view(L, -1);
   lua_pop(L, 1);
-  host::ScriptState::of(L).services().logger.log(host::Level::error, text);
+  log_line(L, host::Level::error, text);
 }
 
 // Adds the watcher on top of the stack at `keys` with the default at

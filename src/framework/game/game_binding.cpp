@@ -8,6 +8,7 @@
 #include "framework/game/keyboard.hpp"
 #include "framework/json/json.hpp"
 #include "framework/point/point_binding.hpp"
+#include "framework/support/guarded.hpp"
 #include "framework/support/publish.hpp"
 #include "framework/wx/bridge_values.hpp"
 #include "host/msgpack_codec.hpp"
@@ -60,10 +61,6 @@ void push_held(lua_State* L, int ref) {
 void push_game(lua_State* L) {
   push_base_member(L, "game");
   if (!lua_istable(L, -1)) throw lua::Error("`base.game` is missing");
-}
-
-void log_info(lua_State* L, const std::string& text) {
-  services(L).logger.log(host::Level::info, text);
 }
 
 // ---- raising events ----------------------------------------------------
@@ -253,7 +250,7 @@ int on_start_loading(lua_State* L) {
 
 int on_sync_custom_game_attribute(lua_State* L) {
   lua_settop(L, 2);
-  log_info(L, "test\t" + lua::to_text(L, 1) + "\t" + lua::to_text(L, 2));
+  log_line(L, host::Level::info, "test\t" + lua::to_text(L, 1) + "\t" + lua::to_text(L, 2));
   notify_args(L, "游戏-属性变化", 1, 2);
   return 0;
 }
@@ -610,14 +607,14 @@ int exit_app(lua_State* L) {
 }
 
 int on_replay_stopped(lua_State* L) {
-  log_info(L, "on_replay_stopped");
+  log_line(L, host::Level::info, "on_replay_stopped");
   lua_settop(L, 0);
   lua_getglobal(L, "require");
   if (services(L).args.has("sendlogwhenreplaystopped")) {
-    log_info(L, "will upload log");
+    log_line(L, host::Level::info, "will upload log");
     lua_pushstring(L, "base.upload_log");
     lua_call(L, 1, 1);
-    log_info(L, "will call upload log");
+    log_line(L, host::Level::info, "will call upload log");
     lua_pushstring(L, "replaylog");
     lua::push<exit_app>(L);
     lua_call(L, 2, 0);

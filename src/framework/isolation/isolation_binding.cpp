@@ -5,6 +5,7 @@
 
 #include "framework/isolation/sandbox_paths.hpp"
 #include "framework/platform/platform_binding.hpp"
+#include "framework/support/guarded.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -22,10 +23,6 @@ struct Sandbox {
 };
 
 Sandbox& sandbox(lua_State* L) { return host::ScriptState::of(L).data<Sandbox>(); }
-
-void log_line(lua_State* L, host::Level level, const std::string& text) {
-  host::ScriptState::of(L).services().logger.log(level, text);
-}
 
 bool editor_debug(lua_State* L) {
   const auto& args = host::ScriptState::of(L).services().args;

@@ -5,6 +5,7 @@
 #include "framework/base_table.hpp"
 #include "framework/path/path.hpp"
 #include "framework/platform/platform_binding.hpp"
+#include "framework/support/guarded.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -46,9 +47,8 @@ int join(lua_State* L) {
   switch (lua_type(L, 2)) {
     case LUA_TNIL: {
       luaL_traceback(L, L, nullptr, 1);
-      host::ScriptState::of(L).services().logger.log(
-          host::Level::error,
-          std::string("path1 / path2, but path2 is nil  ") + std::string(lua::to_view(L, -1)));
+      log_line(L, host::Level::error,
+               std::string("path1 / path2, but path2 is nil  ") + std::string(lua::to_view(L, -1)));
       return luaL_error(L, "path1 / path2, but path2 is nil");
     }
     case LUA_TSTRING: right = lua::to_view(L, 2); break;

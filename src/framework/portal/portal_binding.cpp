@@ -4,6 +4,7 @@
 
 #include "framework/base_table.hpp"
 #include "framework/json/json.hpp"
+#include "framework/support/guarded.hpp"
 #include "framework/wx/bridge_values.hpp"
 #include "host/json_string.hpp"
 #include "host/script_state.hpp"
@@ -22,10 +23,6 @@ struct Requests {
 
 host::ScriptState& state_of(lua_State* L) { return host::ScriptState::of(L); }
 
-void log_info(lua_State* L, const std::string& text) {
-  state_of(L).services().logger.log(host::Level::info, text);
-}
-
 int no_results(lua_State*, int, lua_KContext) { return 0; }
 
 // Keeps the callback at 1 under the next number (callbacks table: upvalue
@@ -40,7 +37,7 @@ int request(lua_State* L, const char* what, const char* call, const std::string*
   std::string script = std::string(call) + "(" + std::to_string(n);
   if (argument) script += ", " + *argument;
   script += ")";
-  log_info(L, std::string(what) + "\t" + script);
+  log_line(L, host::Level::info, std::string(what) + "\t" + script);
   state_of(L).services().page.run(script);
   ++requests.next;
   return 0;
@@ -87,7 +84,7 @@ int answer(lua_State* L) {
     line += "\t" + lua::to_text(L, -1);
     ++count;
   }
-  log_info(L, line);
+  log_line(L, host::Level::info, line);
 
   lua_getfield(L, 1, "request");
   int whole = 0;
@@ -95,8 +92,8 @@ int answer(lua_State* L) {
   lua_pop(L, 1);
   if (!whole || !take_pending(L, lua_upvalueindex(1), n)) {
     lua_getfield(L, 1, "request");
-    state_of(L).services().logger.log(
-        host::Level::warn, "portal answer to request " + lua::to_text(L, -1) + " is not pending; ignored");
+    log_line(L, host::Level::warn,
+             "portal answer to request " + lua::to_text(L, -1) + " is not pending; ignored");
     return 0;
   }
   lua_insert(L, 2);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/reload/hot_reload.hpp"
+#include "framework/support/guarded.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -17,10 +18,6 @@ struct ReloadData {
 };
 
 ReloadData& data(lua_State* L) { return host::ScriptState::of(L).data<ReloadData>(); }
-
-void log_line(lua_State* L, host::Level level, const std::string& text) {
-  host::ScriptState::of(L).services().logger.log(level, text);
-}
 
 // Pushes the list of handler functions of `kind`, by slot.
 void push_handlers(lua_State* L, HotReload::Kind kind) {

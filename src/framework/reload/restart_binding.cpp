@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/co/co_binding.hpp"
+#include "framework/support/guarded.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -11,21 +12,17 @@ namespace framework {
 
 namespace {
 
-void log_info(lua_State* L, const std::string& text) {
-  host::ScriptState::of(L).services().logger.log(host::Level::info, text);
-}
-
 // After the updater stopped: (updater, address) on the stack.
 int finish_restart(lua_State* L, int, lua_KContext) {
   auto& state = host::ScriptState::of(L);
   const std::string path = "Update/" + std::string(lua::check_view(L, 2)) + "/Res";
-  log_info(L, "设置脚本启动路径\t" + path);
+  log_line(L, host::Level::info, "设置脚本启动路径\t" + path);
   // The path is checked before the lobby is left: a refused one leaves all as it was.
   state.set_script_path(path);
   if (host::LobbyClient* lobby = state.services().lobby) lobby->disconnect();
-  log_info(L, "重新启动 ...");
+  log_line(L, host::Level::info, "重新启动 ...");
   state.reload_scripts();
-  log_info(L, "------------------------ 启动页刷新完成 ----------------------");
+  log_line(L, host::Level::info, "------------------------ 启动页刷新完成 ----------------------");
   return 0;
 }
 
@@ -33,7 +30,7 @@ int finish_restart(lua_State* L, int, lua_KContext) {
 // suspend it.
 int restart(lua_State* L) {
   lua_settop(L, 2);
-  log_info(L, "------------------------ 准备刷新启动页 ----------------------");
+  log_line(L, host::Level::info, "------------------------ 准备刷新启动页 ----------------------");
   lua_getfield(L, 1, "stop");
   lua_pushvalue(L, 1);
   return lua::call<finish_restart>(L, 1, 0, 0);

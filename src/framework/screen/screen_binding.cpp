@@ -9,6 +9,7 @@
 #include "framework/platform/platform_binding.hpp"
 #include "framework/position/position_binding.hpp"
 #include "framework/screen/screen.hpp"
+#include "framework/support/guarded.hpp"
 #include "framework/wx/wx_binding.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -32,7 +33,7 @@ host::Screen& host_screen(lua_State* L) { return state_of(L).services().screen; 
 // Logs the values from `first` to the top at info level, as the host's
 // logger writes several values.
 void log_values(lua_State* L, int first) {
-  state_of(L).services().logger.log(host::Level::info, lua::joined_text(L, first, lua_gettop(L)));
+  log_line(L, host::Level::info, lua::joined_text(L, first, lua_gettop(L)));
 }
 
 int get_orientation(lua_State* L) {

@@ -8,16 +8,13 @@
 #include "framework/guard/guarded_table.hpp"
 #include "framework/module_names.hpp"
 #include "framework/reload/hot_reload_binding.hpp"
+#include "framework/support/guarded.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
 
 namespace {
-
-void log_line(lua_State* L, host::Level level, const std::string& text) {
-  host::ScriptState::of(L).services().logger.log(level, text);
-}
 
 // Loads the module and records it for hot reload.
 void include(lua_State* L, const char* name) {

@@ -5,9 +5,11 @@
 
 namespace framework {
 
-void log_error(lua_State* L, std::string_view text) {
-  host::ScriptState::of(L).services().logger.log(host::Level::error, text);
+void log_line(lua_State* L, host::Level level, std::string_view text) {
+  host::ScriptState::of(L).services().logger.log(level, text);
 }
+
+void log_error(lua_State* L, std::string_view text) { log_line(L, host::Level::error, text); }
 
 bool guarded_call(lua_State* L, int nargs) {
   const int function = lua_gettop(L) - nargs;

@@ -1,3 +1,4 @@
+#include "framework/support/guarded.hpp"
 #include "framework/ui/ui_state.hpp"
 
 #include <algorithm>
@@ -33,10 +34,6 @@ std::string id_of(lua_State* L, int control) {
   }
   lua_pop(L, 1);
   return id;
-}
-
-void log_line(lua_State* L, host::Level level, const std::string& text) {
-  host::ScriptState::of(L).services().logger.log(level, text);
 }
 
 std::int64_t now_ms(lua_State* L) { return host::ScriptState::of(L).services().clock.system_ms(); }

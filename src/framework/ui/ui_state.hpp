@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "framework/guard/guarded_table.hpp"
+#include "framework/support/guarded.hpp"
 #include "framework/support/records.hpp"
 #include "host/controls.hpp"
 #include "host/script_state.hpp"
@@ -77,7 +78,6 @@ void push_ref(lua_State* L, int ref);
 std::string raw_text(lua_State* L, int index, const char* key);
 // The text form of a control's id, as the host knows it.
 std::string id_of(lua_State* L, int control);
-void log_line(lua_State* L, host::Level level, const std::string& text);
 std::int64_t now_ms(lua_State* L);
 
 // The value at `index` for the host; functions become callback handles.

@@ -197,7 +197,7 @@ void forget_control(lua_State* L, int control) {
 // Logs a failed `on_remove` when there was no reporter to do it.
 void settle_on_remove(lua_State* L, int status, int reporter) {
   if (status != LUA_OK && status != LUA_YIELD && lua_isnil(L, reporter)) {
-    host::ScriptState::of(L).services().logger.log(host::Level::error, lua::to_text(L, -1));
+    log_line(L, host::Level::error, lua::to_text(L, -1));
   }
 }
 

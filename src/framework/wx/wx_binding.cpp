@@ -1,3 +1,4 @@
+#include "framework/support/guarded.hpp"
 #include "framework/wx/wx_binding.hpp"
 
 #include <string>
@@ -20,10 +21,6 @@ struct Payments {
 };
 
 host::ScriptState& state_of(lua_State* L) { return host::ScriptState::of(L); }
-
-void log_line(lua_State* L, host::Level level, const std::string& text) {
-  state_of(L).services().logger.log(level, text);
-}
 
 int no_results(lua_State*, int, lua_KContext) { return 0; }
 
