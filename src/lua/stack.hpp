@@ -55,17 +55,4 @@ inline std::string joined_text(lua_State* L, int first, int last) {
   return text;
 }
 
-// Pushes the global table field path `a.b` (absent parts give nil).
-inline int get_field_path(lua_State* L, int index, const char* first, const char* second) {
-  index = lua_absindex(L, index);
-  if (lua_getfield(L, index, first) != LUA_TTABLE) {
-    lua_pop(L, 1);
-    lua_pushnil(L);
-    return LUA_TNIL;
-  }
-  const int type = lua_getfield(L, -1, second);
-  lua_remove(L, -2);
-  return type;
-}
-
 }  // namespace lua

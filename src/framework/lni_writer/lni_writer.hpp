@@ -4,7 +4,7 @@
 //   'name'='value'
 //   'inner'={
 //   'x'=1,
-//   },
+//   }
 #pragma once
 
 #include <string>
