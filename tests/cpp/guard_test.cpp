@@ -71,6 +71,50 @@ TEST_F(GuardTest, ReporterIsLookedUpAtEachCall) {
   EXPECT_TRUE(state.lines(host::Level::error).empty());
 }
 
+// Every guarded path hands the error to base.error as it is when the error
+// is raised: the framework's reporter (two lines, the stack starting where
+// the error was raised), a script's own, or none (the value logged once).
+TEST(GuardPaths, EachPathReportsThroughTheReporterOfTheMoment) {
+  const char* const paths[] = {
+      "game_events.f()",
+      "host_call()",
+      "base.event_notify(obj, 'ev')",
+      "base.event_dispatch(obj, 'ev')",
+  };
+  const struct {
+    const char* reporter;
+    std::vector<std::string> lines;
+  } reporters[] = {
+      {"", {"boom", "boom\nstack traceback:\n\t[C]: in function 'error'"}},
+      {"base.error = function(e) seen = e end", {}},
+      {"base.error = nil", {"boom"}},
+  };
+  for (const char* path : paths) {
+    for (const auto& r : reporters) {
+      TestState state;
+      state.start_up();
+      state.run(R"(
+        game_events.f = function() error('boom', 0) end
+        obj = {}
+        base.event_register(obj, 'ev', function() error('boom', 0) end)
+      )");
+      state.logs.clear();
+      state.run(r.reporter);
+      if (std::string(path) == "host_call()") {
+        EXPECT_TRUE(state.state->callback("game_events", "f").ok);
+      } else {
+        state.run(path);
+      }
+      auto lines = state.lines(host::Level::error);
+      if (lines.size() == 2) lines[1] = lines[1].substr(0, r.lines.size() == 2 ? r.lines[1].size() : 0);
+      EXPECT_EQ(lines, r.lines) << path << " with " << r.reporter;
+      if (r.lines.empty()) {
+        EXPECT_EQ(state.eval("seen"), "boom") << path;
+      }
+    }
+  }
+}
+
 TEST_F(GuardTest, GuardedCallbackMaySuspendInACoroutine) {
   state.run(R"(
     game_events.waits = function() return coroutine.yield() * 2 end

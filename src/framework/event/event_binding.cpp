@@ -31,13 +31,12 @@ bool push_list(lua_State* L, int record, int name) {
 }
 
 // The stack of a walk over the handlers: 1 the number n of values,
-// 2 record, 3 name, 4..3+n the values, then the list and the reporter (or
-// nil). The context of a call is the position being asked.
+// 2 record, 3 name, 4..3+n the values, then the list and the message
+// handler. The context of a call is the position being asked.
 struct Walk {
   int values;
   int list() const { return values + 4; }
-  int reporter() const { return values + 5; }
-  bool has_reporter(lua_State* L) const { return !lua_isnil(L, reporter()); }
+  int handler() const { return values + 5; }
 };
 
 Walk walk_of(lua_State* L) { return {static_cast<int>(lua_tointeger(L, 1))}; }
@@ -47,7 +46,7 @@ lua_Integer begin_walk(lua_State* L) {
   if (lua_gettop(L) < 2) lua_settop(L, 2);
   const int values = lua_gettop(L) - 2;
   if (!push_list(L, 1, 2)) return 0;
-  push_reporter(L);
+  push_error_handler(L);
   lua_pushinteger(L, values);
   lua_insert(L, 1);
   return static_cast<lua_Integer>(lua_rawlen(L, walk_of(L).list()));
@@ -58,38 +57,37 @@ int ask(lua_State* L, const Walk& w, lua_Integer position, int nresults, lua_KFu
   luaL_checkstack(L, w.values + 1, "too many event values");
   lua_rawgeti(L, w.list(), position);
   for (int i = 0; i < w.values; ++i) lua_pushvalue(L, 4 + i);
-  return lua_pcallk(L, w.values, nresults, w.has_reporter(L) ? w.reporter() : 0,
-                    static_cast<lua_KContext>(position), k);
+  return lua_pcallk(L, w.values, nresults, w.handler(), static_cast<lua_KContext>(position), k);
 }
 
 int notify_k(lua_State* L, int status, lua_KContext position);
 
-// Calls every handler from `position` down; a failure is reported (by the
-// reporter, or logged when there is none) and the walk goes on.
+// Calls every handler from `position` down; a failure is reported by the
+// message handler and the walk goes on.
 int notify_from(lua_State* L, lua_Integer position) {
   const Walk w = walk_of(L);
   for (; position >= 1; --position) {
     const int status = ask(L, w, position, 0, &lua::continuation<notify_k>);
-    log_unreported(L, status, w.has_reporter(L));
-    lua_settop(L, w.reporter());
+    log_unhandled(L, status);
+    lua_settop(L, w.handler());
   }
   return 0;
 }
 
 int notify_k(lua_State* L, int status, lua_KContext position) {
   const Walk w = walk_of(L);
-  log_unreported(L, status, w.has_reporter(L));
-  lua_settop(L, w.reporter());
+  log_unhandled(L, status);
+  lua_settop(L, w.handler());
   return notify_from(L, static_cast<lua_Integer>(position) - 1);
 }
 
 // After a dispatch's handler: the number of results that answer (1 or 2),
 // or 0 when it raised or gave nil or nothing first.
 int answer(lua_State* L, const Walk& w, int status) {
-  log_unreported(L, status, w.has_reporter(L));
+  log_unhandled(L, status);
   if (status != LUA_OK && status != LUA_YIELD) return 0;
-  const int results = lua_gettop(L) - w.reporter();
-  if (results < 1 || lua_isnil(L, w.reporter() + 1)) return 0;
+  const int results = lua_gettop(L) - w.handler();
+  if (results < 1 || lua_isnil(L, w.handler() + 1)) return 0;
   return results < 2 ? results : 2;
 }
 
@@ -100,10 +98,10 @@ int dispatch_from(lua_State* L, lua_Integer position) {
   for (; position >= 1; --position) {
     const int status = ask(L, w, position, LUA_MULTRET, &lua::continuation<dispatch_k>);
     if (const int n = answer(L, w, status)) {
-      lua_settop(L, w.reporter() + n);
+      lua_settop(L, w.handler() + n);
       return n;
     }
-    lua_settop(L, w.reporter());
+    lua_settop(L, w.handler());
   }
   return 0;
 }
@@ -111,10 +109,10 @@ int dispatch_from(lua_State* L, lua_Integer position) {
 int dispatch_k(lua_State* L, int status, lua_KContext position) {
   const Walk w = walk_of(L);
   if (const int n = answer(L, w, status)) {
-    lua_settop(L, w.reporter() + n);
+    lua_settop(L, w.handler() + n);
     return n;
   }
-  lua_settop(L, w.reporter());
+  lua_settop(L, w.handler());
   return dispatch_from(L, static_cast<lua_Integer>(position) - 1);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/support/guarded.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -16,16 +17,15 @@ constexpr const char* kMetatable = "framework.safe_callback";
 // Upvalues of a guard: 1 the guarded function, 2 the state's counter (a
 // light userdata), or false for the uncounted frame callbacks.
 
-// Counts the call and, on failure, logs the error when there was no
-// reporter to do it.
-void settle(lua_State* L, int status, bool has_reporter, void* counter) {
+// Counts the call and logs a failure the message handler never saw.
+void settle(lua_State* L, int status, void* counter) {
   if (counter) ++static_cast<CallbackCounter*>(counter)->calls;
-  log_unreported(L, status, has_reporter);
+  log_unhandled(L, status);
 }
 
-// Stack while a guard runs: 1 the reporter (or nil), 2.. the results.
-int guard_finish(lua_State* L, int status, lua_KContext has_reporter) {
-  settle(L, status, has_reporter, lua_touserdata(L, lua_upvalueindex(2)));
+// Stack while a guard runs: 1 the message handler, 2.. the results.
+int guard_finish(lua_State* L, int status, lua_KContext) {
+  settle(L, status, lua_touserdata(L, lua_upvalueindex(2)));
   if (status != LUA_OK && status != LUA_YIELD) return 0;
   if (lua_gettop(L) < 2) return 0;
   lua_settop(L, 2);
@@ -34,12 +34,32 @@ int guard_finish(lua_State* L, int status, lua_KContext has_reporter) {
 
 int guard_call(lua_State* L) {
   const int nargs = lua_gettop(L);
-  push_reporter(L);
-  const bool has_reporter = !lua_isnil(L, -1);
+  push_error_handler(L);
   lua_insert(L, 1);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 2);
-  return lua::pcall<guard_finish>(L, nargs, LUA_MULTRET, has_reporter ? 1 : 0, has_reporter);
+  return lua::pcall<guard_finish>(L, nargs, LUA_MULTRET, 1, 0);
+}
+
+// The message handler of every guarded call: hands the error value to
+// `base.error` as it is when the error is raised, or logs it when there is
+// none. The framework's own reporter runs in this frame, so its traceback
+// starts where it would as the handler itself.
+int report_through_base(lua_State* L) {
+  lua_settop(L, 1);
+  if (lua_getglobal(L, "base") == LUA_TTABLE) {
+    lua_getfield(L, -1, "error");
+    lua_remove(L, -2);
+  }
+  if (lua_tocfunction(L, 2) == lua::fn<report_error>) return report_error(L);
+  if (!lua_isfunction(L, 2)) {
+    log_error(L, lua::to_text(L, 1));
+    lua_settop(L, 1);
+    return 1;
+  }
+  lua_insert(L, 1);
+  lua_call(L, 1, 1);
+  return 1;
 }
 
 // The host's call through a guard: [guard, args...] on top; the host takes
@@ -52,7 +72,7 @@ void direct_guard_call(lua_State* L, int nargs) {
   lua_getupvalue(L, guard, 1);
   lua_replace(L, guard);
   call_reported(L, nargs);
-  settle(L, LUA_OK, true, counter);
+  settle(L, LUA_OK, counter);
 }
 
 bool is_frame_callback(lua_State* L, int key) {
@@ -92,30 +112,18 @@ void safe_callback(lua_State* L) {
 
 int call_reported(lua_State* L, int nargs) {
   const int function = lua_gettop(L) - nargs;
-  push_reporter(L);
-  const bool has_reporter = !lua_isnil(L, -1);
+  push_error_handler(L);
   lua_insert(L, function);
-  const int status = lua_pcall(L, nargs, 0, has_reporter ? function : 0);
-  settle(L, status, has_reporter, nullptr);
+  const int status = lua_pcall(L, nargs, 0, function);
+  settle(L, status, nullptr);
   lua_settop(L, function - 1);
   return status;
 }
 
-void push_reporter(lua_State* L) {
-  if (lua_getglobal(L, "base") == LUA_TTABLE) {
-    lua_getfield(L, -1, "error");
-    lua_remove(L, -2);
-  }
-  if (!lua_isfunction(L, -1)) {
-    lua_pop(L, 1);
-    lua_pushnil(L);
-  }
-}
+void push_error_handler(lua_State* L) { lua_pushcfunction(L, lua::fn<report_through_base>); }
 
-void log_unreported(lua_State* L, int status, bool has_reporter) {
-  if (status != LUA_OK && status != LUA_YIELD && !has_reporter) {
-    host::ScriptState::of(L).services().logger.log(host::Level::error, lua::to_text(L, -1));
-  }
+void log_unhandled(lua_State* L, int status) {
+  if (status == LUA_ERRMEM) log_error(L, lua::to_text(L, -1));
 }
 
 int report_error(lua_State* L) {

@@ -19,16 +19,18 @@ void safe_callback(lua_State* L);
 // base.error: logs the error value, then the value followed by the stack.
 int report_error(lua_State* L);
 
-// Calls the function below the `nargs` arguments on top of the stack, with
-// the reporter as message handler (the error is logged when there is none);
-// pops the function and its arguments and returns the call's status.
+// Calls the function below the `nargs` arguments on top of the stack under
+// the guards' message handler; pops the function and its arguments and
+// returns the call's status.
 int call_reported(lua_State* L, int nargs);
 
-// Pushes `base.error` as it is now, or nil when there is none.
-void push_reporter(lua_State* L);
+// Pushes the guards' message handler: it passes the error value to
+// `base.error` as it is when the error is raised, or logs the value when
+// there is none.
+void push_error_handler(lua_State* L);
 
-// After a guarded call ended with `status`: when it failed and there was no
-// reporter to see the error, logs the error value on top at error level.
-void log_unreported(lua_State* L, int status, bool has_reporter);
+// After a call under that handler ended with `status`: logs the error value
+// on top when the handler never saw it (out of memory).
+void log_unhandled(lua_State* L, int status);
 
 }  // namespace framework

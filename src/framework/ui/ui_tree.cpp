@@ -194,13 +194,6 @@ void forget_control(lua_State* L, int control) {
   if (held) controls(L).remove(id);
 }
 
-// Logs a failed `on_remove` when there was no reporter to do it.
-void settle_on_remove(lua_State* L, int status, int reporter) {
-  if (status != LUA_OK && status != LUA_YIELD && lua_isnil(L, reporter)) {
-    log_line(L, host::Level::error, lua::to_text(L, -1));
-  }
-}
-
 // Runs the walk to its end; `resume` is the continuation of the caller.
 void run_removal(lua_State* L, int base, lua_KFunction resume) {
   for (;;) {
@@ -235,21 +228,19 @@ void run_removal(lua_State* L, int base, lua_KFunction resume) {
     if (n == 1) continue;
     forget_control(L, frame);
     if (push_raw(L, frame, "on_remove") == LUA_TNIL) continue;
-    push_reporter(L);
-    const int reporter = lua_gettop(L);
-    lua_pushvalue(L, reporter - 1);
+    push_error_handler(L);
+    const int handler = lua_gettop(L);
+    lua_pushvalue(L, handler - 1);
     lua_pushvalue(L, frame);
-    const int status = lua_pcallk(L, 1, 0, lua_isnil(L, reporter) ? 0 : reporter, base, resume);
-    settle_on_remove(L, status, reporter);
+    log_unhandled(L, lua_pcallk(L, 1, 0, handler, base, resume));
   }
 }
 
-// The continuation after an `on_remove` that yielded: the reporter sits
-// right above the frames still counted, plus the one just finished.
+// The continuation after an `on_remove` that yielded.
 template <int (*Finish)(lua_State*, int)>
 int removal_resume(lua_State* L, int status, lua_KContext ctx) {
   const int base = static_cast<int>(ctx);
-  settle_on_remove(L, status, base + (frame_count(L, base) + 1) * kRemovalFrame + 2);
+  log_unhandled(L, status);
   run_removal(L, base, &lua::continuation<removal_resume<Finish>>);
   return Finish(L, base);
 }
