@@ -1,6 +1,7 @@
 // Timers, event notification and idle frames, beside the cost of a bare
 // protected Lua call measured in the same run. Compare the per-timer and
-// per-handler counters ("timer", "handler", seconds each) with "call".
+// per-handler counters ("timer", "handler", seconds each) with "call", and
+// the one-shot timers with the same load kept in script tables alone.
 #include <benchmark/benchmark.h>
 
 #include "bench_state.hpp"
@@ -48,6 +49,47 @@ void BM_OneShotTimers(benchmark::State& bench) {
       kTimers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_OneShotTimers)->Unit(benchmark::kMillisecond);
+
+// The floor of the load above: the same 100,000 records (callback, period
+// and a metatable) kept in plain script lists by due millisecond, each
+// called with its record when its millisecond comes, stepped 1,000 times
+// from native code. What a timer costs beyond this is the native table's.
+void BM_OneShotTimersInScript(benchmark::State& bench) {
+  BenchState s;
+  s.run(
+      "local meta = {__index = {}}\n"
+      "local lists, now = {}, 0\n"
+      "local function body() end\n"
+      "function arm(n)\n"
+      "  for i = 1, n do\n"
+      "    local due = now + (i % 1000 < 1 and 1 or i % 1000)\n"
+      "    local list = lists[due]\n"
+      "    if not list then list = {} lists[due] = list end\n"
+      "    list[#list + 1] = setmetatable({on_timer = body, timeout = i % 1000}, meta)\n"
+      "  end\n"
+      "end\n"
+      "function step()\n"
+      "  now = now + 1\n"
+      "  local list = lists[now]\n"
+      "  if not list then return end\n"
+      "  lists[now] = nil\n"
+      "  for i = 1, #list do local t = list[i] t.on_timer(t) end\n"
+      "end\n");
+  constexpr int kTimers = 100000;
+  lua_State* L = s.L();
+  for (auto _ : bench) {
+    lua_getglobal(L, "arm");
+    lua_pushinteger(L, kTimers);
+    if (lua_pcall(L, 1, 0, 0) != LUA_OK) bench.SkipWithError("arming failed");
+    for (int ms = 0; ms < 1000; ++ms) {
+      lua_getglobal(L, "step");
+      if (lua_pcall(L, 0, 0, 0) != LUA_OK) bench.SkipWithError("step failed");
+    }
+  }
+  bench.counters["timer"] = benchmark::Counter(
+      kTimers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OneShotTimersInScript)->Unit(benchmark::kMillisecond);
 
 // 10,000 repeating timers of 1 to 50 ms over 1,000 frames of 16 ms; the
 // counter is per run of a timer.
