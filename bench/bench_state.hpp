@@ -1,6 +1,8 @@
 // A started-up script state for benchmarks.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <stdexcept>
 
@@ -40,5 +42,11 @@ struct BenchState {
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
 };
+
+// Reports the time per item under `name`, `items` items per iteration.
+inline void per_item(benchmark::State& bench, const char* name, double items) {
+  bench.counters[name] = benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
 
 }  // namespace bench_support

@@ -9,6 +9,7 @@
 namespace {
 
 using bench_support::BenchState;
+using bench_support::per_item;
 
 // One protected call of an empty Lua function from native code.
 void BM_BareProtectedCall(benchmark::State& bench) {
@@ -19,8 +20,7 @@ void BM_BareProtectedCall(benchmark::State& bench) {
     lua_getglobal(L, "empty");
     if (lua_pcall(L, 0, 0, 0) != LUA_OK) bench.SkipWithError("call failed");
   }
-  bench.counters["call"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate |
-                                                    benchmark::Counter::kInvert);
+  per_item(bench, "call", 1);
 }
 BENCHMARK(BM_BareProtectedCall);
 
@@ -45,8 +45,7 @@ void BM_OneShotTimers(benchmark::State& bench) {
     if (lua_pcall(L, 1, 0, 0) != LUA_OK) bench.SkipWithError("arming failed");
     for (int ms = 0; ms < 1000; ++ms) tick(s, 1);
   }
-  bench.counters["timer"] = benchmark::Counter(
-      kTimers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  per_item(bench, "timer", kTimers);
 }
 BENCHMARK(BM_OneShotTimers)->Unit(benchmark::kMillisecond);
 
@@ -86,8 +85,7 @@ void BM_OneShotTimersInScript(benchmark::State& bench) {
       if (lua_pcall(L, 0, 0, 0) != LUA_OK) bench.SkipWithError("step failed");
     }
   }
-  bench.counters["timer"] = benchmark::Counter(
-      kTimers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  per_item(bench, "timer", kTimers);
 }
 BENCHMARK(BM_OneShotTimersInScript)->Unit(benchmark::kMillisecond);
 
@@ -124,8 +122,7 @@ void BM_Notify1000Handlers(benchmark::State& bench) {
     lua_getglobal(L, "fire");
     if (lua_pcall(L, 0, 0, 0) != LUA_OK) bench.SkipWithError("notify failed");
   }
-  bench.counters["handler"] = benchmark::Counter(
-      1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  per_item(bench, "handler", 1000);
 }
 BENCHMARK(BM_Notify1000Handlers);
 

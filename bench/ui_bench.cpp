@@ -8,6 +8,7 @@
 namespace {
 
 using bench_support::BenchState;
+using bench_support::per_item;
 
 // A panel type and a label type that follows `text`, as the type modules
 // register them; `tree(n)` is a panel of n labels bound to one path.
@@ -32,12 +33,6 @@ constexpr const char* kSetup = R"(
     return root, api
   end
 )";
-
-// Reports the time per item, `items` items per iteration.
-void per_item(benchmark::State& bench, const char* name, double items) {
-  bench.counters[name] = benchmark::Counter(static_cast<double>(bench.iterations()) * items,
-                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 // Writes the global `api`'s key `title` once per iteration.
 void write_title(benchmark::State& bench, BenchState& s) {
