@@ -29,6 +29,21 @@ void tick(BenchState& s, double ms) {
   if (!s.state->callback("game_events", "on_tick", ms).ok) throw std::runtime_error("tick failed");
 }
 
+// Per iteration: the script's `arm` (n) makes 100,000 timers, then
+// `step` runs 1,000 times; reports the time per timer.
+template <class Step>
+void arm_and_step(benchmark::State& bench, BenchState& s, Step step) {
+  constexpr int kTimers = 100000;
+  lua_State* L = s.L();
+  for (auto _ : bench) {
+    lua_getglobal(L, "arm");
+    lua_pushinteger(L, kTimers);
+    if (lua_pcall(L, 1, 0, 0) != LUA_OK) bench.SkipWithError("arming failed");
+    for (int ms = 0; ms < 1000; ++ms) step();
+  }
+  per_item(bench, "timer", kTimers);
+}
+
 // 100,000 one-shot timers spread over 1,000 ms, armed from a script loop,
 // then fired by 1,000 steps of 1 ms.
 void BM_OneShotTimers(benchmark::State& bench) {
@@ -37,15 +52,7 @@ void BM_OneShotTimers(benchmark::State& bench) {
       "local wait = base.wait\n"
       "local function body() end\n"
       "function arm(n) for i = 1, n do wait(i % 1000, body) end end\n");
-  constexpr int kTimers = 100000;
-  lua_State* L = s.L();
-  for (auto _ : bench) {
-    lua_getglobal(L, "arm");
-    lua_pushinteger(L, kTimers);
-    if (lua_pcall(L, 1, 0, 0) != LUA_OK) bench.SkipWithError("arming failed");
-    for (int ms = 0; ms < 1000; ++ms) tick(s, 1);
-  }
-  per_item(bench, "timer", kTimers);
+  arm_and_step(bench, s, [&] { tick(s, 1); });
 }
 BENCHMARK(BM_OneShotTimers)->Unit(benchmark::kMillisecond);
 
@@ -61,10 +68,10 @@ void BM_OneShotTimersInScript(benchmark::State& bench) {
       "local function body() end\n"
       "function arm(n)\n"
       "  for i = 1, n do\n"
-      "    local due = now + (i % 1000 < 1 and 1 or i % 1000)\n"
-      "    local list = lists[due]\n"
-      "    if not list then list = {} lists[due] = list end\n"
-      "    list[#list + 1] = setmetatable({on_timer = body, timeout = i % 1000}, meta)\n"
+      "    local period = i % 1000 < 1 and 1 or i % 1000\n"
+      "    local list = lists[now + period]\n"
+      "    if not list then list = {} lists[now + period] = list end\n"
+      "    list[#list + 1] = setmetatable({on_timer = body, timeout = period}, meta)\n"
       "  end\n"
       "end\n"
       "function step()\n"
@@ -74,18 +81,11 @@ void BM_OneShotTimersInScript(benchmark::State& bench) {
       "  lists[now] = nil\n"
       "  for i = 1, #list do local t = list[i] t.on_timer(t) end\n"
       "end\n");
-  constexpr int kTimers = 100000;
   lua_State* L = s.L();
-  for (auto _ : bench) {
-    lua_getglobal(L, "arm");
-    lua_pushinteger(L, kTimers);
-    if (lua_pcall(L, 1, 0, 0) != LUA_OK) bench.SkipWithError("arming failed");
-    for (int ms = 0; ms < 1000; ++ms) {
-      lua_getglobal(L, "step");
-      if (lua_pcall(L, 0, 0, 0) != LUA_OK) bench.SkipWithError("step failed");
-    }
-  }
-  per_item(bench, "timer", kTimers);
+  arm_and_step(bench, s, [&] {
+    lua_getglobal(L, "step");
+    if (lua_pcall(L, 0, 0, 0) != LUA_OK) bench.SkipWithError("step failed");
+  });
 }
 BENCHMARK(BM_OneShotTimersInScript)->Unit(benchmark::kMillisecond);
 

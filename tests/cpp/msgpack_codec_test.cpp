@@ -12,7 +12,6 @@ namespace {
 namespace codec = host::msgpack_codec;
 using testing_support::TestState;
 
-// Packs the value of a Lua expression.
 // Pushes the value of a Lua expression.
 void push_expression(TestState& t, const std::string& expression) {
   const std::string code = "return " + expression;
@@ -20,6 +19,7 @@ void push_expression(TestState& t, const std::string& expression) {
   EXPECT_EQ(lua_pcall(t.L(), 0, 1, 0), LUA_OK) << lua_tostring(t.L(), -1);
 }
 
+// Packs the value of a Lua expression.
 std::string pack_expression(TestState& t, const std::string& expression) {
   push_expression(t, expression);
   std::string bytes = codec::pack(t.L(), -1);

@@ -1,9 +1,9 @@
-#include "framework/support/guarded.hpp"
 #include "framework/ui/ui_state.hpp"
 
 #include <algorithm>
 #include <charconv>
 
+#include "framework/support/guarded.hpp"
 #include "framework/text/text_forms.hpp"
 #include "framework/ui/control_values.hpp"
 #include "lua/boundary.hpp"

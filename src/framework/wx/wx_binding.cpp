@@ -1,10 +1,10 @@
-#include "framework/support/guarded.hpp"
 #include "framework/wx/wx_binding.hpp"
 
 #include <string>
 
 #include "framework/base_table.hpp"
 #include "framework/json/json.hpp"
+#include "framework/support/guarded.hpp"
 #include "framework/wx/bridge_values.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
