@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "framework/modules.hpp"
+#include "client_modules.hpp"
 #include "host/headless/control_tree.hpp"
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
@@ -19,7 +19,7 @@ namespace bench_support {
 
 struct BenchState {
   BenchState() : files(".") {
-    framework::register_modules(registry);
+    client::register_modules(registry);
     state = std::make_unique<host::ScriptState>(stand_ins.services(logs, clock, args, files),
                                                 host::StateInfo{}, registry,
                                                 std::vector<std::filesystem::path>{});

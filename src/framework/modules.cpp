@@ -2,7 +2,6 @@
 
 #include "framework/algorithm/algorithm_binding.hpp"
 #include "framework/argv/argv_binding.hpp"
-#include "framework/bind/bind_binding.hpp"
 #include "framework/cheat/cheat_binding.hpp"
 #include "framework/class/class_binding.hpp"
 #include "framework/co/co_binding.hpp"
@@ -35,7 +34,6 @@
 #include "framework/settings/settings_binding.hpp"
 #include "framework/shortcut/shortcut_binding.hpp"
 #include "framework/startup/startup.hpp"
-#include "framework/ui/ui_binding.hpp"
 #include "framework/timer/timer_binding.hpp"
 #include "framework/trigger/trigger_binding.hpp"
 #include "framework/try/try_binding.hpp"
@@ -118,9 +116,6 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::promise, lua::fn<open_promise>);
   registry.add(names::promise_short, lua::fn<same_module<&names::promise>>);
   registry.add(names::class_short, lua::fn<same_module<&names::base_class>>);
-  registry.add(names::ui, lua::fn<open_ui_entry>);
-  registry.add(names::ui_bind, lua::fn<open_bind>);
-  registry.add(names::ui_tree, lua::fn<open_ui>);
 }
 
 }  // namespace framework

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/modules.hpp"
+#include "client_modules.hpp"
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
@@ -37,7 +37,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   }
 
   host::ModuleRegistry registry;
-  framework::register_modules(registry);
+  client::register_modules(registry);
   if (extensions.add_modules) extensions.add_modules(registry);
 
   host::StreamLogger stream(out);

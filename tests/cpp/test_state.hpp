@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/modules.hpp"
+#include "client_modules.hpp"
 #include "host/frame_driver.hpp"
 #include "host/headless/control_tree.hpp"
 #include "host/headless/disk_files.hpp"
@@ -48,7 +48,7 @@ inline std::string eval_in(lua_State* L, const std::string& expression) {
 struct TestState {
   TestState() : TestState(Setup{}) {}
   explicit TestState(Setup setup) : root(setup.root), files(setup.root) {
-    framework::register_modules(registry);
+    client::register_modules(registry);
     if (setup.add_modules) setup.add_modules(registry);
     for (const auto& [name, value] : setup.args) args.add(name, value);
     state = std::make_unique<host::ScriptState>(

@@ -3,7 +3,7 @@
 // callback calls as the host makes them, and the host's controls.
 #include "testhost.hpp"
 
-#include "framework/ui/control_values.hpp"
+#include "gui/ui/control_values.hpp"
 #include "host/headless/loggers.hpp"
 #include "host/headless/stand_ins.hpp"
 #include "lua/boundary.hpp"

@@ -1,9 +1,9 @@
-#include "framework/bind/bind_binding.hpp"
+#include "gui/bind/bind_binding.hpp"
 
 #include <string>
 #include <vector>
 
-#include "framework/bind/bind_path.hpp"
+#include "gui/bind/bind_path.hpp"
 #include "framework/json/json.hpp"
 #include "framework/support/guarded.hpp"
 #include "host/script_state.hpp"

@@ -1,4 +1,4 @@
-#include "framework/bind/bind_path.hpp"
+#include "gui/bind/bind_path.hpp"
 
 #include <charconv>
 

@@ -1,13 +1,13 @@
 // `gui` of `ui`: the counting proxy through which the framework calls the
 // host's control functions by control id.
-#include "framework/ui/gui_proxy.hpp"
+#include "gui/ui/gui_proxy.hpp"
 
 #include <array>
 #include <string_view>
 #include <vector>
 
-#include "framework/ui/control_values.hpp"
-#include "framework/ui/ui_state.hpp"
+#include "gui/ui/control_values.hpp"
+#include "gui/ui/ui_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 

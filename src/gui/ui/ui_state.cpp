@@ -1,11 +1,11 @@
-#include "framework/ui/ui_state.hpp"
+#include "gui/ui/ui_state.hpp"
 
 #include <algorithm>
 #include <charconv>
 
 #include "framework/support/guarded.hpp"
 #include "framework/text/text_forms.hpp"
-#include "framework/ui/control_values.hpp"
+#include "gui/ui/control_values.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 

@@ -1,4 +1,4 @@
-#include "framework/ui/ui_binding.hpp"
+#include "gui/ui/ui_binding.hpp"
 
 #include <array>
 #include <cstdio>
@@ -9,10 +9,10 @@
 #include "framework/guard/guarded_table.hpp"
 #include "framework/module_names.hpp"
 #include "framework/table_writer/table_writer.hpp"
-#include "framework/ui/control_values.hpp"
-#include "framework/ui/gui_proxy.hpp"
-#include "framework/ui/ui_state.hpp"
-#include "framework/ui/ui_tree.hpp"
+#include "gui/ui/control_values.hpp"
+#include "gui/ui/gui_proxy.hpp"
+#include "gui/ui/ui_state.hpp"
+#include "gui/ui/ui_tree.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"

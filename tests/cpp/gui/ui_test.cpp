@@ -1,6 +1,6 @@
 // The control tree: create, the UI tick's batch, binds on controls, removal,
 // rows, the counting proxy, registration of types and the control dump.
-#include "framework/ui/control_values.hpp"
+#include "gui/ui/control_values.hpp"
 #include "test_state.hpp"
 
 namespace {

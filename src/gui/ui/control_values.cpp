@@ -1,4 +1,4 @@
-#include "framework/ui/control_values.hpp"
+#include "gui/ui/control_values.hpp"
 
 #include "lua/stack.hpp"
 

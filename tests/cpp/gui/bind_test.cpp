@@ -1,5 +1,5 @@
 // Bind paths and the bind store: watchers, writes, rows, the enclosing store.
-#include "framework/bind/bind_path.hpp"
+#include "gui/bind/bind_path.hpp"
 #include "test_state.hpp"
 
 namespace {

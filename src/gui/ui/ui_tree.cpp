@@ -1,14 +1,14 @@
 // Template trees into controls and controls out again: `watch`, `create`,
 // `set_array` and removal.
-#include "framework/ui/ui_tree.hpp"
+#include "gui/ui/ui_tree.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
 
-#include "framework/bind/bind_binding.hpp"
-#include "framework/ui/ui_state.hpp"
+#include "gui/bind/bind_binding.hpp"
+#include "gui/ui/ui_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 

@@ -1,0 +1,13 @@
+#include "client_modules.hpp"
+
+#include "framework/modules.hpp"
+#include "gui/modules.hpp"
+
+namespace client {
+
+void register_modules(host::ModuleRegistry& registry) {
+  framework::register_modules(registry);
+  gui::register_modules(registry);
+}
+
+}  // namespace client
