@@ -116,7 +116,9 @@ ScriptState::ScriptState(Services services, StateInfo info, const ModuleRegistry
     : services_(services),
       info_(std::move(info)),
       modules_(modules),
-      script_roots_(std::move(script_roots)) {
+      script_roots_(std::move(script_roots)),
+      controls_(services_.make_controls ? services_.make_controls() : nullptr) {
+  if (!controls_) throw std::invalid_argument("a script state needs a control host of its own");
   L_ = luaL_newstate();
   if (!L_) throw std::bad_alloc();
   *static_cast<ScriptState**>(lua_getextraspace(L_)) = this;

@@ -97,7 +97,6 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
     for (int i = 0; i < options.frames; ++i) {
       host::deliver_option_changes(*state, stand_ins.options);
       for (const auto& error : driver->frame(options.frame_ms)) err << "client: " << error << '\n';
-      stand_ins.controls.advance(options.frame_ms);
       if (!restart_if_asked()) return 1;
     }
     return escaped + state->escaped_errors() > 0 ? 1 : 0;
@@ -105,7 +104,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   const int status = run_all();
   if (options.dump_controls) {
     std::ofstream dump(*options.dump_controls, std::ios::binary);
-    dump << stand_ins.controls.dump_json();
+    dump << host::controls_of(*state).dump_json();
     if (!dump) {
       err << "client: cannot write " << options.dump_controls->string() << '\n';
       return 1;

@@ -12,7 +12,7 @@
 namespace framework::ui {
 
 UiData& data(lua_State* L) { return host::ScriptState::of(L).data<UiData>(); }
-host::ControlHost& controls(lua_State* L) { return host::ScriptState::of(L).services().controls; }
+host::ControlHost& controls(lua_State* L) { return host::ScriptState::of(L).controls(); }
 
 void push_ref(lua_State* L, int ref) { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }
 

@@ -46,6 +46,15 @@ struct UiData final : host::ControlEvents {
     call_reported(L, 1);
   }
 
+  // The host will not call the function again: it may be collected.
+  void release(host::Callback callback) override {
+    if (callbacks == LUA_NOREF || !lua_checkstack(main, 2)) return;
+    lua_rawgeti(main, LUA_REGISTRYINDEX, callbacks);
+    lua_pushnil(main);
+    lua_rawseti(main, -2, static_cast<lua_Integer>(callback.handle));
+    lua_pop(main, 1);
+  }
+
   lua_State* main = nullptr;
   host::ControlHost* host = nullptr;
   bool made = false;
