@@ -42,6 +42,7 @@ class Pump {
     Registration& operator=(const Registration&) = delete;
     ~Registration() { reset(); }
     void reset();
+    explicit operator bool() const { return pump_ != nullptr; }
 
    private:
     friend class Pump;
