@@ -159,6 +159,17 @@ void ScriptState::install_globals() {
 }
 
 std::optional<std::filesystem::path> ScriptState::find_script(std::string_view name) const {
+  return host::find_script(script_roots_, name);
+}
+
+std::vector<std::filesystem::path> module_folders(const std::filesystem::path& root) {
+  std::vector<std::filesystem::path> folders;
+  for (const char* folder : kLibraryFolders) folders.push_back(root / folder);
+  return folders;
+}
+
+std::optional<std::filesystem::path> find_script(const std::vector<std::filesystem::path>& roots,
+                                                 std::string_view name) {
   if (!valid_module_name(name)) return std::nullopt;
   std::string relative(name);
   for (char& c : relative) {
@@ -166,9 +177,9 @@ std::optional<std::filesystem::path> ScriptState::find_script(std::string_view n
   }
   relative += ".lua";
   std::error_code ec;
-  for (const auto& root : script_roots_) {
-    for (const char* folder : kLibraryFolders) {
-      auto candidate = root / (folder + relative);
+  for (const auto& root : roots) {
+    for (const auto& folder : module_folders(root)) {
+      auto candidate = folder / relative;
       if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
     }
   }

@@ -158,6 +158,13 @@ class ScriptState {
   lua_State* L_ = nullptr;
 };
 
+// The file a script module name resolves to under the script roots:
+// `<name>.lua` with dots as folders, in each root directly and within its
+// common library's folder (the module folders of the root), roots in order.
+std::optional<std::filesystem::path> find_script(const std::vector<std::filesystem::path>& roots,
+                                                 std::string_view name);
+std::vector<std::filesystem::path> module_folders(const std::filesystem::path& root);
+
 // A script path the host accepts: relative, without parent steps, NUL bytes
 // or backslashes.
 bool valid_script_path(std::string_view path);
