@@ -277,6 +277,8 @@ void CurlHttpClient::poll() {
     if (transfer->early) ended.emplace_back(id, transfer->early->code);
     ids.push_back(id);
   }
+  // Every transfer's new bytes, the last ones of those that ended included,
+  // are reported before any completion.
   for (RequestId id : ids) report_progress(id);
   for (const auto& [id, code] : ended) finish(id, code);
   polling_ = false;
@@ -295,15 +297,12 @@ void CurlHttpClient::report_progress(RequestId id) {
 }
 
 void CurlHttpClient::finish(RequestId id, int code) {
-  auto it = transfers_.find(id);
+  const auto it = transfers_.find(id);
   if (it == transfers_.end()) return;  // cancelled by an earlier callback
   HttpResponse response;
   if (it->second->early) {
     response = *it->second->early;
   } else {
-    report_progress(id);  // the last bytes, before the completion
-    it = transfers_.find(id);
-    if (it == transfers_.end()) return;
     Transfer& t = *it->second;
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
