@@ -582,20 +582,24 @@ TEST_F(HttpClientTest, CallbacksMayCancelTheirOwnOrAnotherTransfer) {
   });
   server.start();
 
-  // A progress callback cancels its own transfer.
+  // A progress callback cancels its own transfer, then goes on using what
+  // it holds.
   int progress_calls = 0;
   int completions = 0;
   host::HttpClient::RequestId own = 0;
+  std::string after_cancel;
   HttpRequest request = get(server.url("/slow"));
   request.output_file = (root.path / "slow.bin").string();
-  request.on_progress = [&](std::int64_t, std::int64_t) {
+  request.on_progress = [&, held = std::string(64, 'h')](std::int64_t, std::int64_t) {
     ++progress_calls;
     EXPECT_TRUE(client.cancel(own));
+    after_cancel = held;
   };
   own = client.request(std::move(request), [&](HttpResponse) { ++completions; });
   ASSERT_TRUE(pump([&] { return progress_calls > 0; }));
   for (int i = 0; i < 20; ++i) client.poll();
   EXPECT_EQ(progress_calls, 1);
+  EXPECT_EQ(after_cancel, std::string(64, 'h'));
   EXPECT_EQ(completions, 0);
   EXPECT_TRUE(fs::is_empty(root.path));
 
