@@ -91,7 +91,8 @@ class HttpClient {
   // after this and a temporary file it wrote is removed. False when the id
   // names no request in flight.
   virtual bool cancel(RequestId id) = 0;
-  // Moves the transfers on without blocking and runs the callbacks due.
+  // Moves the transfers on without blocking and runs the callbacks due;
+  // does nothing when called from inside one of them.
   virtual void poll() = 0;
   // Requests started and not yet completed or cancelled.
   virtual std::size_t active() const = 0;

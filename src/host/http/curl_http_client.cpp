@@ -1,6 +1,7 @@
 #include "host/http/curl_http_client.hpp"
 
 #include <curl/curl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,15 +26,6 @@ void init_curl_once() {
 CURLM* as_multi(void* multi) { return static_cast<CURLM*>(multi); }
 
 bool is_2xx(long status) { return status >= 200 && status < 300; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool breaks_line(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -142,7 +134,7 @@ bool prepare(CurlHttpClient::Transfer& t, HttpRequest& request) {
       t.fail_early(CURLE_BAD_FUNCTION_ARGUMENT, "malformed request header \"" + name + "\"");
       return false;
     }
-    has_content_type = has_content_type || iequals(name, "content-type");
+    has_content_type = has_content_type || strcasecmp(name.c_str(), "content-type") == 0;
     t.headers = curl_slist_append(t.headers, (name + ": " + value).c_str());
   }
   if (post) {
@@ -259,6 +251,7 @@ bool CurlHttpClient::cancel(RequestId id) {
 }
 
 void CurlHttpClient::poll() {
+  if (polling_) return;  // from inside a callback
   polling_ = true;
   int running = 0;
   curl_multi_perform(as_multi(multi_), &running);

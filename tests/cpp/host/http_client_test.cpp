@@ -582,8 +582,8 @@ TEST_F(HttpClientTest, CallbacksMayCancelTheirOwnOrAnotherTransfer) {
   });
   server.start();
 
-  // A progress callback cancels its own transfer, then goes on using what
-  // it holds.
+  // A progress callback cancels its own transfer, polls, then goes on using
+  // what it holds.
   int progress_calls = 0;
   int completions = 0;
   host::HttpClient::RequestId own = 0;
@@ -593,6 +593,7 @@ TEST_F(HttpClientTest, CallbacksMayCancelTheirOwnOrAnotherTransfer) {
   request.on_progress = [&, held = std::string(64, 'h')](std::int64_t, std::int64_t) {
     ++progress_calls;
     EXPECT_TRUE(client.cancel(own));
+    client.poll();  // does nothing from inside a callback
     after_cancel = held;
   };
   own = client.request(std::move(request), [&](HttpResponse) { ++completions; });
