@@ -92,7 +92,8 @@ class HttpClient {
   // names no request in flight.
   virtual bool cancel(RequestId id) = 0;
   // Moves the transfers on without blocking and runs the callbacks due;
-  // does nothing when called from inside one of them.
+  // does nothing when called from inside one of them. What a callback
+  // throws leaves `poll`; the completions still due run at the next one.
   virtual void poll() = 0;
   // Requests started and not yet completed or cancelled.
   virtual std::size_t active() const = 0;

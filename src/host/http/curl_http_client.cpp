@@ -253,29 +253,39 @@ bool CurlHttpClient::cancel(RequestId id) {
 void CurlHttpClient::poll() {
   if (polling_) return;  // from inside a callback
   polling_ = true;
+  // Also when a callback throws: the transfers not finished yet stay
+  // queued for the next poll.
+  struct Ending {
+    CurlHttpClient& client;
+    ~Ending() {
+      client.polling_ = false;
+      client.retired_.clear();
+    }
+  } ending{*this};
   int running = 0;
   curl_multi_perform(as_multi(multi_), &running);
   // The ended transfers are read before any callback runs: a callback may
   // cancel a transfer, which frees its handle.
-  std::vector<std::pair<RequestId, int>> ended;
   int left = 0;
   while (CURLMsg* message = curl_multi_info_read(as_multi(multi_), &left)) {
     if (message->msg != CURLMSG_DONE) continue;
     char* data = nullptr;
     curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &data);
-    ended.emplace_back(static_cast<RequestId>(reinterpret_cast<std::uintptr_t>(data)), message->data.result);
+    ended_.emplace_back(static_cast<RequestId>(reinterpret_cast<std::uintptr_t>(data)), message->data.result);
   }
   std::vector<RequestId> ids;
   for (const auto& [id, transfer] : transfers_) {
-    if (transfer->early) ended.emplace_back(id, transfer->early->code);
+    if (transfer->early) ended_.emplace_back(id, transfer->early->code);
     ids.push_back(id);
   }
   // Every transfer's new bytes, the last ones of those that ended included,
   // are reported before any completion.
   for (RequestId id : ids) report_progress(id);
-  for (const auto& [id, code] : ended) finish(id, code);
-  polling_ = false;
-  retired_.clear();
+  while (!ended_.empty()) {
+    const auto [id, code] = ended_.front();
+    ended_.pop_front();
+    finish(id, code);
+  }
 }
 
 void CurlHttpClient::report_progress(RequestId id) {

@@ -5,6 +5,7 @@
 // header or field value ever reaches a log line.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -35,6 +36,8 @@ class CurlHttpClient final : public HttpClient {
   void* multi_ = nullptr;
   RequestId next_id_ = 1;
   std::map<RequestId, std::unique_ptr<Transfer>> transfers_;
+  // Ended transfers whose completion has not run yet, with their codes.
+  std::deque<std::pair<RequestId, int>> ended_;
   // Transfers cancelled while `poll` runs their callbacks; freed when it
   // ends, so a callback never outlives its own storage.
   std::vector<std::unique_ptr<Transfer>> retired_;

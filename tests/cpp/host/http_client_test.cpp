@@ -623,6 +623,21 @@ TEST_F(HttpClientTest, CallbacksMayCancelTheirOwnOrAnotherTransfer) {
   EXPECT_EQ(client.active(), 0u);
 }
 
+TEST_F(HttpClientTest, ACallbackThatThrowsLeavesTheOtherCompletionsToTheNextPoll) {
+  std::vector<std::string> order;
+  client.request(get("ftp://127.0.0.1/a"), [&](HttpResponse) {
+    order.push_back("a");
+    throw std::runtime_error("from a completion");
+  });
+  client.request(get("ftp://127.0.0.1/b"), [&](HttpResponse) { order.push_back("b"); });
+  EXPECT_THROW(client.poll(), std::runtime_error);
+  EXPECT_EQ(order, std::vector<std::string>{"a"});
+  client.poll();
+  client.poll();
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(client.active(), 0u);
+}
+
 TEST_F(HttpClientTest, AClientGoingAwayRemovesItsTemporaryFilesWithoutCallingBack) {
   server.routes().Get("/held", [this](const httplib::Request&, httplib::Response& response) {
     response.set_content_provider(2, "text/plain", [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
