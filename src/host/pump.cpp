@@ -1,6 +1,7 @@
 #include "host/pump.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace host {
 
@@ -41,14 +42,33 @@ void Pump::remove(std::uint64_t id) {
 }
 
 void Pump::run(double ms) {
-  std::vector<Answer> answers;
+  if (running_) return;  // a run from inside a run does nothing
+  // Whatever way the run ends, also by an exception out of an answer or a
+  // step: the answers not yet run wait for the next run, before any posted
+  // since, and the steps removed meanwhile go.
+  struct Finish {
+    Pump& pump;
+    std::vector<Answer> answers;
+    std::size_t next = 0;
+    ~Finish() {
+      if (next < answers.size()) {
+        const std::lock_guard lock(pump.mutex_);
+        pump.answers_.insert(pump.answers_.begin(), std::make_move_iterator(answers.begin() + next),
+                             std::make_move_iterator(answers.end()));
+      }
+      pump.running_ = false;
+      std::erase_if(pump.steps_, [](const Entry& e) { return !e.step; });
+    }
+  } finish{*this, {}};
   {
     const std::lock_guard lock(mutex_);
-    answers.swap(answers_);
+    finish.answers.swap(answers_);
   }
-  const bool outer = !running_;
   running_ = true;
-  for (auto& answer : answers) answer();
+  while (finish.next < finish.answers.size()) {
+    Answer answer = std::move(finish.answers[finish.next++]);
+    answer();
+  }
   // By index: a step may add steps (they wait for the next run) or remove
   // any step.
   const std::size_t count = steps_.size();
@@ -56,10 +76,6 @@ void Pump::run(double ms) {
     if (!steps_[i].step) continue;
     Step step = steps_[i].step;  // a copy: the step may remove itself
     step(ms);
-  }
-  if (outer) {
-    running_ = false;
-    std::erase_if(steps_, [](const Entry& e) { return !e.step; });
   }
 }
 

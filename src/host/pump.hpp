@@ -14,9 +14,12 @@
 //   lives; a service keeps it as a member, so it goes with the service.
 //
 // A run first runs the answers posted before it, then every step. What is
-// posted or added while a run is under way waits for the next run. The pump
-// must outlive its registrations; an answer that calls into a state must
-// not be posted for a state that may end before the next run.
+// posted or added while a run is under way waits for the next run, and a
+// run asked for from inside a run does nothing. An exception out of an
+// answer or a step ends the run there; the answers not yet run stay for
+// the next. The pump must outlive its registrations; an answer that calls
+// into a state must not be posted for a state that may end before the next
+// run.
 #pragma once
 
 #include <cstdint>

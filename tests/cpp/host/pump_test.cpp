@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@ TEST(Pump, AnswersRunBeforeStepsEachInItsOrderAndWhatComesDuringARunWaits) {
   host::Pump::Registration late;
   auto a = pump.add([&](double ms) {
     seen.push_back("a" + std::to_string(static_cast<int>(ms)));
+    pump.run(99);  // does nothing from inside a run
     if (!late) {
       pump.post([&] { seen.push_back("posted in a run"); });
       late = pump.add([&](double) { seen.push_back("added in a run"); });
@@ -54,6 +56,20 @@ TEST(Pump, AStepGoesWithItsRegistrationAlsoFromInsideARun) {
   seen.clear();
   pump.run(1);
   EXPECT_TRUE(seen.empty());
+}
+
+TEST(Pump, AnExceptionEndsTheRunAndTheAnswersLeftWaitForTheNext) {
+  host::Pump pump;
+  std::vector<std::string> seen;
+  auto step = pump.add([&](double) { seen.push_back("step"); });
+  pump.post([&] { seen.push_back("1"); });
+  pump.post([] { throw std::runtime_error("answer broke"); });
+  pump.post([&] { seen.push_back("3"); });
+  EXPECT_THROW(pump.run(1), std::runtime_error);
+  EXPECT_EQ(seen, std::vector<std::string>{"1"});
+  pump.post([&] { seen.push_back("4"); });
+  pump.run(1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", "3", "4", "step"}));
 }
 
 TEST(Pump, AnswersPostedFromOtherThreadsAllArrive) {
