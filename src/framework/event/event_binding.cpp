@@ -118,13 +118,11 @@ int dispatch_k(lua_State* L, int status, lua_KContext position) {
 
 // The handler a broadcast filter registers. Upvalues: 1 the name, 2 the
 // handler. Called as (trigger, broadcast name, values...).
-int broadcast_finish(lua_State*, int, lua_KContext) { return 0; }
-
 int broadcast_filter(lua_State* L) {
   if (lua_gettop(L) < 2 || !lua_rawequal(L, 2, lua_upvalueindex(1))) return 0;
   lua_pushvalue(L, lua_upvalueindex(2));
   lua_replace(L, 2);
-  return lua::call<broadcast_finish>(L, lua_gettop(L) - 2, 0, 0);
+  return lua::call<lua::no_results>(L, lua_gettop(L) - 2, 0, 0);
 }
 
 // game:broadcast (name, handler) -> the trigger of the "广播" handler.

@@ -182,8 +182,6 @@ int follow_resolution(lua_State* L) {
   return 0;
 }
 
-int notified(lua_State*, int, lua_KContext) { return 0; }
-
 // Notifies "画面-分辨率变化" on the game facade with the two values on top.
 int notify_resolution(lua_State* L) {
   lua_pushcfunction(L, lua::fn<events::event_notify>);
@@ -192,7 +190,7 @@ int notify_resolution(lua_State* L) {
   lua_remove(L, -2);
   lua::push(L, kResolutionChanged);
   lua_rotate(L, -5, 3);  // notify, game, name, width, height
-  return lua::call<notified>(L, 4, 0, 0);
+  return lua::call<lua::no_results>(L, 4, 0, 0);
 }
 
 // (width, height) from the host.

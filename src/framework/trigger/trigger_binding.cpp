@@ -67,8 +67,6 @@ int trigger_is_enable(lua_State* L) {
   return 1;
 }
 
-int all_results(lua_State* L, int, lua_KContext) { return lua_gettop(L); }
-
 // trigger(values...): nothing when removed or disabled; otherwise the
 // callback's results, called as callback(trigger, values...).
 int trigger_call(lua_State* L) {
@@ -77,7 +75,7 @@ int trigger_call(lua_State* L) {
   lua_pushliteral(L, "callback");
   lua_rawget(L, 1);
   lua_insert(L, 1);
-  return lua::call<all_results>(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+  return lua::call<lua::results_above>(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
 }
 
 // The deferred half of a removal. Upvalues: 1 the list, 2 the trigger.

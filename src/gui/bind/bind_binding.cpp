@@ -60,8 +60,6 @@ int interface_write(lua_State* L) {
 
 // A watcher registered under sub-keys: calls the function with (level,
 // sub-keys outermost first, value). Upvalues: 1 the function, 2.. sub-keys.
-int finish_nothing(lua_State*, int, lua_KContext) { return 0; }
-
 // A closure holds at most 255 upvalues: the function and the sub-keys.
 constexpr std::size_t kMaxSubkeys = 254;
 
@@ -76,7 +74,7 @@ int subkey_watcher(lua_State* L) {
     ++n;
   }
   lua_pushvalue(L, 2);
-  return lua::call<finish_nothing>(L, n + 2, 0, 0);
+  return lua::call<lua::no_results>(L, n + 2, 0, 0);
 }
 
 // ---- levels -------------------------------------------------------------

@@ -61,8 +61,6 @@ int gui_set_show(lua_State* L) {
   return 0;
 }
 
-int no_results(lua_State*, int, lua_KContext) { return 0; }
-
 int gui_set_array(lua_State* L) {
   lua_settop(L, 2);
   push_ref(L, data(L).id_map);
@@ -70,7 +68,7 @@ int gui_set_array(lua_State* L) {
   if (lua_rawget(L, -2) != LUA_TTABLE) return 0;
   if (push_raw(L, -1, "__set_array") != LUA_TFUNCTION) return 0;
   lua_pushvalue(L, 2);
-  return lua::call<no_results>(L, 1, 0, 0);
+  return lua::call<lua::no_results>(L, 1, 0, 0);
 }
 
 }  // namespace
