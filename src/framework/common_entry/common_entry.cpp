@@ -5,6 +5,7 @@
 #include "framework/common_entry/scene_name.hpp"
 #include "framework/module_names.hpp"
 #include "framework/reload/hot_reload_binding.hpp"
+#include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
@@ -18,9 +19,8 @@ void include_scene(lua_State* L) {
   const std::string scene = state.services().args.value("test");
   if (scene.empty()) return;
   if (!valid_scene_name(scene)) {
-    state.services().logger.log(host::Level::error,
-                                "launch argument test: [" + scene +
-                                    "] is not a scene name (letters, digits and _ only)");
+    log_error(L, "launch argument test: [" + scene +
+                     "] is not a scene name (letters, digits and _ only)");
     return;
   }
   include(L, "test." + scene);
@@ -45,7 +45,7 @@ int open_common_init(lua_State* L) {
 
 int open_common_main(lua_State* L) {
   auto& state = host::ScriptState::of(L);
-  state.services().logger.log(host::Level::info, "load @common.main begin");
+  log_line(L, host::Level::info, "load @common.main begin");
   host::ScriptState::of(L).load(L, module_names::base);
   load_json_package(L);
   include_scene(L);

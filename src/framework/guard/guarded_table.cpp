@@ -128,15 +128,14 @@ void log_unhandled(lua_State* L, int status) {
 
 int report_error(lua_State* L) {
   lua_settop(L, 1);
-  auto& logger = host::ScriptState::of(L).services().logger;
   const std::string message = lua::to_text(L, 1);
-  logger.log(host::Level::error, message);
+  log_error(L, message);
   if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
     luaL_traceback(L, L, message.c_str(), 1);
-    logger.log(host::Level::error, lua::to_view(L, -1));
+    log_error(L, lua::to_view(L, -1));
     lua_pop(L, 1);
   } else {
-    logger.log(host::Level::error, message);
+    log_error(L, message);
   }
   return 1;
 }

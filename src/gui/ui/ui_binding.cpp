@@ -8,6 +8,7 @@
 
 #include "framework/guard/guarded_table.hpp"
 #include "framework/module_names.hpp"
+#include "framework/support/logging.hpp"
 #include "framework/table_writer/table_writer.hpp"
 #include "gui/ui/control_values.hpp"
 #include "gui/ui/gui_proxy.hpp"
@@ -416,7 +417,7 @@ int on_ui_tick(lua_State* L) {
     char text[512];
     std::snprintf(text, sizeof text, "创建控件耗时过高, 控件个数[%lld], 总耗时[%.2fms]，创建耗时[%.2fms]",
                   count, ms, batch_ms);
-    host::ScriptState::of(L).services().logger.print(text);
+    print_line(L, text);
     log_line(L, host::Level::warn, text);
   }
   return 0;
@@ -552,7 +553,7 @@ int open_ui(lua_State* L) {
   }
   lua_pop(L, 1);
   register_reload_handler(L);
-  host::ScriptState::of(L).services().logger.print(">>>>>>>>================== init base.ui");
+  print_line(L, ">>>>>>>>================== init base.ui");
   lua_settop(L, ui);
   return 1;
 }

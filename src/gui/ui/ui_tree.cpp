@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/support/logging.hpp"
 #include "gui/bind/bind_binding.hpp"
 #include "gui/ui/ui_state.hpp"
 #include "lua/boundary.hpp"
@@ -566,7 +567,7 @@ int create_finish(lua_State* L) {
     char text[512];
     std::snprintf(text, sizeof text, "预创建控件耗时过高 [%.2f]ms [%s] [%lld]个控件", ms, name.c_str(), made);
     log_line(L, host::Level::warn, text);
-    host::ScriptState::of(L).services().logger.print(text);
+    print_line(L, text);
   }
   lua_getfield(L, 3, "api");
   const int api = lua_gettop(L);
