@@ -5,9 +5,27 @@
 
 namespace framework {
 
-// Pushes the global `base`; raises when the framework start-up has not made it.
-inline void push_base(lua_State* L) {
-  if (lua_getglobal(L, "base") != LUA_TTABLE) luaL_error(L, "`base` is missing");
+// Pushes the global table `name`, read without metamethods; raises when the
+// framework start-up has not made it.
+inline void push_global_table(lua_State* L, const char* name) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  lua_pushstring(L, name);
+  const int type = lua_rawget(L, -2);
+  lua_remove(L, -2);
+  if (type != LUA_TTABLE) luaL_error(L, "`%s` is missing", name);
+}
+
+// Pushes the global `base`, the framework table.
+inline void push_base(lua_State* L) { push_global_table(L, "base"); }
+
+// Pushes `game_events`, the guarded table of game and frame callbacks.
+inline void push_game_events(lua_State* L) { push_global_table(L, "game_events"); }
+
+// Pushes the game facade `base.game`.
+inline void push_game_facade(lua_State* L) {
+  push_base(L);
+  if (lua_getfield(L, -1, "game") != LUA_TTABLE) luaL_error(L, "`base.game` is missing");
+  lua_remove(L, -2);
 }
 
 // Sets the value on top as the member `name` of `base`, leaving it on top.

@@ -5,6 +5,7 @@
 // when it is resumed.
 #include "framework/event/event_binding.hpp"
 
+#include "framework/base_table.hpp"
 #include "framework/guard/guarded_table.hpp"
 #include "framework/trigger/trigger_binding.hpp"
 #include "lua/boundary.hpp"
@@ -198,9 +199,9 @@ int event_dispatch(lua_State* L) {
 }  // namespace events
 
 int open_event(lua_State* L) {
-  if (lua_getglobal(L, "base") != LUA_TTABLE) return luaL_error(L, "`base` is missing");
+  push_base(L);
   lua::set_functions(L, kFunctions);
-  if (lua_getfield(L, -1, "game") != LUA_TTABLE) return luaL_error(L, "`base.game` is missing");
+  push_game_facade(L);
   lua::set_functions(L, kFacadeMethods);
   lua_pushboolean(L, 1);
   return 1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/base_table.hpp"
+#include "framework/event/event_binding.hpp"
 #include "framework/game/keyboard.hpp"
 #include "framework/json/json.hpp"
 #include "framework/point/point_binding.hpp"
@@ -58,18 +59,13 @@ void push_held(lua_State* L, int ref) {
   }
 }
 
-void push_game(lua_State* L) {
-  push_base_member(L, "game");
-  if (!lua_istable(L, -1)) throw lua::Error("`base.game` is missing");
-}
-
 // ---- raising events ----------------------------------------------------
 
 // Raises `name` on the facade with the `count` values on top (popped).
 void notify(lua_State* L, const char* name, int count) {
   const int first = lua_gettop(L) - count + 1;
-  push_base_member(L, "event_notify");
-  push_game(L);
+  lua_pushcfunction(L, lua::fn<events::event_notify>);
+  push_game_facade(L);
   lua_pushstring(L, name);
   lua_rotate(L, first, 3);
   lua_call(L, count + 2, 0);
@@ -700,12 +696,12 @@ void listen(lua_State* L, int game, const char* name, lua_CFunction handler) {
 
 int open_game(lua_State* L) {
   facade(L).game_state = host::ScriptState::of(L).info().kind == host::StateKind::game;
-  push_game(L);
+  push_game_facade(L);
   const int game = lua_gettop(L);
   lua::set_functions(L, kMethods);
 
   // Stored one by one, so the guarded table wraps each new name.
-  if (lua_getglobal(L, "game_events") != LUA_TTABLE) throw lua::Error("`game_events` is missing");
+  push_game_events(L);
   const int callbacks = lua_gettop(L);
   for (const luaL_Reg* entry = kCallbacks; entry->name; ++entry) {
     lua_pushcfunction(L, entry->func);

@@ -185,9 +185,7 @@ int follow_resolution(lua_State* L) {
 // Notifies "画面-分辨率变化" on the game facade with the two values on top.
 int notify_resolution(lua_State* L) {
   lua_pushcfunction(L, lua::fn<events::event_notify>);
-  push_base(L);
-  lua_getfield(L, -1, "game");
-  lua_remove(L, -2);
+  push_game_facade(L);
   lua::push(L, kResolutionChanged);
   lua_rotate(L, -5, 3);  // notify, game, name, width, height
   return lua::call<lua::no_results>(L, 4, 0, 0);
@@ -246,7 +244,7 @@ int open_screen(lua_State* L) {
   lua_setfield(L, base, "screen");
   const int record = lua_gettop(L);
 
-  lua_getglobal(L, "game_events");
+  push_game_events(L);
   lua::push<on_screen_resolution_changed>(L);
   lua_setfield(L, -2, "on_screen_resolution_changed");
   lua::push<on_orientation_changed>(L);

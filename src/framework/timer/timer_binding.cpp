@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/base_table.hpp"
 #include "framework/event/event_binding.hpp"
 #include "framework/profiler/stopwatch.hpp"
 #include "framework/timer/frame_record.hpp"
@@ -429,13 +430,11 @@ void call_game_callback(lua_State* L, const char* name, double ms) {
 void notify_game(lua_State* L, const char* name, int value) {
   value = lua_absindex(L, value);
   const int top = lua_gettop(L);
-  if (lua_getglobal(L, "base") == LUA_TTABLE && lua_getfield(L, -1, "game") == LUA_TTABLE) {
-    lua_pushcfunction(L, lua::fn<events::event_notify>);
-    lua_insert(L, -2);
-    lua_pushstring(L, name);
-    lua_pushvalue(L, value);
-    lua_call(L, 3, 0);
-  }
+  lua_pushcfunction(L, lua::fn<events::event_notify>);
+  push_game_facade(L);
+  lua_pushstring(L, name);
+  lua_pushvalue(L, value);
+  lua_call(L, 3, 0);
   lua_settop(L, top);
 }
 
@@ -572,7 +571,7 @@ void push_wait(lua_State* L, double ms, int callback) { push_timer(L, callback, 
 }  // namespace timers
 
 int open_timer(lua_State* L) {
-  if (lua_getglobal(L, "base") != LUA_TTABLE) return luaL_error(L, "`base` is missing");
+  push_base(L);
   const int base = lua_gettop(L);
   auto& s = state_of(L);
   s.inner = host::ScriptState::of(L).services().args.has("inner");
@@ -580,7 +579,7 @@ int open_timer(lua_State* L) {
   luaL_unref(L, LUA_REGISTRYINDEX, s.metatable);
   s.metatable = luaL_ref(L, LUA_REGISTRYINDEX);
   lua::set_functions(L, kFunctions);
-  if (lua_getglobal(L, "game_events") != LUA_TTABLE) return luaL_error(L, "`game_events` is missing");
+  push_game_events(L);
   for (const luaL_Reg* reg = kFrameCallbacks; reg->name; ++reg) {
     lua_pushcfunction(L, reg->func);
     lua_setfield(L, -2, reg->name);

@@ -6,6 +6,7 @@
 // through the list meanwhile is never disturbed.
 #include "framework/trigger/trigger_binding.hpp"
 
+#include "framework/base_table.hpp"
 #include "framework/timer/timer_binding.hpp"
 #include "lua/boundary.hpp"
 
@@ -209,7 +210,7 @@ int make(lua_State* L) {
 }  // namespace triggers
 
 int open_trigger(lua_State* L) {
-  if (lua_getglobal(L, "base") != LUA_TTABLE) return luaL_error(L, "`base` is missing");
+  push_base(L);
   triggers::push_metatable(L);
   lua_pop(L, 1);
   lua::set_functions(L, kFunctions);

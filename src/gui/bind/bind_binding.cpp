@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/base_table.hpp"
 #include "gui/bind/bind_path.hpp"
 #include "framework/json/json.hpp"
 #include "framework/support/guarded.hpp"
@@ -438,12 +439,8 @@ void watch(lua_State* L, int store, const char* key) {
 
 int open_bind(lua_State* L) {
   make_metatables(L);
-  lua_getglobal(L, "base");
   lua::push<new_store>(L);
-  if (lua_istable(L, -2)) {
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -3, "bind");
-  }
+  set_base_member(L, "bind");
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/base_table.hpp"
 #include "framework/guard/guarded_table.hpp"
 #include "framework/module_names.hpp"
 #include "framework/support/logging.hpp"
@@ -537,20 +538,17 @@ void make_registries(lua_State* L) {
 
 int open_ui(lua_State* L) {
   make_registries(L);
-  lua_getglobal(L, "base");
+  push_base(L);
   const int base = lua_gettop(L);
   push_ref(L, data(L).ui);
   const int ui = lua_gettop(L);
-  if (lua_istable(L, base)) {
-    lua_pushvalue(L, ui);
-    lua_setfield(L, base, "ui");
-    lua_pushcfunction(L, lua::fn<base_ui_info>);
-    lua_setfield(L, base, "ui_info");
-  }
-  if (lua_getglobal(L, "game_events") == LUA_TTABLE) {
-    lua_pushcfunction(L, lua::fn<on_ui_tick>);
-    lua_setfield(L, -2, "on_ui_tick");
-  }
+  lua_pushvalue(L, ui);
+  lua_setfield(L, base, "ui");
+  lua_pushcfunction(L, lua::fn<base_ui_info>);
+  lua_setfield(L, base, "ui_info");
+  push_game_events(L);
+  lua_pushcfunction(L, lua::fn<on_ui_tick>);
+  lua_setfield(L, -2, "on_ui_tick");
   lua_pop(L, 1);
   register_reload_handler(L);
   print_line(L, ">>>>>>>>================== init base.ui");
