@@ -29,9 +29,7 @@ void include_scene(lua_State* L) {
 
 // The general JSON package, as the global `json`.
 void load_json_package(lua_State* L) {
-  lua_getglobal(L, "require");
-  lua_pushstring(L, module_names::cjson);
-  lua_call(L, 1, 1);
+  host::ScriptState::of(L).load_module(L, module_names::cjson);
   lua_setglobal(L, "json");
 }
 

@@ -29,8 +29,7 @@ ExceptionData& data_of(lua_State* L) { return host::ScriptState::of(L).data<Exce
 // Pushes the class `Exception`, loading the module on first use.
 void push_exception_class(lua_State* L) {
   if (data_of(L).exception_class == LUA_NOREF) {
-    require_module(L, module_names::exception);
-    lua_pop(L, 1);
+    host::ScriptState::of(L).load(L, module_names::exception);
   }
   lua_rawgeti(L, LUA_REGISTRYINDEX, data_of(L).exception_class);
 }
@@ -287,8 +286,7 @@ int exception_handler(lua_State* L) {
 }
 
 int open_exception(lua_State* L) {
-  require_module(L, module_names::base_class);
-  lua_pop(L, 1);
+  host::ScriptState::of(L).load(L, module_names::base_class);
   lua_getglobal(L, "class");
   lua_pushliteral(L, "Exception");
   lua_call(L, 1, 1);

@@ -605,18 +605,16 @@ int exit_app(lua_State* L) {
 int on_replay_stopped(lua_State* L) {
   log_line(L, host::Level::info, "on_replay_stopped");
   lua_settop(L, 0);
-  lua_getglobal(L, "require");
+  auto& state = host::ScriptState::of(L);
   if (services(L).args.has("sendlogwhenreplaystopped")) {
     log_line(L, host::Level::info, "will upload log");
-    lua_pushstring(L, "base.upload_log");
-    lua_call(L, 1, 1);
+    state.load_module(L, "base.upload_log");
     log_line(L, host::Level::info, "will call upload log");
     lua_pushstring(L, "replaylog");
     lua::push<exit_app>(L);
     lua_call(L, 2, 0);
   } else {
-    lua_pushstring(L, "base.lobby");
-    lua_call(L, 1, 1);
+    state.load_module(L, "base.lobby");
     lua_getfield(L, -1, "send_luastate_broadcast");
     lua_pushstring(L, "退出");
     lua_newtable(L);

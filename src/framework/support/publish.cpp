@@ -36,10 +36,4 @@ void push_base_member(lua_State* L, const char* name) {
   lua_remove(L, -2);
 }
 
-void require_module(lua_State* L, const char* name) {
-  lua_getglobal(L, "require");
-  lua_pushstring(L, name);
-  lua_call(L, 1, 1);
-}
-
 }  // namespace framework

@@ -24,7 +24,4 @@ void export_function(lua_State* L, int record, const char* field, lua_CFunction 
 // Pushes the value of `base[name]` as it is now.
 void push_base_member(lua_State* L, const char* name);
 
-// Pushes the value of a module, loading it first when it is not loaded.
-void require_module(lua_State* L, const char* name);
-
 }  // namespace framework

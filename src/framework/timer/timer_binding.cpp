@@ -568,6 +568,10 @@ namespace timers {
 
 void push_wait(lua_State* L, double ms, int callback) { push_timer(L, callback, one_shot(ms)); }
 
+int wait(lua_State* L) { return framework::wait(L); }
+
+int next(lua_State* L) { return framework::next(L); }
+
 }  // namespace timers
 
 int open_timer(lua_State* L) {

@@ -9,6 +9,7 @@
 #include "framework/exception/exception_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/support/publish.hpp"
+#include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
@@ -181,8 +182,7 @@ int try_wrap(lua_State* L) {
 }  // namespace
 
 int open_try(lua_State* L) {
-  require_module(L, module_names::exception);
-  lua_pop(L, 1);
+  host::ScriptState::of(L).load(L, module_names::exception);
   lua_createtable(L, 0, 3);
   const int record = lua_gettop(L);
   export_function(L, record, "try", lua::fn<try_>, "try", kGlobal);
