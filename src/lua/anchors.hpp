@@ -36,6 +36,15 @@ class Anchors {
     lua_remove(L, -2);
   }
 
+  // Holds the value at `index` in place of what `slot` held.
+  void replace(lua_State* L, int slot, int index) {
+    index = lua_absindex(L, index);
+    push_table(L);
+    lua_pushvalue(L, index);
+    lua_rawseti(L, -2, slot);
+    lua_pop(L, 1);
+  }
+
   void release(lua_State* L, int slot) {
     push_table(L);
     lua_pushnil(L);

@@ -381,7 +381,8 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   count = n;
   // Controls queued from here on wait in a fresh queue for the next tick.
   lua_newtable(L);
-  lua_rawseti(L, LUA_REGISTRYINDEX, ui.queue);
+  ui.anchors.replace(L, ui.queue, -1);
+  lua_pop(L, 1);
   const std::int64_t start = now_ms(L);
   std::vector<host::ControlRecord> batch;
   batch.reserve(static_cast<size_t>(n));
@@ -468,7 +469,7 @@ const luaL_Reg kUiFunctions[] = {
 
 int new_ref(lua_State* L) {
   lua_newtable(L);
-  return luaL_ref(L, LUA_REGISTRYINDEX);
+  return keep(L);
 }
 
 void make_registries(lua_State* L) {
@@ -490,38 +491,38 @@ void make_registries(lua_State* L) {
   lua_pushstring(L, "v");
   lua_setfield(L, -2, "__mode");
   lua_setmetatable(L, -2);
-  ui.ticks = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.ticks = keep(L);
   lua_createtable(L, static_cast<int>(kCommonProperties.size()), 0);
   for (size_t i = 0; i < kCommonProperties.size(); ++i) {
     lua_pushstring(L, kCommonProperties[i]);
     lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
   }
-  ui.common_keys = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.common_keys = keep(L);
   lua_createtable(L, 0, static_cast<int>(kCommonProperties.size()));
   for (size_t i = 0; i < kCommonProperties.size(); ++i) {
     lua_pushinteger(L, static_cast<lua_Integer>(i + 1));
     lua_setfield(L, -2, kCommonProperties[i]);
   }
-  ui.common_index = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.common_index = keep(L);
 
   lua_newtable(L);
   lua::set_functions(L, kControlOperations);
   lua_pushvalue(L, -1);
-  ui.mt = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.mt = keep(L);
   lua_createtable(L, 0, 2);
   lua_insert(L, -2);
   lua::push<control_index>(L, 1);
   lua_setfield(L, -2, "__index");
   lua::push<control_tostring>(L);
   lua_setfield(L, -2, "__tostring");
-  ui.meta = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.meta = keep(L);
 
   lua_newtable(L);
   lua_createtable(L, 0, 1);
   lua::push<gui_index>(L);
   lua_setfield(L, -2, "__index");
   lua_setmetatable(L, -2);
-  ui.gui = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.gui = keep(L);
 
   lua_newtable(L);
   lua::set_functions(L, kUiFunctions);
@@ -530,7 +531,7 @@ void make_registries(lua_State* L) {
     push_ref(L, ref);
     lua_setfield(L, -2, field);
   }
-  ui.ui = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.ui = keep(L);
 }
 
 }  // namespace

@@ -14,7 +14,13 @@ namespace framework::ui {
 UiData& data(lua_State* L) { return host::ScriptState::of(L).data<UiData>(); }
 host::ControlHost& controls(lua_State* L) { return host::ScriptState::of(L).services().controls; }
 
-void push_ref(lua_State* L, int ref) { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }
+void push_ref(lua_State* L, int slot) { data(L).anchors.push(L, slot); }
+
+int keep(lua_State* L) {
+  const int slot = data(L).anchors.hold(L, -1);
+  lua_pop(L, 1);
+  return slot;
+}
 
 std::string raw_text(lua_State* L, int index, const char* key) {
   push_raw(L, index, key);
@@ -199,7 +205,7 @@ void make_root(lua_State* L) {
   lua_pushvalue(L, -3);
   lua_rawset(L, -3);
   lua_pop(L, 1);
-  ui.root = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.root = keep(L);
 }
 
 // Adding `child` under `control` on the script side.

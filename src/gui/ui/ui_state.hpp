@@ -12,6 +12,7 @@
 #include "framework/support/records.hpp"
 #include "host/controls.hpp"
 #include "host/script_state.hpp"
+#include "lua/anchors.hpp"
 #include "lua/api.hpp"
 
 namespace framework::ui {
@@ -35,7 +36,7 @@ struct UiData final : host::ControlEvents {
 
   void animation_step(host::Callback callback, double value) override {
     lua_State* L = main;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, callbacks);
+    anchors.push(L, callbacks);
     lua_rawgeti(L, -1, static_cast<lua_Integer>(callback.handle));
     lua_remove(L, -2);
     if (!lua_isfunction(L, -1)) {
@@ -48,6 +49,7 @@ struct UiData final : host::ControlEvents {
 
   lua_State* main = nullptr;
   host::ControlHost* host = nullptr;
+  lua::Anchors anchors;  // every Lua value below, by slot
   bool made = false;
   int ui = LUA_NOREF;
   int map = LUA_NOREF;     // id -> created control (root included)
@@ -72,7 +74,10 @@ struct UiData final : host::ControlEvents {
 
 UiData& data(lua_State* L);
 host::ControlHost& controls(lua_State* L);
-void push_ref(lua_State* L, int ref);
+// Pushes the value the control tree holds in `slot`.
+void push_ref(lua_State* L, int slot);
+// Holds the value on top for the life of the state and pops it; returns its slot.
+int keep(lua_State* L);
 
 // The record's own text field, or the empty text.
 std::string raw_text(lua_State* L, int index, const char* key);
