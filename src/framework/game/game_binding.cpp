@@ -14,6 +14,7 @@
 #include "framework/wx/bridge_values.hpp"
 #include "host/msgpack_codec.hpp"
 #include "host/script_state.hpp"
+#include "lua/anchors.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
@@ -22,42 +23,26 @@ namespace framework {
 namespace {
 
 // The facade's state, one per script state. Lua values it keeps (the
-// selection, the winner, the hot-key cache) are held by registry refs.
+// selection, the winner, the hot-key cache) are held in anchor slots, 0
+// while empty.
 struct Facade {
   game::Keyboard keyboard;
   double loading_deadline_ms = 0;  // on the host's monotonic clock
   bool game_state = false;         // input goes to the map server
-  int selection = LUA_NOREF;
-  int winner = LUA_NOREF;
-  int hot_keys = LUA_NOREF;
+  lua::Anchors anchors;
+  int selection = 0;
+  int winner = 0;
+  int hot_keys = 0;
   bool listening = false;  // the focus handlers are registered (once a state)
 };
 
 Facade& facade(lua_State* L) { return host::ScriptState::of(L).data<Facade>(); }
 const host::Services& services(lua_State* L) { return host::ScriptState::of(L).services(); }
 
-void drop(lua_State* L, int& ref) {
-  luaL_unref(L, LUA_REGISTRYINDEX, ref);
-  ref = LUA_NOREF;
-}
+// Holds the value at `index` in the facade's `slot` (nil empties it).
+void hold(lua_State* L, int& slot, int index) { facade(L).anchors.set(L, slot, index); }
 
-// Holds the value at `index` in `ref` (nil clears it).
-void hold(lua_State* L, int& ref, int index) {
-  index = lua_absindex(L, index);
-  drop(L, ref);
-  if (!lua_isnil(L, index)) {
-    lua_pushvalue(L, index);
-    ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  }
-}
-
-void push_held(lua_State* L, int ref) {
-  if (ref == LUA_NOREF) {
-    lua_pushnil(L);
-  } else {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  }
-}
+void push_held(lua_State* L, int slot) { facade(L).anchors.push(L, slot); }
 
 // ---- raising events ----------------------------------------------------
 
@@ -243,7 +228,9 @@ int on_system_message(lua_State* L) {
 }
 
 int on_game_setting_changed(lua_State* L) {
-  drop(L, facade(L).hot_keys);
+  lua_pushnil(L);
+  hold(L, facade(L).hot_keys, -1);
+  lua_pop(L, 1);
   notify(L, "游戏-设置变化", 0);
   return 0;
 }
@@ -314,7 +301,7 @@ int on_unit_clicked(lua_State* L) {
 
 int game_hotkey(lua_State* L) {
   auto& state = facade(L);
-  if (state.hot_keys == LUA_NOREF) {
+  if (state.hot_keys == 0) {
     const auto groups = services(L).session.hot_keys();
     lua_createtable(L, 0, static_cast<int>(groups.size()));
     for (const auto& group : groups) {
