@@ -20,6 +20,7 @@
 #include "framework/base_table.hpp"
 #include "framework/event/event_binding.hpp"
 #include "framework/profiler/stopwatch.hpp"
+#include "framework/support/logging.hpp"
 #include "framework/timer/frame_record.hpp"
 #include "framework/timer/timer_table.hpp"
 #include "host/script_state.hpp"
@@ -458,7 +459,7 @@ void warn_slow_pass(lua_State* L, double used_ms, double threshold) {
   if (!(used_ms > threshold)) return;
   char text[96];
   std::snprintf(text, sizeof text, "调用定时器耗时过高 : %f ms", used_ms);
-  host::ScriptState::of(L).services().logger.print(text);
+  print_line(L, text);
 }
 
 // "on_update" (elapsed seconds): timers, "游戏-更新", the UI tick, the
@@ -506,12 +507,11 @@ int on_server_clock(lua_State* L) {
 int dump_timers(lua_State* L) {
   if (lua_type(L, 2) != LUA_TSTRING || std::strcmp(lua_tostring(L, 2), "F10") != 0) return 0;
   auto& s = state_of(L);
-  auto& logger = host::ScriptState::of(L).services().logger;
-  logger.log(host::Level::info, "dump timer info - begin");
+  log_line(L, host::Level::info, "dump timer info - begin");
   s.table.each_list([&](std::int64_t ms, const TimerTable::List& list) {
     std::string frame = "frame\t";
     frame.append(std::to_string(ms));
-    logger.log(host::Level::info, frame);
+    log_line(L, host::Level::info, frame);
     for (const Timer* timer : list) {
       const auto* bound = static_cast<const BoundTimer*>(timer);
       if (!bound || bound->removed || bound->anchor == 0) continue;
@@ -525,10 +525,10 @@ int dump_timers(lua_State* L) {
         lua_pop(L, 2);
       }
       lua_pop(L, 2);
-      logger.log(host::Level::info, line);
+      log_line(L, host::Level::info, line);
     }
   });
-  logger.log(host::Level::info, "dump timer info - end");
+  log_line(L, host::Level::info, "dump timer info - end");
   return 0;
 }
 
