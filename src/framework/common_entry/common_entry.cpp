@@ -4,6 +4,7 @@
 
 #include "framework/common_entry/scene_name.hpp"
 #include "framework/module_names.hpp"
+#include "framework/platform/platform_binding.hpp"
 #include "framework/reload/hot_reload_binding.hpp"
 #include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
@@ -33,6 +34,11 @@ void load_json_package(lua_State* L) {
   lua_setglobal(L, "json");
 }
 
+// The page that embeds the browser build learns that the game has loaded.
+void tell_page_loaded(lua_State* L) {
+  if (platform_is(L, "is_web")) host::ScriptState::of(L).services().page.run("onGameLoaded()");
+}
+
 }  // namespace
 
 int open_common_init(lua_State* L) {
@@ -46,6 +52,7 @@ int open_common_main(lua_State* L) {
   log_line(L, host::Level::info, "load @common.main begin");
   host::ScriptState::of(L).load(L, module_names::base);
   load_json_package(L);
+  tell_page_loaded(L);
   include_scene(L);
   // Last: what loaded before keeps the host's unconfined operations.
   state.load(L, module_names::isolation);
