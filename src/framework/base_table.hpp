@@ -1,6 +1,7 @@
 // The framework table `base`, as the modules that hang members on it reach it.
 #pragma once
 
+#include "framework/support/kept.hpp"
 #include "lua/api.hpp"
 
 namespace framework {
@@ -37,11 +38,11 @@ inline void set_base_member(lua_State* L, const char* name) {
 }
 
 // Pushes the class of a kind of record: its metatable, made on first use
-// under `key` in the registry, through which the records read `methods`
+// and kept under `key`, through which the records read `methods`
 // and, when given, the type tag `type`; `length`, when given, is `#`.
 inline void push_record_class(lua_State* L, const char* key, const luaL_Reg* methods,
                               const char* type_tag = nullptr, lua_CFunction length = nullptr) {
-  if (!luaL_newmetatable(L, key)) return;
+  if (!push_kept_metatable(L, key)) return;
   luaL_setfuncs(L, methods, 0);
   lua_pushvalue(L, -1);
   lua_setfield(L, -2, "__index");

@@ -7,6 +7,7 @@
 #include "framework/trigger/trigger_binding.hpp"
 
 #include "framework/base_table.hpp"
+#include "framework/support/kept.hpp"
 #include "framework/timer/timer_binding.hpp"
 #include "lua/boundary.hpp"
 
@@ -19,15 +20,13 @@ constexpr const char* kRegistryKey = "framework.trigger_map";
 
 // The set of live triggers (`trigger_map`), holding its members weakly.
 void push_trigger_map(lua_State* L) {
-  if (lua_getfield(L, LUA_REGISTRYINDEX, kRegistryKey) == LUA_TTABLE) return;
-  lua_pop(L, 1);
+  if (push_kept(L, kRegistryKey)) return;
   lua_newtable(L);
   lua_createtable(L, 0, 1);
   lua_pushliteral(L, "k");
   lua_setfield(L, -2, "__mode");
   lua_setmetatable(L, -2);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, LUA_REGISTRYINDEX, kRegistryKey);
+  keep(L, kRegistryKey);
 }
 
 void set_flag(lua_State* L, int trigger, const char* field, bool value) {
@@ -170,7 +169,7 @@ const luaL_Reg kFunctions[] = {
 namespace triggers {
 
 void push_metatable(lua_State* L) {
-  if (!luaL_newmetatable(L, kMetatable)) return;
+  if (!push_kept_metatable(L, kMetatable)) return;
   lua::push<trigger_tostring>(L);
   lua_setfield(L, -2, "__tostring");
   lua::push<trigger_call>(L);

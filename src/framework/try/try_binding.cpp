@@ -8,6 +8,7 @@
 
 #include "framework/exception/exception_binding.hpp"
 #include "framework/module_names.hpp"
+#include "framework/support/kept.hpp"
 #include "framework/support/publish.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -35,11 +36,9 @@ void set_pending(lua_State* L) {
 }
 
 void push_marker(lua_State* L) {
-  if (lua_getfield(L, LUA_REGISTRYINDEX, kMarkerKey) == LUA_TNIL) {
-    lua_pop(L, 1);
+  if (!push_kept(L, kMarkerKey)) {
     lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_REGISTRYINDEX, kMarkerKey);
+    keep(L, kMarkerKey);
   }
 }
 

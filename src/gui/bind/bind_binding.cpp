@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/base_table.hpp"
+#include "framework/support/kept.hpp"
 #include "gui/bind/bind_path.hpp"
 #include "framework/json/json.hpp"
 #include "framework/support/guarded.hpp"
@@ -97,15 +98,11 @@ void push_level(lua_State* L) {
   lua_rawseti(L, level, kInterface);
   lua_rawseti(L, level, kWatchers);
   lua_rawseti(L, level, kValues);
-  luaL_setmetatable(L, kLevelMeta);
+  set_kept_metatable(L, kLevelMeta);
 }
 
 bool is_level(lua_State* L, int index) {
-  if (!lua_getmetatable(L, index)) return false;
-  luaL_getmetatable(L, kLevelMeta);
-  const bool same = lua_rawequal(L, -1, -2);
-  lua_pop(L, 2);
-  return same;
+  return has_kept_metatable(L, index, kLevelMeta);
 }
 
 void push_key(lua_State* L, const bind::Key& key) {
@@ -345,13 +342,13 @@ const luaL_Reg kOperations[] = {
 };
 
 void make_metatables(lua_State* L) {
-  if (luaL_newmetatable(L, kStoreMeta)) {
+  if (push_kept_metatable(L, kStoreMeta)) {
     lua_newtable(L);
     lua::set_functions(L, kOperations);
     lua_setfield(L, -2, "__index");
   }
   lua_pop(L, 1);
-  luaL_newmetatable(L, kLevelMeta);
+  push_kept_metatable(L, kLevelMeta);
   lua_pop(L, 1);
 }
 
@@ -381,7 +378,7 @@ void push_store(lua_State* L, int outer) {
   lua_setfield(L, -2, "__newindex");
   lua_setmetatable(L, -2);
   lua_setfield(L, store, "watch");
-  luaL_setmetatable(L, kStoreMeta);
+  set_kept_metatable(L, kStoreMeta);
 }
 
 void load(lua_State* L, int store, int node) {
