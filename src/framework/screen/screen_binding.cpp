@@ -10,6 +10,7 @@
 #include "framework/position/position_binding.hpp"
 #include "framework/screen/screen.hpp"
 #include "framework/support/guarded.hpp"
+#include "framework/ui_access.hpp"
 #include "framework/wx/wx_binding.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -158,17 +159,14 @@ int get_safe_insets(lua_State* L) {
 // tree's property proxy: the safe insets, or 0.
 void apply_safe_area(lua_State* L, bool enable) {
   state_of(L).data<ScreenData>().safe_area = enable;
-  push_base(L);
-  if (lua_getfield(L, -1, "ui") != LUA_TTABLE) luaL_error(L, "`base.ui` is not loaded");
-  lua_getfield(L, -1, "gui");
-  lua_getfield(L, -1, "set_layout");
-  lua::push(L, "main");
+  const auto set_property = state_of(L).data<UiAccess>().set_property;
+  if (!set_property) luaL_error(L, "`base.ui` is not loaded");
   lua_createtable(L, 0, 1);
   if (enable) push_safe_insets(L);
   else lua_pushinteger(L, 0);
   lua_setfield(L, -2, "margin");
-  lua_call(L, 2, 0);
-  lua_pop(L, 3);
+  set_property(L, "main", "layout", lua_gettop(L));
+  lua_pop(L, 1);
 }
 
 int enable_safe_area(lua_State* L) {

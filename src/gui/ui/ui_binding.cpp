@@ -11,6 +11,7 @@
 #include "framework/module_names.hpp"
 #include "framework/support/logging.hpp"
 #include "framework/table_writer/table_writer.hpp"
+#include "framework/ui_access.hpp"
 #include "gui/ui/control_values.hpp"
 #include "gui/ui/gui_proxy.hpp"
 #include "gui/ui/ui_state.hpp"
@@ -539,6 +540,7 @@ void make_registries(lua_State* L) {
 
 int open_ui(lua_State* L) {
   make_registries(L);
+  host::ScriptState::of(L).data<UiAccess>().set_property = &ui::host_set;
   push_base(L);
   const int base = lua_gettop(L);
   push_ref(L, data(L).ui);

@@ -21,6 +21,8 @@ TEST(ModuleCalls, AReplacedMemberDoesNotReachTheFrameworksOwnCalls) {
        "game_events.on_game_start('sample')",
        "sample"},
       {"require", "loader('Res/script/common/init') result = type(json.encode)", "function"},
+      {"base.ui.gui.set_layout",
+       "base.screen:enable_safe_area(false) result = 'margin set'", "margin set"},
   };
   for (const Case& c : cases) {
     testing_support::TestState state;
