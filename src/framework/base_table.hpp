@@ -6,14 +6,20 @@
 
 namespace framework {
 
-// Pushes the global table `name`, read without metamethods; raises when the
-// framework start-up has not made it.
-inline void push_global_table(lua_State* L, const char* name) {
+// Pushes the global `name`, read without metamethods; returns whether it
+// is a table.
+inline bool find_global_table(lua_State* L, const char* name) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
   lua_pushstring(L, name);
   const int type = lua_rawget(L, -2);
   lua_remove(L, -2);
-  if (type != LUA_TTABLE) luaL_error(L, "`%s` is missing", name);
+  return type == LUA_TTABLE;
+}
+
+// Pushes the global table `name`; raises when the framework start-up has
+// not made it.
+inline void push_global_table(lua_State* L, const char* name) {
+  if (!find_global_table(L, name)) luaL_error(L, "`%s` is missing", name);
 }
 
 // Pushes the global `base`, the framework table.

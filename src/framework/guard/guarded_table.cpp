@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/base_table.hpp"
 #include "framework/support/guarded.hpp"
 #include "framework/support/kept.hpp"
 #include "host/script_state.hpp"
@@ -48,7 +49,7 @@ int guard_call(lua_State* L) {
 // starts where it would as the handler itself.
 int report_through_base(lua_State* L) {
   lua_settop(L, 1);
-  if (lua_getglobal(L, "base") == LUA_TTABLE) {
+  if (find_global_table(L, "base")) {
     lua_getfield(L, -1, "error");
     lua_remove(L, -2);
   }
