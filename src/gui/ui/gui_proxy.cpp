@@ -96,4 +96,27 @@ int gui_index(lua_State* L) {
   return 1;
 }
 
+// ---- host calls through the counting proxy -------------------------------
+
+void host_set(lua_State* L, std::string_view id, std::string_view property, int value) {
+  ++data(L).calls;
+  controls(L).set(id, property, value_at(L, value));
+}
+
+// set_show: only for created ids, and-ed with the control's `_visible`.
+void host_show(lua_State* L, std::string_view id, bool visible) {
+  auto& ui = data(L);
+  push_ref(L, ui.map);
+  lua::push(L, id);
+  if (lua_rawget(L, -2) != LUA_TTABLE) {
+    lua_pop(L, 2);
+    return;
+  }
+  push_raw(L, -1, "_visible");
+  const bool own = lua_isnil(L, -1) || lua_toboolean(L, -1);
+  lua_pop(L, 3);
+  ++ui.calls;
+  controls(L).show(id, visible && own);
+}
+
 }  // namespace framework::ui

@@ -1,5 +1,6 @@
-// What the control tree's files share: the per-state registries and the
-// small operations on control records and on the control host.
+// What the control tree's files share: the per-state data (registries held
+// through anchors, the listener of the control host) and the reading of
+// control records.
 #pragma once
 
 #include <array>
@@ -104,23 +105,5 @@ CreatedCheck push_created_check(lua_State* L);
 // Whether the control is created; when it is, its id is pushed as a text
 // (the host's form of it) and its view returned, else nothing is pushed.
 bool push_created_id(lua_State* L, int control, const CreatedCheck& check, std::string_view& id);
-
-// Host calls through the counting proxy.
-void host_set(lua_State* L, std::string_view id, std::string_view property, int value);
-void host_show(lua_State* L, std::string_view id, bool visible);
-
-void push_list_copy(lua_State* L, int list);
-void append(lua_State* L, int list, int value);
-void take_out(lua_State* L, int list, int value);
-
-void make_root(lua_State* L);
-// Adding `child` under `control` on the script side.
-void attach(lua_State* L, int control, int child);
-// The record at `record` becomes a waiting control under the root.
-void make_view(lua_State* L, int record);
-// Pushes a deep copy of the value at `index`.
-void deep_copy(lua_State* L, int index);
-
-void emit_prop_changed(lua_State* L, int control, int property, int value);
 
 }  // namespace framework::ui

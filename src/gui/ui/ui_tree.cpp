@@ -9,6 +9,9 @@
 
 #include "framework/support/logging.hpp"
 #include "gui/bind/bind_binding.hpp"
+#include "gui/ui/control_records.hpp"
+#include "gui/ui/deep_copy.hpp"
+#include "gui/ui/gui_proxy.hpp"
 #include "gui/ui/ui_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
