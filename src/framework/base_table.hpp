@@ -28,6 +28,14 @@ inline void push_base(lua_State* L) { push_global_table(L, "base"); }
 // Pushes `game_events`, the guarded table of game and frame callbacks.
 inline void push_game_events(lua_State* L) { push_global_table(L, "game_events"); }
 
+// Pushes the value of `base[name]` as it is now: for members that other
+// modules' scripts provide (`unit`, `player`, ...), read at the moment of use.
+inline void push_base_member(lua_State* L, const char* name) {
+  push_base(L);
+  lua_getfield(L, -1, name);
+  lua_remove(L, -2);
+}
+
 // Pushes the game facade `base.game`.
 inline void push_game_facade(lua_State* L) {
   push_base(L);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/game/facade.hpp"
+#include "framework/base_table.hpp"
 #include "framework/point/point_binding.hpp"
-#include "framework/support/publish.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 

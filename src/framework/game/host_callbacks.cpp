@@ -4,9 +4,9 @@
 #include <string>
 
 #include "framework/game/facade.hpp"
+#include "framework/base_table.hpp"
 #include "framework/json/json.hpp"
 #include "framework/support/logging.hpp"
-#include "framework/support/publish.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 

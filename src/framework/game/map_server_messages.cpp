@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framework/game/facade.hpp"
-#include "framework/support/publish.hpp"
+#include "framework/base_table.hpp"
 #include "host/msgpack_codec.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/game/facade.hpp"
-#include "framework/support/publish.hpp"
+#include "framework/base_table.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
