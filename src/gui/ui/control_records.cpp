@@ -49,7 +49,7 @@ void take_out(lua_State* L, int list, int value) {
 
 void make_root(lua_State* L) {
   auto& ui = data(L);
-  if (ui.root != LUA_NOREF) return;
+  if (ui.root != 0) return;
   host::ControlRecord record;
   record.type = "panel";
   record.id = "main";

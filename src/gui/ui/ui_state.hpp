@@ -50,23 +50,23 @@ struct UiData final : host::ControlEvents {
 
   lua_State* main = nullptr;
   host::ControlHost* host = nullptr;
-  lua::Anchors anchors;  // every Lua value below, by slot
+  lua::Anchors anchors;  // every Lua value below, by slot (0 until made)
   bool made = false;
-  int ui = LUA_NOREF;
-  int map = LUA_NOREF;     // id -> created control (root included)
-  int id_map = LUA_NOREF;  // id -> every control made by `view`
-  int queue = LUA_NOREF;   // controls waiting for the next batch
-  int ticks = LUA_NOREF;   // tick callback -> control (weak values)
-  int creates = LUA_NOREF; // type name -> create function
-  int meta = LUA_NOREF;    // the metatable of control records
-  int mt = LUA_NOREF;      // the shared control operations
-  int gui = LUA_NOREF;
-  int callbacks = LUA_NOREF;  // handle -> function handed to the host
-  int binds = LUA_NOREF;      // `bind` of `ui`
-  int lists = LUA_NOREF;      // `list` of `ui`
-  int root = LUA_NOREF;
-  int common_keys = LUA_NOREF;   // the common property names, as Lua texts
-  int common_index = LUA_NOREF;  // common property name -> its position
+  int ui = 0;
+  int map = 0;     // id -> created control (root included)
+  int id_map = 0;  // id -> every control made by `view`
+  int queue = 0;   // controls waiting for the next batch
+  int ticks = 0;   // tick callback -> control (weak values)
+  int creates = 0; // type name -> create function
+  int meta = 0;    // the metatable of control records
+  int mt = 0;      // the shared control operations
+  int gui = 0;
+  int callbacks = 0;  // handle -> function handed to the host
+  int binds = 0;      // `bind` of `ui`
+  int lists = 0;      // `list` of `ui`
+  int root = 0;
+  int common_keys = 0;   // the common property names, as Lua texts
+  int common_index = 0;  // common property name -> its position
   lua_Integer index = 0;
   std::int64_t calls = 0;
   std::int64_t next_callback = 0;

@@ -707,7 +707,7 @@ int control_remove(lua_State* L) {
 int remove_main_children(lua_State* L) {
   lua_settop(L, 0);
   auto& ui = data(L);
-  if (ui.root == LUA_NOREF) {
+  if (ui.root == 0) {
     lua_newtable(L);
   } else {
     push_ref(L, ui.root);
