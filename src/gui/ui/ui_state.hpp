@@ -50,8 +50,8 @@ struct UiData final : host::ControlEvents {
 
   // The host will not call the function again: it may be collected.
   void release(host::Callback callback) override {
-    if (callbacks == LUA_NOREF || !lua_checkstack(main, 2)) return;
-    lua_rawgeti(main, LUA_REGISTRYINDEX, callbacks);
+    if (callbacks == 0 || !lua_checkstack(main, 3)) return;
+    anchors.push(main, callbacks);
     lua_pushnil(main);
     lua_rawseti(main, -2, static_cast<lua_Integer>(callback.handle));
     lua_pop(main, 1);
