@@ -3,6 +3,8 @@
 #include "framework/module_names.hpp"
 #include "framework/same_module.hpp"
 #include "gui/bind/bind_binding.hpp"
+#include "gui/metadata/metadata_binding.hpp"
+#include "gui/template/template_binding.hpp"
 #include "gui/ui/ui_binding.hpp"
 #include "lua/boundary.hpp"
 
@@ -14,6 +16,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::ui_init, lua::fn<framework::same_module<&names::ui>>);
   registry.add(names::ui_bind, lua::fn<framework::open_bind>);
   registry.add(names::ui_tree, lua::fn<framework::open_ui>);
+  registry.add(names::metadata, lua::fn<framework::open_metadata>);
+  framework::register_template_modules(registry);
 }
 
 }  // namespace gui
