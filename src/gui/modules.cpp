@@ -3,6 +3,7 @@
 #include "framework/module_names.hpp"
 #include "framework/same_module.hpp"
 #include "gui/bind/bind_binding.hpp"
+#include "gui/control/control_binding.hpp"
 #include "gui/metadata/metadata_binding.hpp"
 #include "gui/template/template_binding.hpp"
 #include "gui/ui/ui_binding.hpp"
@@ -16,6 +17,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::ui_init, lua::fn<framework::same_module<&names::ui>>);
   registry.add(names::ui_bind, lua::fn<framework::open_bind>);
   registry.add(names::ui_tree, lua::fn<framework::open_ui>);
+  registry.add(names::control_init, lua::fn<framework::open_control>);
   registry.add(names::metadata, lua::fn<framework::open_metadata>);
   framework::register_template_modules(registry);
 }

@@ -41,7 +41,7 @@ inline constexpr double kDefaultProgressStep = 0.01;
 
 // Font sizes go to the host as whole numbers, rounded up.
 double host_font_size(double size);
-inline constexpr double kDefaultFontSize = 14;
+inline constexpr int kDefaultFontSize = 14;
 
 // The name and layout of the listener layer a slider adds to itself.
 inline constexpr std::string_view kListenerType = "virtual_joystick_listener";

@@ -3,6 +3,7 @@
 // registers them all on `ui`.
 #include "gui/template/template_binding.hpp"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -68,7 +69,12 @@ int font_watcher(lua_State* L) {
   lua_pushvalue(L, key);
   const bool size = lua_type(L, key) == LUA_TSTRING && lua::to_view(L, key) == "size";
   if (size && lua_type(L, value) == LUA_TNUMBER) {
-    lua_pushnumber(L, gui::templates::host_font_size(lua_tonumber(L, value)));
+    const double sent = gui::templates::host_font_size(lua_tonumber(L, value));
+    if (std::fabs(sent) < 9007199254740992.0) {
+      lua_pushinteger(L, static_cast<lua_Integer>(sent));
+    } else {
+      lua_pushnumber(L, sent);
+    }
   } else {
     lua_pushvalue(L, value);
   }
@@ -122,7 +128,7 @@ void follow_font(lua_State* L, int control, int node, int store) {
   copy_record(L, control, node, "font", true);
   push_raw(L, control, "font");
   if (push_raw(L, -1, "size") == LUA_TNIL) {
-    lua_pushnumber(L, gui::templates::kDefaultFontSize);
+    lua_pushinteger(L, gui::templates::kDefaultFontSize);
     set_raw(L, -3, "size");
   }
   lua_pop(L, 2);

@@ -568,6 +568,7 @@ int open_ui_entry(lua_State* L) {
   auto& state = host::ScriptState::of(L);
   state.load(L, module_names::ui_bind);
   state.load(L, module_names::ui_tree);
+  state.load(L, module_names::control_init);
   push_ref(L, data(L).ui);
   return 1;
 }
