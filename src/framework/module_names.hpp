@@ -63,5 +63,6 @@ inline constexpr const char* class_short = "base.class";
 inline constexpr const char* ui = "base.ui";
 inline constexpr const char* ui_bind = "base.ui.bind";
 inline constexpr const char* ui_tree = "base.ui.ui";
+inline constexpr const char* ui_event = "base.ui.event";
 
 }  // namespace framework::module_names

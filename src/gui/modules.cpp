@@ -2,6 +2,7 @@
 
 #include "framework/module_names.hpp"
 #include "gui/bind/bind_binding.hpp"
+#include "gui/event/event_binding.hpp"
 #include "gui/ui/ui_binding.hpp"
 #include "lua/boundary.hpp"
 
@@ -12,6 +13,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::ui, lua::fn<framework::open_ui_entry>);
   registry.add(names::ui_bind, lua::fn<framework::open_bind>);
   registry.add(names::ui_tree, lua::fn<framework::open_ui>);
+  registry.add(names::ui_event, lua::fn<framework::open_ui_event>);
 }
 
 }  // namespace gui

@@ -50,8 +50,7 @@ int gui_set_property(lua_State* L) {
 // Any other control function. Upvalue: its name.
 int gui_call(lua_State* L) {
   const std::string id = lua_isnoneornil(L, 1) ? std::string() : lua::to_text(L, 1);
-  ++data(L).calls;
-  auto results = controls(L).call(lua::to_view(L, lua_upvalueindex(1)), id, values_from(L, 2));
+  auto results = host_call(L, lua::to_view(L, lua_upvalueindex(1)), id, values_from(L, 2));
   for (const auto& result : results) ui::push_control_value(L, result);
   return static_cast<int>(results.size());
 }

@@ -9,6 +9,7 @@
 #include "framework/guard/guarded_table.hpp"
 #include "framework/module_names.hpp"
 #include "framework/table_writer/table_writer.hpp"
+#include "gui/event/event_binding.hpp"
 #include "gui/ui/control_values.hpp"
 #include "gui/ui/gui_proxy.hpp"
 #include "gui/ui/ui_state.hpp"
@@ -398,6 +399,7 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
       push_raw(L, -1, "id");
       lua_pushvalue(L, -2);
       lua_rawset(L, map);
+      events::subscribe_now(L, -1);
     }
     lua_pop(L, 1);
   }
@@ -561,6 +563,7 @@ int open_ui_entry(lua_State* L) {
   auto& state = host::ScriptState::of(L);
   state.load(L, module_names::ui_bind);
   state.load(L, module_names::ui_tree);
+  state.load(L, module_names::ui_event);
   push_ref(L, data(L).ui);
   return 1;
 }

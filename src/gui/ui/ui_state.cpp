@@ -130,6 +130,12 @@ void host_show(lua_State* L, std::string_view id, bool visible) {
   controls(L).show(id, visible && own);
 }
 
+std::vector<host::ControlValue> host_call(lua_State* L, std::string_view name, std::string_view id,
+                                          std::vector<host::ControlValue> args) {
+  ++data(L).calls;
+  return controls(L).call(name, id, std::move(args));
+}
+
 void push_list_copy(lua_State* L, int list) {
   list = lua_absindex(L, list);
   const auto n = static_cast<lua_Integer>(lua_istable(L, list) ? lua_rawlen(L, list) : 0);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/guard/guarded_table.hpp"
 #include "framework/support/guarded.hpp"
@@ -103,6 +104,9 @@ bool push_created_id(lua_State* L, int control, const CreatedCheck& check, std::
 // Host calls through the counting proxy.
 void host_set(lua_State* L, std::string_view id, std::string_view property, int value);
 void host_show(lua_State* L, std::string_view id, bool visible);
+// Any other control function of the host, by name, with the control id first.
+std::vector<host::ControlValue> host_call(lua_State* L, std::string_view name, std::string_view id,
+                                          std::vector<host::ControlValue> args);
 
 void push_list_copy(lua_State* L, int list);
 void append(lua_State* L, int list, int value);
