@@ -42,6 +42,7 @@ class HeadlessControls final : public ControlHost {
     ControlFields properties;
     std::vector<std::string> events;  // registered control events, in order
     Rect rect;
+    double dx = 0, dy = 0;  // where a drag moved it
     std::list<std::string>::iterator place;  // this control's entry among its siblings
   };
 
@@ -68,6 +69,13 @@ class HeadlessControls final : public ControlHost {
 
   // Steps the running value animations by the frame's milliseconds.
   void advance(double ms);
+
+  // Input: the topmost shown control at a point that is not `static` (the
+  // empty text for none; `except` and its subtree aside), whether a control
+  // has registered an event, and moving a control by a drag.
+  std::string control_at(double x, double y, std::string_view except = {});
+  bool reports(std::string_view id, std::string_view event) const;
+  void drag_by(std::string_view id, double dx, double dy);
 
   void set_screen(double width, double height);
   void set_image_size(std::string image, double width, double height);
