@@ -3,6 +3,7 @@
 #include "framework/module_names.hpp"
 #include "gui/bind/bind_binding.hpp"
 #include "gui/event/event_binding.hpp"
+#include "gui/scale/scale_binding.hpp"
 #include "gui/ui/ui_binding.hpp"
 #include "lua/boundary.hpp"
 
@@ -14,6 +15,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::ui_bind, lua::fn<framework::open_bind>);
   registry.add(names::ui_tree, lua::fn<framework::open_ui>);
   registry.add(names::ui_event, lua::fn<framework::open_ui_event>);
+  registry.add(names::ui_auto_scale, lua::fn<framework::open_auto_scale>);
 }
 
 }  // namespace gui

@@ -9,11 +9,10 @@
 #include <optional>
 #include <string_view>
 
-#include "framework/base_table.hpp"
-#include "framework/event/event_binding.hpp"
 #include "framework/guard/guarded_table.hpp"
 #include "framework/support/records.hpp"
 #include "framework/timer/timer_binding.hpp"
+#include "gui/ui/game_events.hpp"
 #include "gui/ui/ui_state.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -165,18 +164,6 @@ void call_handler(lua_State* L, int control, const char* name, int nargs) {
   call_reported(L, nargs);
 }
 
-void raise_game_event(lua_State* L, const char* name, int value) {
-  const int top = lua_gettop(L);
-  lua_pushcfunction(L, lua::fn<events::event_notify>);
-  push_base(L);
-  lua_getfield(L, -1, "game");
-  lua_remove(L, -2);
-  lua_pushstring(L, name);
-  if (value != 0) lua_pushvalue(L, value);
-  lua_call(L, value != 0 ? 3 : 2, 0);
-  lua_settop(L, top);
-}
-
 // ---- the long click -----------------------------------------------------------
 
 void cancel_long_click(lua_State* L, int control) {
@@ -298,7 +285,10 @@ void drop(lua_State* L, int control) {
 void focus(lua_State* L, int control, bool gained) {
   lua_pushboolean(L, gained);
   set_raw(L, control, "focus");
-  if (raw_text(L, control, "type") == "input") raise_game_event(L, gained ? kFocusGained : kFocusLost, gained ? control : 0);
+  if (raw_text(L, control, "type") == "input") {
+    if (gained) lua_pushvalue(L, control);
+    notify_game(L, gained ? kFocusGained : kFocusLost, gained ? 1 : 0);
+  }
   call_handler(L, control, gained ? "on_focus" : "on_focus_lose", 0);
 }
 

@@ -538,6 +538,10 @@ void make_registries(lua_State* L) {
 
 int open_ui(lua_State* L) {
   make_registries(L);
+  push_ref(L, data(L).ui);
+  host::ScriptState::of(L).load_module(L, module_names::ui_auto_scale);
+  lua_setfield(L, -2, "auto_scale");
+  lua_pop(L, 1);
   lua_getglobal(L, "base");
   const int base = lua_gettop(L);
   push_ref(L, data(L).ui);

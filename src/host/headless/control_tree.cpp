@@ -288,6 +288,10 @@ std::optional<Rect> HeadlessControls::rect(std::string_view id) {
 
 std::vector<ControlValue> HeadlessControls::call(std::string_view name, std::string_view id,
                                                  std::vector<ControlValue> args) {
+  if (name == "set_global_scale") {  // the host's own setting, kept apart from control calls
+    global_scale_ = number_of(args.empty() ? nullptr : &args[0]).value_or(1);
+    return {};
+  }
   calls_.push_back({std::string(name), std::string(id), args});
   auto it = nodes_.find(id);
   if (it == nodes_.end()) return {};

@@ -77,6 +77,9 @@ class HeadlessControls final : public ControlHost {
   bool reports(std::string_view id, std::string_view event) const;
   void drag_by(std::string_view id, double dx, double dy);
 
+  // The user interface's global scale, as last set.
+  double global_scale() const { return global_scale_; }
+
   void set_screen(double width, double height);
   void set_image_size(std::string image, double width, double height);
 
@@ -129,6 +132,7 @@ class HeadlessControls final : public ControlHost {
   std::vector<Animation> animations_;
   std::map<std::string, std::pair<double, double>, std::less<>> image_sizes_;
   double screen_width_ = 1280, screen_height_ = 720;
+  double global_scale_ = 1;
   bool dirty_ = true;
   ControlEvents* events_ = nullptr;
 };
