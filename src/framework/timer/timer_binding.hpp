@@ -17,6 +17,11 @@ void push_wait(lua_State* L, double ms, int callback);
 // not a timer is left alone.
 void remove(lua_State* L, int timer);
 
+// The module's functions, for native callers (push and call them):
+// base.wait (ms, callback) -> a one-shot timer; base.next (callback).
+int wait(lua_State* L);
+int next(lua_State* L);
+
 }  // namespace timers
 
 }  // namespace framework

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "gui/scale/scale.hpp"
 #include "gui/ui/game_events.hpp"
 #include "gui/ui/ui_state.hpp"
@@ -37,7 +37,7 @@ void apply(lua_State* L, double width, double height) {
   lua_pushnumber(L, s.scale);
   const std::string text = lua::joined_text(L, lua_gettop(L) - 1, lua_gettop(L));
   lua_pop(L, 2);
-  host::ScriptState::of(L).services().logger.print(text);
+  print_line(L, text);
   log_line(L, host::Level::info, text);
   set_host_scale(L, s.scale);
   lua_pushnumber(L, s.scale);
