@@ -4,7 +4,9 @@
 #include "framework/same_module.hpp"
 #include "gui/bind/bind_binding.hpp"
 #include "gui/control/control_binding.hpp"
+#include "gui/event/event_binding.hpp"
 #include "gui/metadata/metadata_binding.hpp"
+#include "gui/scale/scale_binding.hpp"
 #include "gui/template/template_binding.hpp"
 #include "gui/ui/ui_binding.hpp"
 #include "lua/boundary.hpp"
@@ -17,6 +19,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::ui_init, lua::fn<framework::same_module<&names::ui>>);
   registry.add(names::ui_bind, lua::fn<framework::open_bind>);
   registry.add(names::ui_tree, lua::fn<framework::open_ui>);
+  registry.add(names::ui_event, lua::fn<framework::open_ui_event>);
+  registry.add(names::ui_auto_scale, lua::fn<framework::open_auto_scale>);
   registry.add(names::control_init, lua::fn<framework::open_control>);
   registry.add(names::metadata, lua::fn<framework::open_metadata>);
   framework::register_template_modules(registry);

@@ -9,9 +9,11 @@
 #include "framework/base_table.hpp"
 #include "framework/guard/guarded_table.hpp"
 #include "framework/module_names.hpp"
+#include "framework/reload/hot_reload_binding.hpp"
 #include "framework/support/logging.hpp"
 #include "framework/table_writer/table_writer.hpp"
 #include "framework/ui_access.hpp"
+#include "gui/event/event_binding.hpp"
 #include "gui/ui/control_records.hpp"
 #include "gui/ui/control_values.hpp"
 #include "gui/ui/deep_copy.hpp"
@@ -384,6 +386,7 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
       push_raw(L, -1, "id");
       lua_pushvalue(L, -2);
       lua_rawset(L, map);
+      events::subscribe_now(L, -1);
     }
     lua_pop(L, 1);
   }
@@ -411,13 +414,8 @@ int on_ui_tick(lua_State* L) {
 // ---- hot reload ----------------------------------------------------------
 
 void register_reload_handler(lua_State* L) {
-  if (lua_getglobal(L, "register_reload_event") != LUA_TFUNCTION) {
-    lua_pop(L, 1);
-    return;
-  }
-  lua_pushstring(L, "ui_remove_main_children");
   lua::push<remove_main_children>(L);
-  lua_call(L, 2, 0);
+  framework::on_reload(L, "ui_remove_main_children", framework::HotReload::Kind::start);
 }
 
 // ---- ui_info and the module --------------------------------------------
@@ -546,6 +544,10 @@ int register_type(lua_State* L) {
 int open_ui(lua_State* L) {
   make_registries(L);
   host::ScriptState::of(L).data<UiAccess>().set_property = &ui::host_set;
+  push_ref(L, data(L).ui);
+  host::ScriptState::of(L).load_module(L, module_names::ui_auto_scale);
+  lua_setfield(L, -2, "auto_scale");
+  lua_pop(L, 1);
   push_base(L);
   const int base = lua_gettop(L);
   push_ref(L, data(L).ui);
@@ -568,6 +570,7 @@ int open_ui_entry(lua_State* L) {
   auto& state = host::ScriptState::of(L);
   state.load(L, module_names::ui_bind);
   state.load(L, module_names::ui_tree);
+  state.load(L, module_names::ui_event);
   state.load(L, module_names::control_init);
   push_ref(L, data(L).ui);
   return 1;

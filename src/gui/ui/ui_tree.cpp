@@ -9,6 +9,7 @@
 
 #include "framework/support/logging.hpp"
 #include "gui/bind/bind_binding.hpp"
+#include "gui/event/event_binding.hpp"
 #include "gui/ui/control_records.hpp"
 #include "gui/ui/deep_copy.hpp"
 #include "gui/ui/gui_proxy.hpp"
@@ -217,6 +218,7 @@ void run_removal(lua_State* L, int base, lua_KFunction resume) {
       lua_settop(L, control);
       lua_pushboolean(L, 1);
       set_raw(L, control, "removed");
+      events::release(L, control);
       if (push_raw(L, control, "child") != LUA_TTABLE) {
         lua_pop(L, 1);
         lua_newtable(L);
@@ -357,6 +359,7 @@ void common_part(lua_State* L, int control, int node, int store) {
   }
   lua_getfield(L, node, "__metadata");
   set_raw(L, control, "__metadata");
+  events::subscribe_handlers(L, control);
 
   const bool bound = lua_getfield(L, node, "bind") == LUA_TTABLE;
   const int bind = lua_gettop(L);
@@ -374,7 +377,10 @@ void common_part(lua_State* L, int control, int node, int store) {
   lua_settop(L, bind);
   if (bound) {
     if (lua_getfield(L, bind, "layout") != LUA_TNIL) watch_record(L, control, store, "layout", true);
-    if (lua_getfield(L, bind, "event") != LUA_TNIL) watch_record(L, control, store, "event", false);
+    if (lua_getfield(L, bind, "event") != LUA_TNIL) {
+      events::push_event_watcher(L, control);
+      binds::watch(L, store, "event");
+    }
     if (lua_getfield(L, bind, "transition") != LUA_TNIL) {
       watch_record(L, control, store, "transition", true);
     }
