@@ -12,6 +12,7 @@
 #include "framework/same_module.hpp"
 #include "framework/support/records.hpp"
 #include "gui/bind/bind_binding.hpp"
+#include "gui/event/event_binding.hpp"
 #include "gui/metadata/metadata_binding.hpp"
 #include "gui/template/control_types.hpp"
 #include "gui/ui/control_records.hpp"
@@ -315,6 +316,9 @@ int create_control(lua_State* L) {
   switch (type.special) {
     case Special::input:
       follow_font(L, control, node, store);
+      // The control events keep `focus` and `text` current and announce
+      // focus changes, handlers or not.
+      for (const char* name : {"on_focus", "on_focus_lose", "on_input"}) events::subscribe(L, control, name);
       break;
     case Special::label:
       follow_font(L, control, node, store);

@@ -1,6 +1,8 @@
 // The built-in control types: what each carries to the host, the font,
 // row, progress, scene and slider rules, the editor metadata of labels and
 // the virtual joystick builders.
+#include <algorithm>
+
 #include "gui/template/control_types.hpp"
 #include "host/controls.hpp"
 #include "test_state.hpp"
@@ -89,6 +91,22 @@ TEST(ControlTypes, RegisteringATypeAgainIsRefusedWithTheNameLogged) {
   TemplateState state;
   state.run("ui.template(function() end, 'label')");
   EXPECT_EQ(state.lines(host::Level::error), std::vector<std::string>{"repeat register ui:label"});
+}
+
+TEST(ControlTypes, AnInputHearsFocusAndTextWithoutHandlersAndStaysStatic) {
+  TemplateState state;
+  state.run(R"(
+    field = ui.create(ui.input({id = 'i'}))
+    tick()
+    base.game:event('输入框-获得焦点', function(_, c) gained = c end)
+    ui_events.on_focus('i')
+    ui_events.on_input('i', 'typed')
+  )");
+  auto events = state.controls.find("i")->events;
+  std::sort(events.begin(), events.end());
+  EXPECT_EQ(events, (std::vector<std::string>{"on_focus", "on_focus_lose", "on_input"}));
+  EXPECT_EQ(state.property("i", "static"), "true");
+  EXPECT_EQ(state.eval("tostring(gained == field) .. ' ' .. field.text"), "true typed");
 }
 
 TEST(ControlTypes, FontSizesAreSentRoundedUpAndOnlyWhenTheyChange) {
