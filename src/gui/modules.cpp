@@ -3,6 +3,7 @@
 #include "framework/module_names.hpp"
 #include "framework/same_module.hpp"
 #include "gui/bind/bind_binding.hpp"
+#include "gui/component/component_binding.hpp"
 #include "gui/control/control_binding.hpp"
 #include "gui/event/event_binding.hpp"
 #include "gui/metadata/metadata_binding.hpp"
@@ -22,6 +23,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::ui_event, lua::fn<framework::open_ui_event>);
   registry.add(names::ui_auto_scale, lua::fn<framework::open_auto_scale>);
   registry.add(names::control_init, lua::fn<framework::open_control>);
+  registry.add(names::component_base, lua::fn<framework::open_component_base>);
+  registry.add(names::component_focus, lua::fn<framework::open_component_focus>);
   registry.add(names::metadata, lua::fn<framework::open_metadata>);
   framework::register_template_modules(registry);
 }

@@ -13,6 +13,7 @@
 #include "framework/support/logging.hpp"
 #include "framework/table_writer/table_writer.hpp"
 #include "framework/ui_access.hpp"
+#include "gui/component/component_binding.hpp"
 #include "gui/event/event_binding.hpp"
 #include "gui/ui/control_records.hpp"
 #include "gui/ui/control_values.hpp"
@@ -441,6 +442,7 @@ const luaL_Reg kUiFunctions[] = {
     {"set_array", lua::fn<ui_set_array>},
     {"flush", lua::fn<ui_flush>},
     {"template", lua::fn<ui::register_type>},
+    {"component", lua::fn<components::ui_component>},
     {"register_ui_creates", lua::fn<ui_register_ui_creates>},
     {"deep_copy", lua::fn<ui_deep_copy>},
     {"add_wait_to_create_ctrl", lua::fn<ui_add_wait_to_create_ctrl>},
