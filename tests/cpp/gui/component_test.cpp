@@ -207,3 +207,42 @@ TEST(Components, AHookMaySuspendTheCreation) {
 }
 
 }  // namespace
+
+#include "host/headless/input_injector.hpp"
+
+namespace {
+
+TEST(Components, AFocusComponentGainsAndLosesFocusOnTheFrameAfterARelease) {
+  ComponentState state;
+  host::InputInjector input{*state.state, state.controls, state.stand_ins.screen};
+  state.run(R"(
+    Focus = require('Res/script/common/base/ui/component/focus')
+    Field = ui.component('field', Focus)
+    function Field:define()
+      self.template = ui.panel({layout = {width = 100, height = 100, position = {0, 0}}})
+    end
+    function Field:on_focus() step('focus') end
+    function Field:on_focus_lose() step('lose') end
+    field = ui.create(Field({}))
+    tick()
+  )");
+  auto settle = [&state] {
+    for (int i = 0; i < 2; ++i) state.driver->frame(16);
+  };
+  input.click(10, 10);
+  EXPECT_EQ(state.eval("seen()"), "") << "not before the next frame";
+  settle();
+  EXPECT_EQ(state.eval("seen()"), "focus");
+  input.click(10, 10);
+  settle();
+  EXPECT_EQ(state.eval("seen()"), "") << "already focused";
+  input.click(500, 500);
+  settle();
+  EXPECT_EQ(state.eval("seen()"), "lose");
+  state.run("field:remove()");
+  input.click(10, 10);
+  settle();
+  EXPECT_EQ(state.eval("seen()"), "") << "the release handler went with the component";
+}
+
+}  // namespace
