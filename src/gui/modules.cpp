@@ -4,6 +4,7 @@
 #include "framework/same_module.hpp"
 #include "gui/bind/bind_binding.hpp"
 #include "gui/component/component_binding.hpp"
+#include "gui/confirm/confirm_binding.hpp"
 #include "gui/control/control_binding.hpp"
 #include "gui/event/event_binding.hpp"
 #include "gui/metadata/metadata_binding.hpp"
@@ -25,6 +26,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::control_init, lua::fn<framework::open_control>);
   registry.add(names::component_base, lua::fn<framework::open_component_base>);
   registry.add(names::component_focus, lua::fn<framework::open_component_focus>);
+  registry.add(names::confirm, lua::fn<framework::open_confirm>);
   registry.add(names::metadata, lua::fn<framework::open_metadata>);
   framework::register_template_modules(registry);
 }

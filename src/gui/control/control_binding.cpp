@@ -4,7 +4,7 @@
 
 #include "framework/base_table.hpp"
 #include "gui/control/joystick_presets.hpp"
-#include "gui/ui/ui_state.hpp"
+#include "gui/ui/control_records.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
@@ -33,15 +33,6 @@ void write_presets(lua_State* L, int record, std::span<const Preset> presets) {
   }
 }
 
-// Passes the record at `record` through the constructor `type` of `ui`.
-void construct(lua_State* L, int record, const char* type) {
-  ui::push_ref(L, ui::data(L).ui);
-  if (lua_getfield(L, -1, type) == LUA_TNIL) luaL_error(L, "ui.%s is missing", type);
-  lua_remove(L, -2);
-  lua_pushvalue(L, record);
-  lua_call(L, 1, 0);
-}
-
 // builder(body, background, [skill icon,] slider) -> body. Upvalue: the
 // builder's position.
 int build_joystick(lua_State* L) {
@@ -58,11 +49,11 @@ int build_joystick(lua_State* L) {
   if (skill != 0) write_presets(L, skill, builder.skill);
   write_presets(L, knob, builder.knob);
   for (int layer = background; layer <= knob; ++layer) {
-    construct(L, layer, "virtual_joystick_slider");
+    ui::construct(L, layer, "virtual_joystick_slider");
     lua_pushvalue(L, layer);
     lua_seti(L, body, static_cast<lua_Integer>(luaL_len(L, body)) + 1);
   }
-  construct(L, body, "virtual_joystick");
+  ui::construct(L, body, "virtual_joystick");
   lua_settop(L, body);
   return 1;
 }
