@@ -4,6 +4,7 @@
 #include "framework/same_module.hpp"
 #include "gui/bind/bind_binding.hpp"
 #include "gui/event/event_binding.hpp"
+#include "gui/image_cache/image_cache_binding.hpp"
 #include "gui/scale/scale_binding.hpp"
 #include "gui/ui/ui_binding.hpp"
 #include "lua/boundary.hpp"
@@ -18,6 +19,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::ui_tree, lua::fn<framework::open_ui>);
   registry.add(names::ui_event, lua::fn<framework::open_ui_event>);
   registry.add(names::ui_auto_scale, lua::fn<framework::open_auto_scale>);
+  registry.add(names::ui_image_cache, lua::fn<framework::open_image_cache>);
 }
 
 }  // namespace gui

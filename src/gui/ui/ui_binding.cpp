@@ -541,6 +541,7 @@ void make_registries(lua_State* L) {
 int open_ui(lua_State* L) {
   make_registries(L);
   host::ScriptState::of(L).data<UiAccess>().set_property = &ui::host_set;
+  host::ScriptState::of(L).load(L, module_names::ui_image_cache);
   push_ref(L, data(L).ui);
   host::ScriptState::of(L).load_module(L, module_names::ui_auto_scale);
   lua_setfield(L, -2, "auto_scale");
