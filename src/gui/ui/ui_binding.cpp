@@ -569,6 +569,8 @@ int open_ui_entry(lua_State* L) {
   state.load(L, module_names::ui_bind);
   state.load(L, module_names::ui_tree);
   state.load(L, module_names::ui_event);
+  state.load(L, module_names::ui_brush);
+  state.load(L, module_names::ui_hook);  // last: `create` becomes the hooked one
   push_ref(L, data(L).ui);
   return 1;
 }
