@@ -268,7 +268,8 @@ int cache_get_by_name(lua_State* L) {
     lua::push(L, saved_path(L, it->second));
     return 1;
   }
-  return 0;
+  lua_pushnil(L);
+  return 1;
 }
 
 const luaL_Reg kFunctions[] = {

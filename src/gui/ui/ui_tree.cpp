@@ -331,7 +331,16 @@ void copy_common_properties(lua_State* L, int control, int node, int store, int 
       lua_pushvalue(L, key);
       lua_pushvalue(L, key);
       lua_rawget(L, node);
+      const bool url = image_cache::is_image_url(L, key, -1);
+      if (url) {
+        lua_pushvalue(L, -1);
+        lua_insert(L, -3);
+      }
       lua_rawset(L, control);
+      if (url) {  // kept until the download replaces it
+        image_cache::run(L, control, key, -1);
+        lua_pop(L, 1);
+      }
     }
     if (bound[i]) {
       push_property_watcher(L, control, key, 0);
