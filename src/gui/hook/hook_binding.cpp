@@ -56,11 +56,11 @@ void apply_size(lua_State* L, int layout, const hook::RelativeSize& size) {
   const auto screen = host::ScriptState::of(L).services().screen.resolution();
   const auto pixels = hook::pixel_size(size, screen.width, screen.height);
   if (pixels.width) {
-    lua_pushnumber(L, *pixels.width);
+    lua::push_number(L, *pixels.width);
     set_raw(L, layout, "width");
   }
   if (pixels.height) {
-    lua_pushnumber(L, *pixels.height);
+    lua::push_number(L, *pixels.height);
     set_raw(L, layout, "height");
   }
 }
