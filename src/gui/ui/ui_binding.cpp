@@ -546,6 +546,7 @@ int register_type(lua_State* L) {
 int open_ui(lua_State* L) {
   make_registries(L);
   host::ScriptState::of(L).data<UiAccess>().set_property = &ui::host_set;
+  host::ScriptState::of(L).load(L, module_names::ui_image_cache);
   push_ref(L, data(L).ui);
   host::ScriptState::of(L).load_module(L, module_names::ui_auto_scale);
   lua_setfield(L, -2, "auto_scale");
@@ -573,7 +574,9 @@ int open_ui_entry(lua_State* L) {
   state.load(L, module_names::ui_bind);
   state.load(L, module_names::ui_tree);
   state.load(L, module_names::ui_event);
+  state.load(L, module_names::ui_brush);
   state.load(L, module_names::control_init);
+  state.load(L, module_names::ui_hook);  // last: `create` becomes the hooked one
   push_ref(L, data(L).ui);
   return 1;
 }

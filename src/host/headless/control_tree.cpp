@@ -355,6 +355,21 @@ std::vector<ControlValue> HeadlessControls::call_kept(std::string_view name, std
   if (it == nodes_.end()) return {};
   Node& node = it->second;
   const std::string key(id);
+  if (node.type == "canvas" &&
+      std::find(kCanvasOperations.begin(), kCanvasOperations.end(), name) != kCanvasOperations.end()) {
+    if (name == "clear") {
+      node.drawing.clear();
+    } else {
+      std::string line(name);
+      line += " [";
+      for (size_t i = 0; i < args.size(); ++i) {
+        if (i > 0) line += ',';
+        append_json(line, args[i]);
+      }
+      node.drawing.push_back(line + "]");
+    }
+    return {};
+  }
   if (name == "set_parent") {
     const std::string parent = text_of(args.empty() ? nullptr : &args[0]);
     if (parent != key && (parent.empty() || nodes_.count(parent))) {

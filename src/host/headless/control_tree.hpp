@@ -48,6 +48,9 @@ class HeadlessControls final : public ControlHost {
     std::list<std::string> children;
     ControlFields properties;
     std::vector<std::string> events;  // registered control events, in order
+    // A canvas's drawing list since its last "clear": each operation as its
+    // name and its arguments in JSON, "draw_line [0,0,1,1]".
+    std::vector<std::string> drawing;
     Rect rect;
     double dx = 0, dy = 0;  // where a drag moved it
     std::list<std::string>::iterator place;  // this control's entry among its siblings

@@ -73,8 +73,8 @@ TEST(ControlTypes, EachTypeCarriesItsOwnPropertiesToTheHostAndNothingElse) {
     EXPECT_EQ(state.property(id, "url"), "<none>") << id << ": not a property of the type";
     EXPECT_EQ(state.property(id, "array"), "<none>") << id;
   }
-  EXPECT_EQ(state.property("label", "font"), R"({"size":14})");
-  EXPECT_EQ(state.property("input", "font"), R"({"size":14})");
+  EXPECT_EQ(state.property("label", "font"), R"({"family":"Microsoft Yahei","size":14})");
+  EXPECT_EQ(state.property("input", "font"), R"({"family":"Microsoft Yahei","size":14})");
   EXPECT_EQ(state.property("button", "font"), "<none>");
 }
 
@@ -119,7 +119,7 @@ TEST(ControlTypes, FontSizesAreSentRoundedUpAndOnlyWhenTheyChange) {
   EXPECT_EQ(state.eval("c.font.size"), "9.5") << "a write before the host made it changes the record";
   EXPECT_EQ(state.writes("font"), "");
   state.run("tick()");
-  EXPECT_EQ(state.property("l", "font"), R"({"color":"#FFFFFF","size":9.5})");
+  EXPECT_EQ(state.property("l", "font"), R"({"color":"#FFFFFF","family":"Microsoft Yahei","size":9.5})");
   state.run("api.size = 12.4");
   EXPECT_EQ(state.writes("font"), R"({"size":13})");
   EXPECT_EQ(state.eval("c.font.size"), "12.4");

@@ -577,7 +577,7 @@ TEST(Ui, DumpOfASmallTreeWithRectangles) {
             R"({"id":"bar","type":"panel","parent":"main","properties":{"layout":{"direction":"row",)"
             R"("grow_width":1,"height":100,"padding":10,"row_content":"space_between"},"name":"bar",)"
             R"("static":true},"rect":{"x":0,"y":310,"width":1280,"height":100},"children":[)"
-            R"({"id":"l","type":"label","parent":"bar","properties":{"font":{"size":14},"layout":{"grow_height":1,)"
+            R"({"id":"l","type":"label","parent":"bar","properties":{"font":{"family":"Microsoft Yahei","size":14},"layout":{"grow_height":1,)"
             R"("margin":{"left":5},"width":200},"static":true,"text":"hi"},)"
             R"("rect":{"x":15,"y":320,"width":200,"height":80},"children":[]},)"
             R"({"id":"r","type":"panel","parent":"bar","properties":{"layout":{"col_self":"end",)"
