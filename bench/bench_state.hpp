@@ -11,6 +11,7 @@
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
+#include "host/headless/null_controls.hpp"
 #include "host/headless/stand_ins.hpp"
 #include "host/headless/virtual_clock.hpp"
 #include "host/script_state.hpp"
@@ -18,10 +19,19 @@
 namespace bench_support {
 
 struct BenchState {
-  BenchState() : files(".") {
+  // With `null_controls`, the state's control host keeps nothing and only
+  // counts calls (`null_host`), so a figure is the framework's own cost.
+  explicit BenchState(bool null_controls = false) : files(".") {
     client::register_modules(registry);
-    state = std::make_unique<host::ScriptState>(stand_ins.services(logs, clock, args, files),
-                                                host::StateInfo{}, registry,
+    auto services = stand_ins.services(logs, clock, args, files);
+    if (null_controls) {
+      services.make_controls = [this] {
+        auto host = std::make_unique<host::NullControls>();
+        null_host = host.get();
+        return std::unique_ptr<host::ControlHost>(std::move(host));
+      };
+    }
+    state = std::make_unique<host::ScriptState>(std::move(services), host::StateInfo{}, registry,
                                                 std::vector<std::filesystem::path>{});
     check(state->require("base"));
   }
@@ -40,6 +50,7 @@ struct BenchState {
   host::DiskFiles files;
   host::StandIns stand_ins;
   host::ModuleRegistry registry;
+  host::NullControls* null_host = nullptr;
   std::unique_ptr<host::ScriptState> state;
 };
 
