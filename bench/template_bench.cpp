@@ -7,7 +7,6 @@
 namespace {
 
 using bench_support::BenchState;
-using bench_support::per_item;
 
 // `mixed(n)`: a panel of n controls cycling through ten built-in types,
 // each with a layout and some of its own properties; `panels(n)`: a panel
@@ -46,20 +45,7 @@ void create_and_remove(benchmark::State& bench, const char* tree, bool time_crea
   BenchState s(true);
   s.run(kSetup);
   s.run((std::string("template = ") + tree + "(9999)").c_str());
-  for (auto _ : bench) {
-    if (!time_creation) bench.PauseTiming();
-    s.run("root = ui.create(template) game_events.on_ui_tick(16)");
-    if (time_creation) {
-      bench.PauseTiming();
-    } else {
-      bench.ResumeTiming();
-    }
-    s.run("root:remove() root = nil");
-    if (!time_creation) bench.PauseTiming();
-    s.run("collectgarbage()");
-    bench.ResumeTiming();
-  }
-  per_item(bench, "per_control", 10000);
+  bench_support::time_create_and_remove(bench, s, time_creation, 10000);
   bench.counters["host_records"] = static_cast<double>(s.null_host->counts().created);
 }
 
