@@ -87,7 +87,7 @@ void BM_ImageCacheHit(benchmark::State& bench) {
   BenchState s([] { return std::make_unique<CountingControls>(); }, root.path);
   s.run(("cache = require 'Res/script/common/base/ui/image_cache' url = '" + server.url("/a.png") +
          "' done = false cache.get(url, function(code) done = code == 0 end) "
-         "function hit() cache.get(url, function(code, path) end) end")
+         "local answered = function(code, path) end function hit() cache.get(url, answered) end")
             .c_str());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   lua_State* L = s.L();
