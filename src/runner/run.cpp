@@ -97,6 +97,9 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
     for (int i = 0; i < options.frames; ++i) {
       host::deliver_option_changes(*state, stand_ins.options);
       for (const auto& error : driver->frame(options.frame_ms)) err << "client: " << error << '\n';
+      for (const auto& error : stand_ins.lobby.deliver(clock.monotonic_ms())) {
+        err << "client: " << error << '\n';
+      }
       stand_ins.controls.advance(options.frame_ms);
       if (!restart_if_asked()) return 1;
     }

@@ -37,8 +37,12 @@ int clear_logs(lua_State* L) {
 
 int frame(lua_State* L) {
   const double ms = luaL_optnumber(L, 1, 16);
-  const auto errors = host_of(L).run->driver.frame(ms);
-  host_of(L).run->stand_ins.controls.advance(ms);
+  auto& run = *host_of(L).run;
+  auto errors = run.driver.frame(ms);
+  for (auto& error : run.stand_ins.lobby.deliver(run.clock.monotonic_ms())) {
+    errors.push_back(std::move(error));
+  }
+  run.stand_ins.controls.advance(ms);
   lua_createtable(L, static_cast<int>(errors.size()), 0);
   for (size_t i = 0; i < errors.size(); ++i) {
     lua::push(L, errors[i]);
