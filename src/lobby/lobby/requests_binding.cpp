@@ -445,10 +445,10 @@ int on_token_answer(lua_State* L) {
   int is_integer = 0;
   const auto it = s.tokens.find(lua_tointegerx(L, -1, &is_integer));
   if (!is_integer || it == s.tokens.end()) return 0;
-  s.anchors.take(L, it->second);
-  s.tokens.erase(it);
   lua_getfield(L, 1, "result");
   const int result = lua_gettop(L);
+  s.anchors.take(L, it->second);
+  s.tokens.erase(it);
   for (int i = 1; i <= 4; ++i) {
     if (lua_istable(L, result)) lua_rawgeti(L, result, i);
     else lua_pushnil(L);

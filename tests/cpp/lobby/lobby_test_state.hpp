@@ -22,6 +22,13 @@ struct LobbyTestState : TestState {
   // Returns the errors that escaped.
   std::vector<std::string> frame(double ms = 16) {
     auto errors = driver->frame(ms);
+    // The other states' frames: the clock has moved already.
+    for (const auto& other : others) {
+      for (const char* name : {"on_update", "on_post_update"}) {
+        auto outcome = other->callback("game_events", name, ms / 1000.0);
+        if (!outcome.ok) errors.push_back(std::move(outcome.error));
+      }
+    }
     for (auto& error : platform().deliver(clock.monotonic_ms())) errors.push_back(std::move(error));
     return errors;
   }
@@ -35,13 +42,21 @@ struct LobbyTestState : TestState {
     return errors;
   }
 
-  // Another state of the same process with the wrapper loaded.
-  std::unique_ptr<host::ScriptState> lobby_state(host::StateInfo info) {
-    auto other = another_state(std::move(info));
+  // Another state of the same process with the wrapper loaded; it runs the
+  // same frames until it ends.
+  host::ScriptState* lobby_state(host::StateInfo info) {
+    others.push_back(another_state(std::move(info)));
+    host::ScriptState* other = others.back().get();
     EXPECT_TRUE(other->require("base").ok);
     EXPECT_TRUE(other->run_string("lobby = require 'base.lobby'").ok);
     return other;
   }
+
+  void end_state(host::ScriptState* other) {
+    std::erase_if(others, [&](const auto& owned) { return owned.get() == other; });
+  }
+
+  std::vector<std::unique_ptr<host::ScriptState>> others;
 
   // Whether any log line (of any level) contains `text`.
   bool logged(std::string_view text) const {

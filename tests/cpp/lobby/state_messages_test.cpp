@@ -85,7 +85,7 @@ TEST(StateMessages, AFailingCallbackStopsTheMessageInThatStateAndReachesTheHost)
 
 TEST(StateMessages, AKeyNobodyHandlesIsOnlyLoggedOnArrival) {
   LobbyTestState t;
-  auto other = t.lobby_state({});
+  t.lobby_state({});
   t.run("lobby.send_luastate_broadcast('nobody', 1)");
   t.logs.clear();
   EXPECT_TRUE(t.frame().empty());
@@ -119,7 +119,7 @@ TEST(StateMessages, AStateThatEndedReceivesNothingMore) {
   auto other = t.lobby_state({});
   EXPECT_NE(t.platform().id_of(*other), 0);
   t.run("lobby.send_luastate_broadcast('k', 1)");
-  other.reset();  // it leaves the platform with its wrapper, before the delivery
+  t.end_state(other);  // it leaves the platform with its wrapper, before the delivery
   t.run("lobby.register_luaState_event('k', function(v) got = v end)");
   EXPECT_TRUE(t.frame().empty());
   EXPECT_EQ(t.eval("got"), "1");
