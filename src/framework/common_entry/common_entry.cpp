@@ -4,6 +4,7 @@
 
 #include "framework/common_entry/scene_name.hpp"
 #include "framework/module_names.hpp"
+#include "framework/platform/platform_binding.hpp"
 #include "framework/reload/hot_reload_binding.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -35,6 +36,11 @@ void load_json_package(lua_State* L) {
   lua_setglobal(L, "json");
 }
 
+// The page that embeds the browser build learns that the game has loaded.
+void tell_page_loaded(lua_State* L) {
+  if (platform_is(L, "is_web")) host::ScriptState::of(L).services().page.run("onGameLoaded()");
+}
+
 }  // namespace
 
 int open_common_init(lua_State* L) {
@@ -48,6 +54,7 @@ int open_common_main(lua_State* L) {
   state.services().logger.log(host::Level::info, "load @common.main begin");
   host::ScriptState::of(L).load(L, module_names::base);
   load_json_package(L);
+  tell_page_loaded(L);
   include_scene(L);
   // Last: what loaded before keeps the host's unconfined operations.
   state.load(L, module_names::isolation);

@@ -107,21 +107,31 @@ void send_to_map_server(lua_State* L, std::string_view type, int args) {
 }
 
 // In a game state: sends `type` {player_id = the local player's slot,
-// `field` = the value at `value`}.
+// `field` = the value at `value`}. Until the game objects are loaded there
+// is no local player (no `local_player`, or it finds none), and nothing is
+// sent; the caller's own steps go on all the same.
 void forward_input(lua_State* L, const char* type, const char* field, int value) {
   if (!facade(L).game_state) return;
   value = lua_absindex(L, value);
+  const int top = lua_gettop(L);
+  push_base_member(L, "local_player");
+  if (lua_isnil(L, -1)) {
+    lua_settop(L, top);
+    return;
+  }
+  lua_call(L, 0, 1);
+  if (lua_isnil(L, -1)) {
+    lua_settop(L, top);
+    return;
+  }
   lua_createtable(L, 0, 2);
   const int record = lua_gettop(L);
-  push_base_member(L, "local_player");
-  lua_call(L, 0, 1);
-  lua_getfield(L, -1, "_id");
+  lua_getfield(L, record - 1, "_id");
   lua_setfield(L, record, "player_id");
-  lua_pop(L, 1);
   lua_pushvalue(L, value);
   lua_setfield(L, record, field);
   send_to_map_server(L, type, record);
-  lua_pop(L, 1);
+  lua_settop(L, top);
 }
 
 // The sender `server` gives: sender(args).

@@ -147,6 +147,34 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
   EXPECT_TRUE(framework::valid_scene_name("Scene_2"));
 }
 
+TEST(CommonEntry, TellsTheWebPageThatTheGameHasLoaded) {
+  using Runs = std::vector<std::string>;
+  const struct {
+    const char* entry;
+    const char* platform;
+    Runs runs;
+  } cases[] = {
+      {"Res/script/common/init", "Web", {"onGameLoaded()"}},
+      {"Res/script/common/init", "Windows", {}},
+      {"Res/script/common/init", "Wx", {}},
+      {"base", "Web", {}},
+  };
+  for (const auto& c : cases) {
+    TestState state({.info = {.platform = c.platform}});
+    ASSERT_TRUE(state.state->require(c.entry).ok) << c.entry << " " << c.platform;
+    EXPECT_EQ(state.stand_ins.page.runs(), c.runs) << c.entry << " " << c.platform;
+  }
+  // Before the demonstration scene: a scene that fails finds the page told.
+  TestState state({.info = {.platform = "Web"},
+                   .args = {{"test", "failing"}},
+                   .add_modules = [](host::ModuleRegistry& modules) {
+                     modules.add("test.failing", [](lua_State* L) { return luaL_error(L, "scene fails"); });
+                   }});
+  const auto outcome = state.state->require("Res/script/common/init");
+  EXPECT_NE(outcome.error.find("scene fails"), std::string::npos) << outcome.error;
+  EXPECT_EQ(state.stand_ins.page.runs(), (Runs{"onGameLoaded()"}));
+}
+
 TEST(ScriptStates, TwoStatesInOneProcessStayApart) {
   TestState game({.info = {host::StateKind::game, "sample", "sample", "Windows"}});
   TestState app({.info = {host::StateKind::application, "Script", "app", "Android"}});
