@@ -296,18 +296,19 @@ RequestId HeadlessLobby::user_current_status(ScriptState& from) {
 
 void HeadlessLobby::send_state_message(ScriptState& from, std::string_view key,
                                        std::string_view bytes) {
-  const StateId sender = id_of(from);
-  messages_.push_back({sender, 0, std::string(key), std::string(bytes)});
-  queue(0, "on_luastate_notify", {std::string(key), std::string(bytes), sender});
+  carry(id_of(from), 0, key, bytes);
 }
 
 void HeadlessLobby::send_state_message_to(ScriptState& from, StateId to, std::string_view key,
                                           std::string_view bytes) {
-  const StateId sender = id_of(from);
-  messages_.push_back({sender, to, std::string(key), std::string(bytes)});
-  // An addressee that is gone (or was never there) receives nothing.
-  if (to == 0) return;
-  queue(to, "on_luastate_notify", {std::string(key), std::string(bytes), sender});
+  // An addressee that never was receives nothing; one that ended is skipped.
+  if (to > 0) carry(id_of(from), to, key, bytes);
+}
+
+void HeadlessLobby::carry(StateId from, StateId to, std::string_view key,
+                          std::string_view bytes) {
+  messages_.push_back({from, to, std::string(key), std::string(bytes)});
+  queue(to, "on_luastate_notify", {std::string(key), std::string(bytes), from});
 }
 
 RequestId HeadlessLobby::request_upload_token(ScriptState& from, std::string_view package,

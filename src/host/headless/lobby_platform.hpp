@@ -166,6 +166,7 @@ class HeadlessLobby final : public LobbyClient {
   RequestId reply(ScriptState& from, std::string_view callback);
   Values answer_of(std::string_view callback) const;
   void login_outcome(std::int64_t login_way, std::string token);
+  void carry(StateId from, StateId to, std::string_view key, std::string_view bytes);
   double now() const { return clock_ ? clock_->monotonic_ms() : 0; }
 
   std::vector<std::pair<StateId, ScriptState*>> states_;

@@ -104,8 +104,9 @@ int timed_out(lua_State* L) {
   return call_on(L, 1);
 }
 
-// The reply of a request with a time-out. Upvalues: 1 the timer, 2 the
-// caller's callback.
+// An answer that came before its time-out: removes the timer, then calls
+// the callback with the answer's values. Upvalues: 1 the timer, 2 the
+// callback.
 int answered_in_time(lua_State* L) {
   lua_getfield(L, lua_upvalueindex(1), "remove");
   lua_pushvalue(L, lua_upvalueindex(1));
@@ -339,17 +340,6 @@ int token_timed_out(lua_State* L) {
   return call_on(L, 2);
 }
 
-// The startup state's answer to a game state's token request. Upvalues:
-// 1 the timer, 2 the completion. (the four values)
-int token_answered(lua_State* L) {
-  lua_getfield(L, lua_upvalueindex(1), "remove");
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_call(L, 1, 0);
-  lua_pushvalue(L, lua_upvalueindex(2));
-  lua_insert(L, 1);
-  return call_on(L, lua_gettop(L) - 1);
-}
-
 // The waiting call's operation in a game state: (number, reason, completion).
 int ask_startup_state(lua_State* L) {
   auto& s = lobby_state(L);
@@ -359,7 +349,7 @@ int ask_startup_state(lua_State* L) {
   lua::push<token_timed_out>(L, 2);
   framework::timers::push_wait(L, 10000, -1);
   lua_pushvalue(L, 3);
-  lua::push<token_answered>(L, 2);
+  lua::push<answered_in_time>(L, 2);
   s.tokens[number] = s.anchors.hold(L, -1);
   lua_createtable(L, 0, 2);
   lua_pushvalue(L, 1);
