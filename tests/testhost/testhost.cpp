@@ -42,7 +42,6 @@ int frame(lua_State* L) {
   for (auto& error : run.stand_ins.lobby.deliver(run.clock.monotonic_ms())) {
     errors.push_back(std::move(error));
   }
-  run.stand_ins.controls.advance(ms);
   lua_createtable(L, static_cast<int>(errors.size()), 0);
   for (size_t i = 0; i < errors.size(); ++i) {
     lua::push(L, errors[i]);
@@ -90,7 +89,7 @@ void push_texts(lua_State* L, const List& texts) {
 
 // control(id) -> {type, parent, children, events, properties, rect} or nil
 int control(lua_State* L) {
-  auto& controls = host_of(L).run->stand_ins.controls;
+  auto& controls = host::controls_of(host_of(L).run->state);
   const std::string id(lua::check_view(L, 1));
   const auto* node = controls.find(id);
   if (!node) return 0;
