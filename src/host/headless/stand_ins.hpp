@@ -53,7 +53,7 @@ struct StandIns {
   MemoryLocalization localization;
   MemoryScreen screen;
   MemoryShortcuts shortcuts;
-  HeadlessLobby lobby;  // the process's one lobby platform, shared like the app
+  HeadlessLobby lobby{pump};  // the process's one lobby platform, shared like the app
   RecordingGame session;
   MapServerStandIn map_server;
   // The process's one app: whoever runs several states shares it (and so
