@@ -7,6 +7,7 @@
 #include <array>
 #include <utility>
 
+#include "framework/argv/argv_binding.hpp"
 #include "framework/co/co_binding.hpp"
 #include "framework/json/json.hpp"
 #include "framework/platform/platform_binding.hpp"
@@ -286,11 +287,6 @@ int request_sdk_login(lua_State* L) {
 constexpr const char* kTokenRequest = "_lobby_请求token";
 constexpr const char* kTokenAnswer = "_response_lobby_请求token";
 
-bool editor_debugging(lua_State* L) {
-  const auto& args = script_state(L).services().args;
-  return args.has("editor_server_debug") || args.has("editor_lobby_debug");
-}
-
 // The service's answer as apply_token gives it. Upvalue: the completion.
 // (outcome, values...): "ok" with token, host and port; "timeout"; or
 // "error" with the error's values.
@@ -409,7 +405,7 @@ int serve_token_request(lua_State* L) {
 // runs with editor debugging.
 int on_token_request(lua_State* L) {
   lua_settop(L, 1);
-  if (!editor_debugging(L)) {
+  if (!framework::editor_debugging(L)) {
     framework::log_line(L, host::Level::warn,
                         "upload token request refused: not an editor debugging run");
     return 0;
