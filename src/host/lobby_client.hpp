@@ -30,6 +30,8 @@ class LobbyClient {
   // sender and an addressee.
   virtual StateId attach(ScriptState& state) = 0;
   virtual void detach(ScriptState& state) = 0;
+  // Whether the enrolled state of that id is the startup application's.
+  virtual bool is_startup_state(StateId id) const = 0;
 
   // Whether this host offers the operation of that script name; some hosts
   // lack the optional ones (the lobby map's name and setter, the game

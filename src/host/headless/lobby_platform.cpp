@@ -74,6 +74,13 @@ void HeadlessLobby::detach(ScriptState& state) {
   std::erase_if(states_, [&](const auto& entry) { return entry.second == &state; });
 }
 
+bool HeadlessLobby::is_startup_state(StateId id) const {
+  for (const auto& [enrolled, state] : states_) {
+    if (enrolled == id) return state->info().kind == StateKind::application;
+  }
+  return false;
+}
+
 StateId HeadlessLobby::id_of(const ScriptState& state) const {
   for (const auto& [id, s] : states_) {
     if (s == &state) return id;

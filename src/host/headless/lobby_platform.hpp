@@ -62,6 +62,7 @@ class HeadlessLobby final : public LobbyClient {
   // ---- LobbyClient -------------------------------------------------------
   StateId attach(ScriptState& state) override;
   void detach(ScriptState& state) override;
+  bool is_startup_state(StateId id) const override;
   bool offers(std::string_view operation) const override;
 
   void set_entrance_address(std::string_view address) override;

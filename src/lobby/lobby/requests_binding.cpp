@@ -422,12 +422,18 @@ int on_token_request(lua_State* L) {
 }
 
 // The handler of "_response_lobby_请求token" {request_id, result} in every
-// state other than the startup state.
+// state other than the startup state. Only the startup state answers: an
+// answer from another state is not taken.
 int on_token_answer(lua_State* L) {
   lua_settop(L, 1);
+  auto& s = lobby_state(L);
+  if (!client(L).is_startup_state(s.sender)) {
+    framework::log_line(L, host::Level::warn,
+                        "upload token answer refused: not from the startup state");
+    return 0;
+  }
   if (!lua_istable(L, 1)) return 0;
   lua_getfield(L, 1, "request_id");
-  auto& s = lobby_state(L);
   int is_integer = 0;
   const auto it = s.tokens.find(lua_tointegerx(L, -1, &is_integer));
   if (!is_integer || it == s.tokens.end()) return 0;
