@@ -2,8 +2,8 @@
 // lobby's state, quick start, the game-host connection and rejoin, teams and
 // matching, messages between script states and the publish-token service.
 //
-// Outcomes come back later, on the frame loop, as calls of the `lobby_events`
-// callbacks of a state: notifications reach every enrolled state; the reply
+// Outcomes come back later, through the process's pump (host/pump.hpp), as
+// calls of the `lobby_events` callbacks of a state: notifications reach every enrolled state; the reply
 // to a request (which returns its id at once) reaches the requesting state
 // alone. Records (team data, match parameters, the join record) cross as
 // MessagePack bytes of the host's codec.

@@ -326,7 +326,7 @@ RequestId HeadlessLobby::request_upload_token(ScriptState& from, std::string_vie
   return reply(from, "on_upload_token_response");
 }
 
-// ---- the frame loop -------------------------------------------------------
+// ---- the pump -------------------------------------------------------------
 
 void HeadlessLobby::step(double ms) {
   elapsed_ += ms;

@@ -122,7 +122,7 @@ class HeadlessLobby final : public LobbyClient {
   RequestId request_upload_token(ScriptState& from, std::string_view package,
                                  std::string_view reason) override;
 
-  // ---- the frame loop ----------------------------------------------------
+  // ---- the pump ----------------------------------------------------------
   // Whether a delayed answer is still waiting.
   bool waiting() const { return !later_.empty(); }
 
