@@ -1,6 +1,7 @@
 // Control events and image-cache hits against a control host that only
-// counts calls, so the figures are the framework's own cost, each beside a
-// bare protected call of a Lua function in the same run.
+// counts calls, so the figures are the framework's own cost, beside a bare
+// protected call of a Lua function and the host's callback of one in the
+// same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -54,6 +55,16 @@ void BM_BareProtectedCallOfAHandler(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_BareProtectedCallOfAHandler);
+
+// The host's own share: its protected callback of a plain function in a
+// table, called by name as it calls `ui_events`.
+void BM_HostCallbackOfAPlainFunction(benchmark::State& bench) {
+  auto s = counting_state();
+  s.run("plain_events = {on_click = function(id, x, y, button) end}");
+  const std::string id = "c1";
+  for (auto _ : bench) s.state->callback("plain_events", "on_click", std::string_view(id), 1.0, 2.0, 1);
+}
+BENCHMARK(BM_HostCallbackOfAPlainFunction);
 
 // The host reports a click on each of 1,000 controls; each reaches the
 // control's handler adapted (button, x, y).
