@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -11,7 +12,6 @@
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
-#include "host/headless/null_controls.hpp"
 #include "host/headless/stand_ins.hpp"
 #include "host/headless/virtual_clock.hpp"
 #include "host/script_state.hpp"
@@ -19,19 +19,16 @@
 namespace bench_support {
 
 struct BenchState {
-  // With `null_controls`, the state's control host keeps nothing and only
-  // counts calls (`null_host`), so a figure is the framework's own cost.
-  explicit BenchState(bool null_controls = false) : files(".") {
+  // `make_controls` replaces the headless control tree (a host that only
+  // counts, so a figure is the framework's own cost); `root` is the file
+  // service's root.
+  explicit BenchState(std::function<std::unique_ptr<host::ControlHost>()> make_controls = {},
+                      const std::filesystem::path& root = ".")
+      : files(root) {
     client::register_modules(registry);
     auto services = stand_ins.services(logs, clock, args, files);
-    if (null_controls) {
-      services.make_controls = [this] {
-        auto host = std::make_unique<host::NullControls>();
-        null_host = host.get();
-        return std::unique_ptr<host::ControlHost>(std::move(host));
-      };
-    }
-    state = std::make_unique<host::ScriptState>(std::move(services), host::StateInfo{}, registry,
+    if (make_controls) services.make_controls = std::move(make_controls);
+    state = std::make_unique<host::ScriptState>(services, host::StateInfo{}, registry,
                                                 std::vector<std::filesystem::path>{});
     check(state->require("base"));
   }
@@ -50,7 +47,6 @@ struct BenchState {
   host::DiskFiles files;
   host::StandIns stand_ins;
   host::ModuleRegistry registry;
-  host::NullControls* null_host = nullptr;
   std::unique_ptr<host::ScriptState> state;
 };
 

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_state.hpp"
+#include "host/headless/null_controls.hpp"
 
 namespace {
 
@@ -42,11 +43,16 @@ constexpr const char* kSetup = R"(
 )";
 
 void create_and_remove(benchmark::State& bench, const char* tree, bool time_creation) {
-  BenchState s(true);
+  host::NullControls* null_host = nullptr;
+  BenchState s([&null_host] {
+    auto made = std::make_unique<host::NullControls>();
+    null_host = made.get();
+    return std::unique_ptr<host::ControlHost>(std::move(made));
+  });
   s.run(kSetup);
   s.run((std::string("template = ") + tree + "(9999)").c_str());
   bench_support::time_create_and_remove(bench, s, time_creation, 10000);
-  bench.counters["host_records"] = static_cast<double>(s.null_host->counts().created);
+  bench.counters["host_records"] = static_cast<double>(null_host->counts().created);
 }
 
 void BM_CreateMixedControlsInOneTick(benchmark::State& bench) { create_and_remove(bench, "mixed", true); }
