@@ -4,6 +4,7 @@
 
 #include "framework/support/guarded.hpp"
 #include "framework/support/publish.hpp"
+#include "framework/timer/timer_binding.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
@@ -127,7 +128,7 @@ int deferred_async(lua_State* L) {
 int async_next(lua_State* L) {
   luaL_checktype(L, 1, LUA_TFUNCTION);
   const int n = lua_gettop(L) - 1;
-  push_base_member(L, "next");
+  lua_pushcfunction(L, lua::fn<timers::next>);
   lua_pushvalue(L, 1);
   lua_createtable(L, n, 1);
   for (int i = 1; i <= n; ++i) {
@@ -157,14 +158,14 @@ int will_async(lua_State* L) {
 
 int sleep(lua_State* L) {
   lua_settop(L, 1);
-  push_base_member(L, "wait");
+  lua_pushcfunction(L, lua::fn<timers::wait>);
   lua_insert(L, 1);
   return await_call(L);
 }
 
 int sleep_one_frame(lua_State* L) {
   lua_settop(L, 0);
-  push_base_member(L, "next");
+  lua_pushcfunction(L, lua::fn<timers::next>);
   return await_call(L);
 }
 

@@ -23,8 +23,6 @@ struct Requests {
 
 host::ScriptState& state_of(lua_State* L) { return host::ScriptState::of(L); }
 
-int no_results(lua_State*, int, lua_KContext) { return 0; }
-
 // Keeps the callback at 1 under the next number (callbacks table: upvalue
 // 1), logs `what` and the page script `call` + "(" n [", " + argument]
 // ")", and runs it in the page.
@@ -100,7 +98,7 @@ int answer(lua_State* L) {
     return 0;
   }
   lua_insert(L, 2);
-  return lua::call<no_results>(L, count, 0, 0);
+  return lua::call<lua::no_results>(L, count, 0, 0);
 }
 
 const luaL_Reg kRequests[] = {

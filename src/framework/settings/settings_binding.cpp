@@ -93,7 +93,7 @@ int open_settings(lua_State* L) {
   lua_pushvalue(L, -1);
   lua_setfield(L, base, "settings");
 
-  lua_getglobal(L, "game_events");
+  push_game_events(L);
   lua_pushvalue(L, handlers);
   lua::push<on_settings_changed>(L, 1);
   lua_setfield(L, -2, "on_settings_changed");

@@ -207,3 +207,41 @@ TEST(Startup, GeometryTablesAndTheMiniGameBridgeInEveryKindOfState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Modules, EachSecondNameGivesTheSameModule) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"base.math", "Res/script/common/base/math"},
+      {"base.point", "Res/script/common/base/point"},
+      {"base.position", "Res/script/common/base/position"},
+      {"base.json", "Res/script/common/base/json"},
+      {"reload", "Res/script/common/reload"},
+      {"base.ui", "Res/script/common/base/ui/init"},
+      {"base.wx", "Res/script/common/base/wx"},
+      {"base.deque", "Res/script/common/base/deque"},
+      {"base.promise", "Res/script/common/base/promise"},
+  };
+  for (const auto& [first, second] : pairs) {
+    // Either name may be the first one asked for.
+    for (bool second_first : {false, true}) {
+      testing_support::TestState state;
+      state.start_up();
+      const std::string a = second_first ? second : first;
+      const std::string b = second_first ? first : second;
+      state.run("first_value = require('" + a + "')");
+      EXPECT_NE(state.eval("type(first_value)"), "boolean") << a;
+      EXPECT_EQ(state.eval("rawequal(require('" + b + "'), first_value)"), "true") << first;
+    }
+  }
+}
+
+TEST(Modules, TheJsonModulesSecondNameKeepsBaseJson) {
+  testing_support::TestState state;
+  state.start_up();
+  state.run("kept = base.json; kept.mark = 1; second = require('Res/script/common/base/json')");
+  EXPECT_EQ(state.eval("rawequal(base.json, kept) and rawequal(second, kept)"), "true");
+  EXPECT_EQ(state.eval("second.decode('[1]')[1]"), "1");
+}
+
+}  // namespace
