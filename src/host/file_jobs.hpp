@@ -1,10 +1,10 @@
 // The file service's work that runs in the background: unpacking zip and 7z
 // archives, packing a folder into a zip archive, flushing written files to
 // the disk. A call only queues the job; the jobs run one after another off
-// the script thread, and `poll` (once a frame) runs their progress reports
-// and completions on the caller's thread, never from inside the call that
-// queued them. Relative paths are resolved under the host's application
-// root folder; absolute paths are used as given.
+// the script thread, and their progress reports and completions run on the
+// frame loop through the process's pump (host/pump.hpp), never from inside
+// the call that queued them. Relative paths are resolved under the host's
+// application root folder; absolute paths are used as given.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@ namespace host {
 enum FileJobCode : int {
   kFileJobOk = 0,
   kFileJobUnreadable = 1,   // the source cannot be opened or read
-  kFileJobBadArchive = 2,   // not a zip or 7z archive, or a damaged one
+  kFileJobBadArchive = 2,   // not a zip or 7z archive (or patch), or a damaged one
   kFileJobUnsafeEntry = 3,  // an entry would land outside the target folder
   kFileJobUnwritable = 4,   // the target cannot be written
   kFileJobStopped = 5,      // the service ended before the job did
@@ -58,11 +58,6 @@ class FileJobs {
   // Flushes the files written so far to the disk, after the jobs queued
   // before it; `done` gets 0 or the system's error number.
   virtual void flush(std::function<void(int code)> done) = 0;
-
-  // Runs the progress reports and completions due; does nothing from inside
-  // one of them. What a callback throws leaves `poll`; the callbacks still
-  // due run at the next one.
-  virtual void poll() = 0;
   // Jobs queued whose completion has not run yet.
   virtual std::size_t active() const = 0;
 };

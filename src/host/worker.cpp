@@ -4,7 +4,10 @@
 
 namespace host {
 
+Worker::Worker(Pump& pump) : step_(pump.add([this](double) { answer_due(); })) {}
+
 Worker::~Worker() {
+  step_.reset();
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -47,21 +50,17 @@ void Worker::loop() {
   }
 }
 
-void Worker::poll() {
+std::size_t Worker::waiting() const {
+  std::lock_guard lock(mutex_);
+  return answers_.size();
+}
+
+void Worker::answer_due() {
   std::size_t due = 0;
   {
     std::lock_guard lock(mutex_);
-    if (polling_) return;
-    polling_ = true;
     due = answers_.size();
   }
-  struct Done {
-    Worker& worker;
-    ~Done() {
-      std::lock_guard lock(worker.mutex_);
-      worker.polling_ = false;
-    }
-  } done{*this};
   for (; due > 0; --due) {
     Answer next;
     {

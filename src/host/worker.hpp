@@ -1,8 +1,9 @@
 // One background thread for a host service's slow work (unpacking archives,
 // applying patches), whose answers come back on the frame loop: a job runs
 // on the thread and hands its answers (progress, the result) to `answer`;
-// `poll`, called on the frame loop, runs them there without blocking. The
-// service owns its worker; jobs run one at a time, in the order given.
+// the worker's step on the process's pump runs them there, in order, at
+// the pump's next run. The service owns its worker; jobs run one at a
+// time, in the order given.
 #pragma once
 
 #include <condition_variable>
@@ -13,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include "host/pump.hpp"
+
 namespace host {
 
 class Worker {
@@ -20,7 +23,8 @@ class Worker {
   using Job = std::function<void()>;
   using Answer = std::function<void()>;
 
-  Worker() = default;
+  // Made on the frame loop, as its step joins the pump there.
+  explicit Worker(Pump& pump);
   // Asks the running job to stop (see `stopping`), drops the jobs not
   // started and waits for the thread; answers not yet run are dropped.
   ~Worker();
@@ -35,21 +39,22 @@ class Worker {
   // steps and end early.
   bool stopping() const;
 
-  // Runs the answers queued before the call, in order, on the caller's
-  // thread; does nothing when called from inside one of them. What an
-  // answer throws leaves `poll`; the answers still due run at the next.
-  void poll();
+  // Answers queued and not yet run.
+  std::size_t waiting() const;
 
  private:
   void loop();
+  // The pump's step: runs the answers queued before it. What an answer
+  // throws ends the pump's run; the answers still due run at the next.
+  void answer_due();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
   std::deque<Answer> answers_;
   bool stopping_ = false;
-  bool polling_ = false;
   std::thread thread_;
+  Pump::Registration step_;
 };
 
 // The newest progress of one job, handed to the frame loop at most once per

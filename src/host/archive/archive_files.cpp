@@ -14,6 +14,8 @@
 #include <set>
 #include <vector>
 
+#include "host/temporary_file.hpp"
+
 namespace host::archive {
 
 namespace fs = std::filesystem;
@@ -57,10 +59,15 @@ bool absolute_or_drive(std::string_view path) {
   return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
 
-Reader open_reader(const fs::path& file, FileJobResult& result) {
+Reader new_reader() {
   Reader reader(archive_read_new());
   archive_read_support_format_zip(reader.get());
   archive_read_support_format_7zip(reader.get());
+  return reader;
+}
+
+Reader open_reader(const fs::path& file, FileJobResult& result) {
+  Reader reader = new_reader();
   if (archive_read_open_filename(reader.get(), file.c_str(), kBlock) != ARCHIVE_OK) {
     std::error_code ec;
     result = fs::is_regular_file(file, ec) ? failure(kFileJobBadArchive, error_of(reader.get()))
@@ -132,22 +139,37 @@ std::optional<Checked> check(archive_entry* entry, const std::set<std::string>& 
   return checked;
 }
 
-// The first pass: every entry checked, none written. Gives the count.
-FileJobResult check_all(const fs::path& archive, int& count, const Stop& stop) {
+// Every entry of an open archive checked, none written; with `read_data`
+// each entry's data is read through too. Gives the count.
+FileJobResult check_entries(struct archive* reader, int& count, const Stop& stop, bool read_data) {
   FileJobResult result;
-  Reader reader = open_reader(archive, result);
-  if (!reader) return result;
   std::set<std::string> links;
   count = 0;
-  while (archive_entry* entry = next_entry(reader.get(), result)) {
+  while (archive_entry* entry = next_entry(reader, result)) {
     if (stop && stop()) return failure(kFileJobStopped, "stopped");
     std::string why;
     const auto checked = check(entry, links, why);
     if (!checked) return failure(kFileJobUnsafeEntry, why);
     if (archive_entry_filetype(entry) == AE_IFLNK) links.insert(checked->path);
     ++count;
+    for (bool more = read_data; more;) {
+      const void* block = nullptr;
+      std::size_t size = 0;
+      la_int64_t offset = 0;
+      const int status = archive_read_data_block(reader, &block, &size, &offset);
+      if (status == ARCHIVE_EOF) break;
+      if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return failure(kFileJobBadArchive, error_of(reader));
+    }
   }
   return result;
+}
+
+// The first pass: every entry checked, none written. Gives the count.
+FileJobResult check_all(const fs::path& archive, int& count, const Stop& stop) {
+  FileJobResult result;
+  Reader reader = open_reader(archive, result);
+  if (!reader) return result;
+  return check_entries(reader.get(), count, stop, false);
 }
 
 FileJobResult copy_data(struct archive* reader, struct archive* writer, const Stop& stop) {
@@ -202,12 +224,6 @@ FileJobResult extract_all(const fs::path& archive, const fs::path& folder, int t
   if (archive_write_close(writer.get()) != ARCHIVE_OK) return failure(kFileJobUnwritable, error_of(writer.get()));
   if (report) report({total, done, {}});
   return result;
-}
-
-fs::path temporary_beside(const fs::path& file) {
-  static std::atomic<unsigned> next{0};
-  return file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                               std::to_string(next++) + ".tmp");
 }
 
 // The files and folders to pack, with their paths in the archive, sorted.
@@ -327,6 +343,15 @@ FileJobResult unpack(const fs::path& archive, const fs::path& folder, const Repo
   result = extract_all(archive, real, total, report, stop);
   if (!result.ok() && !existed) fs::remove_all(real, ec);
   return result;
+}
+
+FileJobResult scan(std::string_view bytes, int& count) {
+  count = 0;
+  Reader reader = new_reader();
+  if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
+    return failure(kFileJobBadArchive, error_of(reader.get()));
+  }
+  return check_entries(reader.get(), count, nullptr, true);
 }
 
 FileJobResult pack(const fs::path& source, const fs::path& archive, const Report& report, const Stop& stop) {

@@ -30,6 +30,10 @@ bool safe_link_target(std::string_view target);
 // Reads zip and 7z archives.
 FileJobResult unpack(const std::filesystem::path& archive, const std::filesystem::path& folder,
                      const Report& report, const Stop& stop);
+// Reads a zip or 7z archive held in memory through, every entry checked as
+// `unpack` checks it and its data read; writes nothing. Gives the count of
+// entries read.
+FileJobResult scan(std::string_view bytes, int& count);
 // Writes a zip archive of a folder's contents or of one file.
 FileJobResult pack(const std::filesystem::path& source, const std::filesystem::path& archive,
                    const Report& report, const Stop& stop);

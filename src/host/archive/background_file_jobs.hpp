@@ -11,22 +11,18 @@ namespace host {
 
 class BackgroundFileJobs final : public FileJobs {
  public:
-  // Relative paths are taken under `root`.
-  explicit BackgroundFileJobs(std::filesystem::path root);
+  // Relative paths are taken under `root`; the answers run on `pump`.
+  BackgroundFileJobs(std::filesystem::path root, Pump& pump);
   // Stops the running job at its next step; callbacks not yet run never are.
   ~BackgroundFileJobs() override = default;
 
   void unzip(std::string archive, std::string folder, Progress progress, Done done) override;
   void zip(std::string source, std::string archive, Progress progress, Done done) override;
   void flush(std::function<void(int code)> done) override;
-  void poll() override { worker_.poll(); }
   std::size_t active() const override { return active_; }
 
  private:
   std::filesystem::path full(const std::string& path) const;
-  // Queues an archive job; its completion runs on the frame loop.
-  template <class Work>
-  void queue(Progress progress, Done done, Work work);
 
   std::filesystem::path root_;
   std::size_t active_ = 0;  // touched on the frame loop only

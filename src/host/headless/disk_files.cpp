@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/temporary_file.hpp"
+
 namespace host {
 
 namespace fs = std::filesystem;
@@ -37,12 +39,6 @@ bool make_parent(const fs::path& path) {
 }
 
 // A name beside `file` no other write of this or another process picks.
-fs::path temporary_beside(const fs::path& file) {
-  static std::atomic<unsigned> next{0};
-  return file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) +
-                               "-" + std::to_string(next++) + ".tmp");
-}
-
 // Writes all of `content` to the open file and flushes it to the disk;
 // 0 or the error number.
 int write_all(int fd, std::string_view content) {
