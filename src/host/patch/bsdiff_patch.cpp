@@ -40,12 +40,13 @@ std::int64_t number_at(const unsigned char* p) {
 class Block {
  public:
   explicit Block(std::string_view bytes) {
-    ok_ = BZ2_bzDecompressInit(&stream_, 0, 0) == BZ_OK;
+    made_ = BZ2_bzDecompressInit(&stream_, 0, 0) == BZ_OK;
+    ok_ = made_;
     stream_.next_in = const_cast<char*>(bytes.data());  // the library never writes there
     stream_.avail_in = static_cast<unsigned>(bytes.size());
   }
   ~Block() {
-    if (ok_) BZ2_bzDecompressEnd(&stream_);
+    if (made_) BZ2_bzDecompressEnd(&stream_);
   }
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
@@ -73,6 +74,7 @@ class Block {
 
  private:
   bz_stream stream_{};
+  bool made_ = false;  // ended in the destructor, also after a failure
   bool ok_ = false;
   bool ended_ = false;
 };
