@@ -7,13 +7,22 @@
 
 #include <cstddef>
 #include <exception>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "host/file_jobs.hpp"
 #include "host/worker.hpp"
 
 namespace host {
+
+// A path as the services take it: relative ones under the root folder,
+// absolute ones as given.
+inline std::filesystem::path under_root(const std::filesystem::path& root, const std::string& path) {
+  const std::filesystem::path given(path);
+  return given.is_absolute() ? given : root / given;
+}
 
 using FileJobReport = std::function<void(const FileJobProgress&)>;
 using FileJobStop = std::function<bool()>;

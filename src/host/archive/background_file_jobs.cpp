@@ -15,10 +15,7 @@ namespace fs = std::filesystem;
 
 BackgroundFileJobs::BackgroundFileJobs(fs::path root, Pump& pump) : root_(std::move(root)), worker_(pump) {}
 
-fs::path BackgroundFileJobs::full(const std::string& path) const {
-  const fs::path given(path);
-  return given.is_absolute() ? given : root_ / given;
-}
+fs::path BackgroundFileJobs::full(const std::string& path) const { return under_root(root_, path); }
 
 void BackgroundFileJobs::unzip(std::string archive, std::string folder, Progress progress, Done done) {
   run_file_job(worker_, active_, std::move(progress), std::move(done),

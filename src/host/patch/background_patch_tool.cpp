@@ -11,10 +11,7 @@ namespace fs = std::filesystem;
 
 BackgroundPatchTool::BackgroundPatchTool(fs::path root, Pump& pump) : root_(std::move(root)), worker_(pump) {}
 
-fs::path BackgroundPatchTool::full(const std::string& path) const {
-  const fs::path given(path);
-  return given.is_absolute() ? given : root_ / given;
-}
+fs::path BackgroundPatchTool::full(const std::string& path) const { return under_root(root_, path); }
 
 void BackgroundPatchTool::apply(std::string old_file, std::string patch_file, std::string new_file, Done done) {
   run_file_job(worker_, active_, nullptr, std::move(done),

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 using host::FileJobProgress;
 using host::FileJobResult;
 using testing_support::pump_until;
+using testing_support::read_file;
 using testing_support::TempRoot;
 
 // One entry of an archive a test makes.
@@ -55,13 +56,6 @@ void make_archive(const fs::path& file, const std::vector<Entry>& entries, bool 
     if (!e.content.empty()) archive_write_data(writer.get(), e.content.data(), e.content.size());
   }
   ASSERT_EQ(archive_write_close(writer.get()), ARCHIVE_OK);
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // Every path below a folder, "/" between the parts, links marked.

@@ -22,16 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::pump_until;
+using testing_support::read_file;
 using testing_support::TempRoot;
 
 const fs::path kFixtures = fs::path(TEST_FIXTURES_DIR) / "patch";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string number(std::int64_t value) {
   std::string out(8, '\0');
