@@ -69,6 +69,12 @@ inline constexpr const char* component_focus = "Res/script/common/base/ui/compon
 inline constexpr const char* confirm = "Res/script/common/base/confirm";
 inline constexpr const char* metadata = "Res/script/common/base/gui/metadata";
 
+// The older control set: its registry and one module per control.
+inline constexpr const char* p_ui = "base.p_ui";
+inline constexpr const char* p_ui_btn = "Res/script/common/base/p_ui/btn";
+inline constexpr const char* p_ui_new_btn = "Res/script/common/base/p_ui/new_btn";
+inline constexpr const char* p_ui_checkbox = "Res/script/common/base/p_ui/checkbox";
+
 // Short names the start-up loads; each gives the module of the full name.
 inline constexpr const char* deque_short = "base.deque";
 inline constexpr const char* event_deque_short = "base.event_deque";

@@ -11,6 +11,8 @@
 #include "gui/hook/hook_binding.hpp"
 #include "gui/image_cache/image_cache_binding.hpp"
 #include "gui/metadata/metadata_binding.hpp"
+#include "gui/p_ui/p_ui_binding.hpp"
+#include "gui/p_ui/simple_controls.hpp"
 #include "gui/scale/scale_binding.hpp"
 #include "gui/template/template_binding.hpp"
 #include "gui/ui/ui_binding.hpp"
@@ -34,6 +36,10 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::component_focus, lua::fn<framework::open_component_focus>);
   registry.add(names::confirm, lua::fn<framework::open_confirm>);
   registry.add(names::metadata, lua::fn<framework::open_metadata>);
+  registry.add(names::p_ui, lua::fn<framework::open_p_ui>);
+  registry.add(names::p_ui_btn, lua::fn<framework::open_p_ui_btn>);
+  registry.add(names::p_ui_new_btn, lua::fn<framework::open_p_ui_new_btn>);
+  registry.add(names::p_ui_checkbox, lua::fn<framework::open_p_ui_checkbox>);
   framework::register_template_modules(registry);
 }
 
