@@ -18,6 +18,7 @@
 #include "host/headless/memory_shortcuts.hpp"
 #include "host/headless/recording_game.hpp"
 #include "host/headless/scripted_hosts.hpp"
+#include "host/http/curl_http_client.hpp"
 #include "host/script_state.hpp"
 #include "host/services.hpp"
 
@@ -30,7 +31,7 @@ struct StandIns {
                     StateKind kind = StateKind::game) {
     return {logger,    clock,    args,    files,        game,    page,
             mini_game, renderer, options, localization, session, map_server,
-            app,       pump,     [this] { return make_controls(); },
+            app,       pump,     http,    [this] { return make_controls(); },
             screen,    shortcuts, &lobby,
             kind == StateKind::editor ? &editor : nullptr};
   }
@@ -44,6 +45,9 @@ struct StandIns {
   }
 
   Pump pump;  // before everything whose answers it runs
+  // The HTTP client, polled once a frame by the pump.
+  CurlHttpClient http;
+  Pump::Registration http_poll = pump.add([this](double) { http.poll(); });
 
   FlatWorld game;
   ScriptedWebPage page;
