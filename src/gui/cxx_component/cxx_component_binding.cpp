@@ -29,9 +29,10 @@ struct NativeObject {
 };
 
 std::int64_t object_at(lua_State* L, int index) {
-  auto* object = static_cast<NativeObject*>(luaL_testudata(L, index, kObjectMeta));
-  if (!object) luaL_error(L, "not a native control object");
-  return object->handle;
+  if (lua_type(L, index) != LUA_TUSERDATA || !has_kept_metatable(L, index, kObjectMeta)) {
+    luaL_error(L, "not a native control object");
+  }
+  return static_cast<NativeObject*>(lua_touserdata(L, index))->handle;
 }
 
 // get_<name>(object). Upvalue: the property name.

@@ -53,8 +53,10 @@ int get_prop(lua_State* L) {
 }
 
 // Whether the queue entry at position `at` (or an entry it descends from)
-// holds the value at `value`: entering it again would never end.
+// holds the value at `value`: a record that holds itself is visited once
+// more but not entered again, so such a walk ends.
 bool in_ancestry(lua_State* L, int queue, lua_Integer at, int value) {
+  value = lua_absindex(L, value);
   while (at > 0) {
     lua_rawgeti(L, queue, at);
     lua_rawgeti(L, -1, 3);
@@ -91,10 +93,13 @@ int visit_finish(lua_State* L, int, lua_KContext at) {
   lua_pop(L, 1);
   lua_rawgeti(L, 4, 3);
   const int value = lua_gettop(L);
-  if (enter && lua_istable(L, value)) {
+  lua_rawgeti(L, 4, 1);
+  const lua_Integer parent = lua_tointeger(L, -1);
+  lua_pop(L, 1);
+  if (enter && lua_istable(L, value) && !in_ancestry(L, 3, parent, value)) {
     lua_pushnil(L);
     while (lua_next(L, value)) {
-      if (lua_type(L, -2) == LUA_TSTRING && !(lua_istable(L, -1) && in_ancestry(L, 3, at, -1))) {
+      if (lua_type(L, -2) == LUA_TSTRING) {
         lua_createtable(L, 3, 0);
         lua_pushinteger(L, static_cast<lua_Integer>(at));
         lua_rawseti(L, -2, 1);
