@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -18,10 +19,16 @@
 namespace bench_support {
 
 struct BenchState {
-  BenchState() : files(".") {
+  // `make_controls` replaces the headless control tree (a host that only
+  // counts, so a figure is the framework's own cost); `root` is the file
+  // service's root.
+  explicit BenchState(std::function<std::unique_ptr<host::ControlHost>()> make_controls = {},
+                      const std::filesystem::path& root = ".")
+      : files(root) {
     client::register_modules(registry);
-    state = std::make_unique<host::ScriptState>(stand_ins.services(logs, clock, args, files),
-                                                host::StateInfo{}, registry,
+    auto services = stand_ins.services(logs, clock, args, files);
+    if (make_controls) services.make_controls = std::move(make_controls);
+    state = std::make_unique<host::ScriptState>(services, host::StateInfo{}, registry,
                                                 std::vector<std::filesystem::path>{});
     check(state->require("base"));
   }
@@ -47,6 +54,29 @@ struct BenchState {
 inline void per_item(benchmark::State& bench, const char* name, double items) {
   bench.counters[name] = benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
+}
+
+// Creates the global `template` with `ui.create` and the UI tick that hands
+// the batch to the host, then removes it, once per iteration; times the
+// creation or the removal (each leaves the other out), per control of the
+// `controls` the template makes. The tree's garbage is collected outside
+// both timings.
+inline void time_create_and_remove(benchmark::State& bench, BenchState& s, bool time_creation,
+                                   double controls) {
+  for (auto _ : bench) {
+    if (!time_creation) bench.PauseTiming();
+    s.run("root = ui.create(template) game_events.on_ui_tick(16)");
+    if (time_creation) {
+      bench.PauseTiming();
+    } else {
+      bench.ResumeTiming();
+    }
+    s.run("root:remove() root = nil");
+    if (!time_creation) bench.PauseTiming();
+    s.run("collectgarbage()");
+    bench.ResumeTiming();
+  }
+  per_item(bench, "per_control", controls);
 }
 
 }  // namespace bench_support

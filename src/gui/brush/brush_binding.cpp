@@ -78,7 +78,13 @@ int open_brush(lua_State* L) {
   lua_setfield(L, -2, "__index");
   lua_pushliteral(L, "brush");
   lua_setfield(L, -2, "__metatable");
-  host::ScriptState::of(L).data<BrushData>().meta = ui::keep(L);
+  int& meta = host::ScriptState::of(L).data<BrushData>().meta;
+  if (meta == 0) {
+    meta = ui::keep(L);
+  } else {  // a reload: the same slot
+    ui::data(L).anchors.replace(L, meta, -1);
+    lua_pop(L, 1);
+  }
 
   lua_newtable(L);
   lua::push<brush_create>(L);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "framework/base_table.hpp"
 #include "framework/guard/guarded_table.hpp"
 #include "framework/support/records.hpp"
 #include "framework/timer/timer_binding.hpp"
@@ -182,7 +183,7 @@ int long_click_fired(lua_State* L) {
   lua_pushnil(L);
   set_raw(L, control, "_long_click_timer");
   // Raised through `ui_events` as the host would report it.
-  if (lua_getglobal(L, "ui_events") == LUA_TTABLE) {
+  if (find_global_table(L, "ui_events")) {
     lua_getfield(L, -1, "on_long_click");
     push_raw(L, control, "id");
     lua_call(L, 1, 0);
@@ -648,7 +649,7 @@ int open_ui_event(lua_State* L) {
   push_ref(L, ui.mt);
   lua::set_functions(L, kControlOperations);
   lua_pop(L, 1);
-  if (lua_getglobal(L, "ui_events") == LUA_TTABLE) {
+  if (find_global_table(L, "ui_events")) {
     for (size_t i = 0; i < kEvents.size(); ++i) {
       lua_pushstring(L, kEvents[i].name);
       lua_pushinteger(L, static_cast<lua_Integer>(kEvents[i].kind));

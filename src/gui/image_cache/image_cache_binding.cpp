@@ -41,6 +41,7 @@ struct CacheData {
   host::HttpClient* http = nullptr;
   lua::Anchors anchors;
   std::map<std::string, std::string, std::less<>> files;  // key -> file name
+  std::map<std::string, std::string, std::less<>> by_url;  // URL -> file name, saving a digest per hit
   std::map<std::string, std::string, std::less<>> named;  // caller's name -> saved path
   std::map<std::string, Pending, std::less<>> pending;    // key -> download under way
 };
@@ -118,7 +119,10 @@ int finish_download(lua_State* L) {
   const auto status = lua_tointeger(L, 3);
   const bool ok = code == 0 && status == 200 && lua_toboolean(L, 4);
   const std::string path = saved_path(L, pending.file);
-  if (ok) cache.files[lua::to_text(L, 1)] = pending.file;
+  if (ok) {
+    cache.files[lua::to_text(L, 1)] = pending.file;
+    cache.by_url[pending.url] = pending.file;
+  }
 
   lua_settop(L, 4);
   bool runs = false, gets = false;
@@ -201,10 +205,11 @@ int cache_run(lua_State* L) {
   luaL_checkstring(L, 2);
   luaL_checkstring(L, 3);
   const std::string url = lua::to_text(L, 3);
-  const std::string file = image_cache::file_name_of(url);
-  log_line(L, host::Level::info, "avator name lower\t" + file);
   auto& cache = cache_data(L);
-  if (auto it = cache.files.find(image_cache::key_of(url)); it != cache.files.end()) {
+  auto it = cache.by_url.find(url);
+  log_line(L, host::Level::info,
+           "avator name lower\t" + (it != cache.by_url.end() ? it->second : image_cache::file_name_of(url)));
+  if (it != cache.by_url.end()) {
     lua_settop(L, 4);
     lua_pushcfunction(L, lua::fn<show_file>);
     lua_pushvalue(L, 1);
@@ -231,9 +236,9 @@ int cache_run(lua_State* L) {
 int cache_get(lua_State* L) {
   luaL_checkstring(L, 1);
   luaL_checktype(L, 2, LUA_TFUNCTION);
-  const std::string url = lua::to_text(L, 1);
+  const std::string_view url = lua::to_view(L, 1);
   auto& cache = cache_data(L);
-  if (auto it = cache.files.find(image_cache::key_of(url)); it != cache.files.end()) {
+  if (auto it = cache.by_url.find(url); it != cache.by_url.end()) {
     const std::string path = saved_path(L, it->second);
     if (!lua_isnoneornil(L, 3)) cache.named[lua::to_text(L, 3)] = path;
     lua_pushvalue(L, 2);

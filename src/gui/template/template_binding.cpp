@@ -125,6 +125,15 @@ void copy_record(lua_State* L, int control, int node, const char* field, bool al
   set_raw(L, control, field);
 }
 
+// Whether the template binds `field` (a watcher for it would never run
+// otherwise).
+bool binds_field(lua_State* L, int node, const char* field) {
+  const int top = lua_gettop(L);
+  const bool bound = lua_getfield(L, node, "bind") == LUA_TTABLE && lua_getfield(L, -1, field) != LUA_TNIL;
+  lua_settop(L, top);
+  return bound;
+}
+
 void follow_font(lua_State* L, int control, int node, int store) {
   copy_record(L, control, node, "font", true);
   push_raw(L, control, "font");
@@ -133,6 +142,7 @@ void follow_font(lua_State* L, int control, int node, int store) {
     set_raw(L, -3, "size");
   }
   lua_pop(L, 2);
+  if (!binds_field(L, node, "font")) return;
   lua_pushvalue(L, control);
   lua::push<font_watcher>(L, 1);
   binds::watch(L, store, "font");
@@ -144,6 +154,7 @@ void follow_scene_records(lua_State* L, int control, int node, int store) {
   for (const auto field : gui::templates::scene_records()) {
     const std::string name(field);
     copy_record(L, control, node, name.c_str(), false);
+    if (!binds_field(L, node, name.c_str())) continue;
     lua_pushvalue(L, control);
     lua::push(L, field);
     lua::push<scene_record_watcher>(L, 2);
@@ -207,10 +218,12 @@ int set_rows(lua_State* L) {
   return lua::call<rows_finish>(L, 4, 0, base);
 }
 
+// A panel made without `array` never gets rows: it needs no row setter.
 void follow_rows(lua_State* L, int control, int node, int store) {
   lua_getfield(L, node, "array");
   const bool repeated = !lua_isnil(L, -1);
   set_raw(L, control, "array");
+  if (!repeated) return;
   lua_pushvalue(L, control);
   lua_pushvalue(L, node);
   lua_pushvalue(L, store);
@@ -218,11 +231,7 @@ void follow_rows(lua_State* L, int control, int node, int store) {
   lua::push<set_rows>(L, 5);
   lua_pushvalue(L, -1);
   set_raw(L, control, "__set_array");
-  if (repeated) {
-    binds::watch(L, store, "array");
-  } else {
-    lua_pop(L, 1);
-  }
+  binds::watch(L, store, "array");
 }
 
 // ---- progress ---------------------------------------------------------------
