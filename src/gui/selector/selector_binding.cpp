@@ -100,7 +100,7 @@ void build(lua_State* L, int elements, int source) {
   lua_setmetatable(L, result);
 }
 
-void push_targets(lua_State* L, int selector) {
+void push_controls(lua_State* L, int selector, bool existing_only) {
   selector = lua_absindex(L, selector);
   lua_newtable(L);
   const int targets = lua_gettop(L);
@@ -115,13 +115,15 @@ void push_targets(lua_State* L, int selector) {
     const int list = lua_gettop(L);
     for (lua_Integer c = 1; lua_istable(L, list) && c <= static_cast<lua_Integer>(lua_rawlen(L, list)); ++c) {
       lua_rawgeti(L, list, c);
-      if (control_util::exists(L, -1)) lua_rawseti(L, targets, ++count);
+      if (!existing_only || control_util::exists(L, -1)) lua_rawseti(L, targets, ++count);
       else lua_pop(L, 1);
     }
     lua_settop(L, parts);
   }
   lua_settop(L, targets);
 }
+
+void push_targets(lua_State* L, int selector) { push_controls(L, selector, true); }
 
 int get(lua_State* L, int selector) {
   selector = lua_absindex(L, selector);
@@ -233,21 +235,8 @@ int foreach_finish(lua_State* L, int, lua_KContext at) {
 
 int l_foreach_target_ctrl(lua_State* L) {
   lua_settop(L, 2);
-  // The targets at the start; each is asked again whether it still exists.
-  if (!lua_istable(L, 1) || push_raw(L, 1, "parts") != LUA_TTABLE) return 0;
-  lua_newtable(L);
-  const int targets = lua_gettop(L);
-  lua_Integer count = 0;
-  for (lua_Integer l = 1; l <= static_cast<lua_Integer>(lua_rawlen(L, 3)); ++l) {
-    lua_rawgeti(L, 3, l);
-    const int list = lua_gettop(L);
-    for (lua_Integer c = 1; lua_istable(L, list) && c <= static_cast<lua_Integer>(lua_rawlen(L, list)); ++c) {
-      lua_rawgeti(L, list, c);
-      lua_rawseti(L, targets, ++count);
-    }
-    lua_settop(L, targets);
-  }
-  lua_replace(L, 3);
+  // The controls at the start; each is asked whether it exists when its turn comes.
+  selector::push_controls(L, 1, false);
   return foreach_step(L, 1);
 }
 

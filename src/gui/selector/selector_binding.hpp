@@ -16,7 +16,9 @@ namespace selector {
 void push_parsed(lua_State* L, int text);
 // Pushes the selector built from the elements against the source control.
 void build(lua_State* L, int elements, int source);
-// Pushes the list of the selector's targets that exist now, in order.
+// Pushes the list of the selector's controls (only those that exist now,
+// or all of them), in order.
+void push_controls(lua_State* L, int selector, bool existing_only);
 void push_targets(lua_State* L, int selector);
 // Pushes the targets (empty path) or their present values; returns how many.
 int get(lua_State* L, int selector);
