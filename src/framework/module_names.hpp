@@ -4,6 +4,8 @@
 namespace framework::module_names {
 
 inline constexpr const char* base = "base";
+// The name the common library's modules load the framework by.
+inline constexpr const char* common_base = "@common.base";
 inline constexpr const char* log = "base.log";
 inline constexpr const char* math = "base.math";
 inline constexpr const char* trigger = "base.trigger";

@@ -11,12 +11,12 @@
 #include "host/headless/editor_host.hpp"
 #include "host/headless/flat_world.hpp"
 #include "host/headless/headless_app.hpp"
+#include "host/headless/lobby_platform.hpp"
 #include "host/headless/map_server_stand_in.hpp"
 #include "host/headless/memory_options.hpp"
 #include "host/headless/memory_screen.hpp"
 #include "host/headless/memory_shortcuts.hpp"
 #include "host/headless/recording_game.hpp"
-#include "host/headless/recording_lobby.hpp"
 #include "host/headless/scripted_hosts.hpp"
 #include "host/script_state.hpp"
 #include "host/services.hpp"
@@ -53,7 +53,7 @@ struct StandIns {
   MemoryLocalization localization;
   MemoryScreen screen;
   MemoryShortcuts shortcuts;
-  RecordingLobby lobby;
+  HeadlessLobby lobby;  // the process's one lobby platform, shared like the app
   RecordingGame session;
   MapServerStandIn map_server;
   // The process's one app: whoever runs several states shares it (and so

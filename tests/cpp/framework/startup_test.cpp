@@ -48,6 +48,18 @@ TEST(Startup, SetsTheFrameworkMembers) {
   EXPECT_EQ(state.eval("type(log.infof)"), "function");
 }
 
+TEST(Startup, TheCommonLibrarysNameRunsTheSameStartUpOnce) {
+  for (const char* first : {"@common.base", "base"}) {
+    TestState state;
+    state.run(std::string("first = require('") + first + "')");
+    EXPECT_EQ(state.eval("first == base"), "true") << first;
+    const size_t lines = state.logs.lines().size();
+    state.run("second, third = require('@common.base'), require('base')");
+    EXPECT_EQ(state.eval("second == base and third == base"), "true") << first;
+    EXPECT_EQ(state.logs.lines().size(), lines) << first;
+  }
+}
+
 TEST(Startup, LoadsTheQueuesExceptionsAndPromises) {
   TestState state;
   state.start_up();
