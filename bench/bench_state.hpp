@@ -18,7 +18,7 @@
 namespace bench_support {
 
 struct BenchState {
-  BenchState() : files(".") {
+  BenchState() : files(".", stand_ins.pump) {
     client::register_modules(registry);
     state = std::make_unique<host::ScriptState>(stand_ins.services(logs, clock, args, files),
                                                 host::StateInfo{}, registry,
@@ -37,8 +37,8 @@ struct BenchState {
   host::CaptureLogger logs;
   host::VirtualClock clock;
   host::MemoryLaunchArgs args;
+  host::StandIns stand_ins;  // before the files, whose flushes answer through its pump
   host::DiskFiles files;
-  host::StandIns stand_ins;
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
 };

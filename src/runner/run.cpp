@@ -129,8 +129,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   if (extensions.extra_logger) tee.emplace(stream, *extensions.extra_logger);
   ErrorCounter logger(tee ? static_cast<host::Logger&>(*tee) : stream);
   host::VirtualClock clock;
-  host::DiskFiles files(*root);
   host::StandIns stand_ins;
+  host::DiskFiles files(*root, stand_ins.pump);
   const host::Services services =
       stand_ins.services(logger, clock, args, files, options.state.kind);
 
