@@ -110,13 +110,20 @@ std::optional<std::int64_t> integer_field(lua_State* L, int table, const char* n
   return static_cast<std::int64_t>(value);
 }
 
+// Whether a text the JSON reader read is an object (not an array, which
+// decodes to a table too).
+bool object_text(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && text[first] == '{';
+}
+
 // Reads one account file into the record; false when it gave no record
 // (it could not be read, or its text is not a JSON object).
 bool read_file(lua_State* L, const std::string& path) {
   info(L, "[account] load user_info_file.json: " + path);
   const host::ReadResult read = script_state(L).services().files.read(path);
   bool decoded = false;
-  if (read.code == 0) {
+  if (read.code == 0 && object_text(read.content)) {
     try {
       framework::json::decode(L, read.content);
       decoded = true;
