@@ -149,6 +149,10 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
     if (!start_path.empty()) {
       script_roots.insert(script_roots.begin(), host::script_root_of(*root, start_path));
     }
+    // A state started from a script path has that path as its environment
+    // string ("Update/<entrance>/Res"); the first state has none.
+    stand_ins.environment.text =
+        start_path.empty() ? std::nullopt : std::optional<std::string>(start_path);
     if (state) escaped += state->escaped_errors();
     driver.reset();
     state.reset();
