@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (installing it when missing) and
-# runs each for a bounded time: the JSON reader, the MessagePack unpacker.
+# runs each for a bounded time: the JSON reader, the MessagePack unpacker,
+# the entrance address.
 #   tools/fuzz.sh [SECONDS]      (each target; default 60)
 set -euo pipefail
 seconds="${1:-60}"
@@ -14,7 +15,7 @@ fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
-cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz
+cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz ip_address_fuzz
 corpus="$build/corpus/json_reader"
 mkdir -p "$corpus"
 printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
@@ -29,3 +30,9 @@ printf '\x82\xa4type\xa1k\xa4args\x95\x01\xcb\x40\x04\x00\x00\x00\x00\x00\x00\xc
   >"$corpus/seed-record"
 printf '\xdd\xff\xff\xff\xff' >"$corpus/seed-forged-length"
 "$build/bin/msgpack_unpack_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"
+
+corpus="$build/corpus/ip_address"
+mkdir -p "$corpus"
+printf 'Update/entrance.example/Res' >"$corpus/seed-environment"
+printf 'Update/x/Res\0../../home' >"$corpus/seed-server"
+"$build/bin/ip_address_fuzz" -max_total_time="$seconds" -max_len=256 "$corpus"

@@ -88,11 +88,12 @@ void HeadlessRequests::deliver() {
   for (const auto& pending : due) {
     // A copy: an answer may make or end states.
     const auto states = states_;
-    for (const auto& [number, state] : states) {
+    for (const auto& entry : states) {
+      const StateNumber number = entry.first;
+      ScriptState* state = entry.second;
       if (pending.to != 0 && pending.to != number) continue;
-      const bool enrolled = std::any_of(states_.begin(), states_.end(), [&](const auto& entry) {
-        return entry.first == number;
-      });
+      const bool enrolled = std::any_of(states_.begin(), states_.end(),
+                                        [&](const auto& held) { return held.first == number; });
       if (!enrolled) continue;  // ended meanwhile
       // What escapes is logged and counted by the state.
       state->callback_pushing(nullptr, "dispatch_request_event", [&](lua_State* L) {
