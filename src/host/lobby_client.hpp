@@ -2,8 +2,8 @@
 // lobby's state, quick start, the game-host connection and rejoin, teams and
 // matching, messages between script states and the publish-token service.
 //
-// Outcomes come back later, on the frame loop, as calls of the `lobby_events`
-// callbacks of a state: notifications reach every enrolled state; the reply
+// Outcomes come back later, through the process's pump (host/pump.hpp), as
+// calls of the `lobby_events` callbacks of a state: notifications reach every enrolled state; the reply
 // to a request (which returns its id at once) reaches the requesting state
 // alone. Records (team data, match parameters, the join record) cross as
 // MessagePack bytes of the host's codec.
@@ -30,6 +30,8 @@ class LobbyClient {
   // sender and an addressee.
   virtual StateId attach(ScriptState& state) = 0;
   virtual void detach(ScriptState& state) = 0;
+  // Whether the enrolled state of that id is the startup application's.
+  virtual bool is_startup_state(StateId id) const = 0;
 
   // Whether this host offers the operation of that script name; some hosts
   // lack the optional ones (the lobby map's name and setter, the game

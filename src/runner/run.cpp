@@ -183,9 +183,6 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
     if (!restart_if_asked()) return 1;
     for (int i = 0; i < options.frames; ++i) {
       for (const auto& error : driver->frame(options.frame_ms)) err << "client: " << error << '\n';
-      for (const auto& error : stand_ins.lobby.deliver(clock.monotonic_ms())) {
-        err << "client: " << error << '\n';
-      }
       if (!restart_if_asked()) return 1;
     }
     if (escaped + state->escaped_errors() > 0) return 1;

@@ -37,11 +37,7 @@ int clear_logs(lua_State* L) {
 
 int frame(lua_State* L) {
   const double ms = luaL_optnumber(L, 1, 16);
-  auto& run = *host_of(L).run;
-  auto errors = run.driver.frame(ms);
-  for (auto& error : run.stand_ins.lobby.deliver(run.clock.monotonic_ms())) {
-    errors.push_back(std::move(error));
-  }
+  const auto errors = host_of(L).run->driver.frame(ms);
   lua_createtable(L, static_cast<int>(errors.size()), 0);
   for (size_t i = 0; i < errors.size(); ++i) {
     lua::push(L, errors[i]);

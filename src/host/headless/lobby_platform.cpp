@@ -59,17 +59,26 @@ std::string text(std::int64_t v) { return std::to_string(v); }
 
 }  // namespace
 
+HeadlessLobby::HeadlessLobby(Pump& pump)
+    : pump_(pump), timers_(pump.add([this](double ms) { step(ms); })) {}
+
 StateId HeadlessLobby::attach(ScriptState& state) {
   for (const auto& [id, s] : states_) {
     if (s == &state) return id;
   }
-  clock_ = &state.services().clock;
   states_.emplace_back(++next_state_, &state);
   return next_state_;
 }
 
 void HeadlessLobby::detach(ScriptState& state) {
   std::erase_if(states_, [&](const auto& entry) { return entry.second == &state; });
+}
+
+bool HeadlessLobby::is_startup_state(StateId id) const {
+  for (const auto& [enrolled, state] : states_) {
+    if (enrolled == id) return state->info().kind == StateKind::application;
+  }
+  return false;
 }
 
 StateId HeadlessLobby::id_of(const ScriptState& state) const {
@@ -296,18 +305,19 @@ RequestId HeadlessLobby::user_current_status(ScriptState& from) {
 
 void HeadlessLobby::send_state_message(ScriptState& from, std::string_view key,
                                        std::string_view bytes) {
-  const StateId sender = id_of(from);
-  messages_.push_back({sender, 0, std::string(key), std::string(bytes)});
-  queue(0, "on_luastate_notify", {std::string(key), std::string(bytes), sender});
+  carry(id_of(from), 0, key, bytes);
 }
 
 void HeadlessLobby::send_state_message_to(ScriptState& from, StateId to, std::string_view key,
                                           std::string_view bytes) {
-  const StateId sender = id_of(from);
-  messages_.push_back({sender, to, std::string(key), std::string(bytes)});
-  // An addressee that is gone (or was never there) receives nothing.
-  if (to == 0) return;
-  queue(to, "on_luastate_notify", {std::string(key), std::string(bytes), sender});
+  // An addressee that never was receives nothing; one that ended is skipped.
+  if (to > 0) carry(id_of(from), to, key, bytes);
+}
+
+void HeadlessLobby::carry(StateId from, StateId to, std::string_view key,
+                          std::string_view bytes) {
+  messages_.push_back({from, to, std::string(key), std::string(bytes)});
+  queue(to, "on_luastate_notify", {std::string(key), std::string(bytes), from});
 }
 
 RequestId HeadlessLobby::request_upload_token(ScriptState& from, std::string_view package,
@@ -316,30 +326,30 @@ RequestId HeadlessLobby::request_upload_token(ScriptState& from, std::string_vie
   return reply(from, "on_upload_token_response");
 }
 
-// ---- the frame loop -------------------------------------------------------
+// ---- the pump -------------------------------------------------------------
 
-std::vector<std::string> HeadlessLobby::deliver(double now_ms) {
-  std::vector<std::string> errors;
-  std::deque<Pending> due;
-  std::deque<Pending> later;
-  for (auto& pending : queue_) (pending.due <= now_ms ? due : later).push_back(std::move(pending));
-  queue_ = std::move(later);
-  for (const auto& pending : due) {
-    // A copy: a callback may make or end states.
-    const auto states = states_;
-    for (const auto& [id, state] : states) {
-      if (pending.to != 0 && pending.to != id) continue;
-      if (id_of(*state) != id) continue;  // ended meanwhile
-      auto outcome =
-          state->callback_pushing("lobby_events", pending.callback.c_str(), [&](lua_State* L) {
-            luaL_checkstack(L, static_cast<int>(pending.values.size()), "lobby values");
-            for (const auto& value : pending.values) push(L, value);
-            return static_cast<int>(pending.values.size());
-          });
-      if (!outcome.ok) errors.push_back(std::move(outcome.error));
-    }
+void HeadlessLobby::step(double ms) {
+  elapsed_ += ms;
+  std::vector<Pending> due;
+  std::vector<Pending> kept;
+  for (auto& pending : later_) (pending.due <= elapsed_ ? due : kept).push_back(std::move(pending));
+  later_ = std::move(kept);
+  for (const auto& pending : due) hand(pending);
+}
+
+void HeadlessLobby::hand(const Pending& pending) {
+  // A copy: a callback may make or end states.
+  const auto states = states_;
+  for (const auto& [id, state] : states) {
+    if (pending.to != 0 && pending.to != id) continue;
+    if (id_of(*state) != id) continue;  // ended meanwhile
+    // What escapes is logged and counted by the state, which goes on.
+    state->callback_pushing("lobby_events", pending.callback.c_str(), [&](lua_State* L) {
+      luaL_checkstack(L, static_cast<int>(pending.values.size()), "lobby values");
+      for (const auto& value : pending.values) push(L, value);
+      return static_cast<int>(pending.values.size());
+    });
   }
-  return errors;
 }
 
 // ---- scripting ------------------------------------------------------------
@@ -388,7 +398,12 @@ void HeadlessLobby::record(std::string name, std::vector<std::string> args) {
 }
 
 void HeadlessLobby::queue(StateId to, std::string_view callback, Values values, double delay_ms) {
-  queue_.push_back({to, std::string(callback), std::move(values), now() + delay_ms});
+  Pending pending{to, std::string(callback), std::move(values), elapsed_ + delay_ms};
+  if (delay_ms > 0) {
+    later_.push_back(std::move(pending));
+    return;
+  }
+  pump_.post([this, pending = std::move(pending)] { hand(pending); });
 }
 
 }  // namespace host

@@ -1,9 +1,11 @@
 // The lobby platform of a headless process: one lobby client that every
-// state of the process talks to. What it answers is queued and handed to
-// the states by `deliver`, which the frame loop runs, so no answer reaches a
-// state before its request call has returned. Tests script it (failed
-// logins, a dropped entrance, a lost or failing game host, delayed, dropped
-// or repeated replies) and read what crossed.
+// state of the process talks to. It answers the states only through the
+// process's pump: what it answers at once is posted there, so no answer
+// reaches a state before its request call has returned, and what it
+// answers later (a delayed reply) waits in a step of its own, which counts
+// the pump's milliseconds. Tests script it (failed logins, a dropped
+// entrance, a lost or failing game host, delayed, dropped or repeated
+// replies) and read what crossed.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "host/clock.hpp"
 #include "host/lobby_client.hpp"
+#include "host/pump.hpp"
 #include "host/script_state.hpp"
 
 namespace host {
@@ -52,9 +54,15 @@ class HeadlessLobby final : public LobbyClient {
 
   enum class Status { none, lobby_map, game, switching };
 
+  // The pump must outlive the platform.
+  explicit HeadlessLobby(Pump& pump);
+  HeadlessLobby(const HeadlessLobby&) = delete;
+  HeadlessLobby& operator=(const HeadlessLobby&) = delete;
+
   // ---- LobbyClient -------------------------------------------------------
   StateId attach(ScriptState& state) override;
   void detach(ScriptState& state) override;
+  bool is_startup_state(StateId id) const override;
   bool offers(std::string_view operation) const override;
 
   void set_entrance_address(std::string_view address) override;
@@ -114,13 +122,9 @@ class HeadlessLobby final : public LobbyClient {
   RequestId request_upload_token(ScriptState& from, std::string_view package,
                                  std::string_view reason) override;
 
-  // ---- the frame loop ----------------------------------------------------
-  // Hands every queued callback due by `now_ms` to its states, in the order
-  // queued (a state that ended is skipped); what is queued meanwhile waits
-  // for the next call. Returns the errors that escaped (already logged).
-  std::vector<std::string> deliver(double now_ms);
-  // Whether anything is still queued.
-  bool idle() const { return queue_.empty(); }
+  // ---- the pump ----------------------------------------------------------
+  // Whether a delayed answer is still waiting.
+  bool waiting() const { return !later_.empty(); }
 
   // ---- scripting ---------------------------------------------------------
   // The values after the request id of every later reply through
@@ -158,7 +162,7 @@ class HeadlessLobby final : public LobbyClient {
     StateId to = 0;  // 0: every state
     std::string callback;
     Values values;
-    double due = 0;
+    double due = 0;  // on the platform's own count of milliseconds
   };
 
   void record(std::string name, std::vector<std::string> args = {});
@@ -166,14 +170,19 @@ class HeadlessLobby final : public LobbyClient {
   RequestId reply(ScriptState& from, std::string_view callback);
   Values answer_of(std::string_view callback) const;
   void login_outcome(std::int64_t login_way, std::string token);
-  double now() const { return clock_ ? clock_->monotonic_ms() : 0; }
+  void carry(StateId from, StateId to, std::string_view key, std::string_view bytes);
+  // The pump's step: the delayed answers due by now, in the order queued.
+  void step(double ms);
+  // Calls the answer's callback in its states (a state that ended is skipped).
+  void hand(const Pending& pending);
 
   std::vector<std::pair<StateId, ScriptState*>> states_;
   StateId next_state_ = 0;
   RequestId next_request_ = 0;
   double last_delay_ = 0;
-  const Clock* clock_ = nullptr;
-  std::deque<Pending> queue_;
+  Pump& pump_;
+  double elapsed_ = 0;          // milliseconds of the pump's runs
+  std::vector<Pending> later_;  // delayed answers, in the order queued
   std::map<std::string, Values, std::less<>> answers_;
   std::map<std::string, std::deque<Fate>, std::less<>> fates_;
   std::set<std::string, std::less<>> withheld_;
@@ -190,6 +199,7 @@ class HeadlessLobby final : public LobbyClient {
   bool uses_store_login_ = false;
   bool guest_ = false;
   Status status_ = Status::none;
+  Pump::Registration timers_;  // last: it ends first
 };
 
 }  // namespace host

@@ -56,7 +56,7 @@ struct StandIns {
   MemoryLocalization localization;
   MemoryScreen screen;
   MemoryShortcuts shortcuts;
-  HeadlessLobby lobby;  // the process's one lobby platform, shared like the app
+  HeadlessLobby lobby{pump};  // the process's one lobby platform, shared like the app
   HeadlessRequests requests{pump};  // the updater and login services
   MemoryEnvironment environment;
   RecordingStatistics statistics;

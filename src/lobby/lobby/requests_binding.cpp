@@ -7,6 +7,7 @@
 #include <array>
 #include <utility>
 
+#include "framework/argv/argv_binding.hpp"
 #include "framework/co/co_binding.hpp"
 #include "framework/json/json.hpp"
 #include "framework/platform/platform_binding.hpp"
@@ -104,8 +105,9 @@ int timed_out(lua_State* L) {
   return call_on(L, 1);
 }
 
-// The reply of a request with a time-out. Upvalues: 1 the timer, 2 the
-// caller's callback.
+// An answer that came before its time-out: removes the timer, then calls
+// the callback with the answer's values. Upvalues: 1 the timer, 2 the
+// callback.
 int answered_in_time(lua_State* L) {
   lua_getfield(L, lua_upvalueindex(1), "remove");
   lua_pushvalue(L, lua_upvalueindex(1));
@@ -285,11 +287,6 @@ int request_sdk_login(lua_State* L) {
 constexpr const char* kTokenRequest = "_lobby_请求token";
 constexpr const char* kTokenAnswer = "_response_lobby_请求token";
 
-bool editor_debugging(lua_State* L) {
-  const auto& args = script_state(L).services().args;
-  return args.has("editor_server_debug") || args.has("editor_lobby_debug");
-}
-
 // The service's answer as apply_token gives it. Upvalue: the completion.
 // (outcome, values...): "ok" with token, host and port; "timeout"; or
 // "error" with the error's values.
@@ -339,17 +336,6 @@ int token_timed_out(lua_State* L) {
   return call_on(L, 2);
 }
 
-// The startup state's answer to a game state's token request. Upvalues:
-// 1 the timer, 2 the completion. (the four values)
-int token_answered(lua_State* L) {
-  lua_getfield(L, lua_upvalueindex(1), "remove");
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_call(L, 1, 0);
-  lua_pushvalue(L, lua_upvalueindex(2));
-  lua_insert(L, 1);
-  return call_on(L, lua_gettop(L) - 1);
-}
-
 // The waiting call's operation in a game state: (number, reason, completion).
 int ask_startup_state(lua_State* L) {
   auto& s = lobby_state(L);
@@ -359,7 +345,7 @@ int ask_startup_state(lua_State* L) {
   lua::push<token_timed_out>(L, 2);
   framework::timers::push_wait(L, 10000, -1);
   lua_pushvalue(L, 3);
-  lua::push<token_answered>(L, 2);
+  lua::push<answered_in_time>(L, 2);
   s.tokens[number] = s.anchors.hold(L, -1);
   lua_createtable(L, 0, 2);
   lua_pushvalue(L, 1);
@@ -419,7 +405,7 @@ int serve_token_request(lua_State* L) {
 // runs with editor debugging.
 int on_token_request(lua_State* L) {
   lua_settop(L, 1);
-  if (!editor_debugging(L)) {
+  if (!framework::editor_debugging(L)) {
     framework::log_line(L, host::Level::warn,
                         "upload token request refused: not an editor debugging run");
     return 0;
@@ -436,12 +422,18 @@ int on_token_request(lua_State* L) {
 }
 
 // The handler of "_response_lobby_请求token" {request_id, result} in every
-// state other than the startup state.
+// state other than the startup state. Only the startup state answers: an
+// answer from another state is not taken.
 int on_token_answer(lua_State* L) {
   lua_settop(L, 1);
+  auto& s = lobby_state(L);
+  if (!client(L).is_startup_state(s.sender)) {
+    framework::log_line(L, host::Level::warn,
+                        "upload token answer refused: not from the startup state");
+    return 0;
+  }
   if (!lua_istable(L, 1)) return 0;
   lua_getfield(L, 1, "request_id");
-  auto& s = lobby_state(L);
   int is_integer = 0;
   const auto it = s.tokens.find(lua_tointegerx(L, -1, &is_integer));
   if (!is_integer || it == s.tokens.end()) return 0;

@@ -311,19 +311,27 @@ TEST(LobbyRequests, AGameStateGetsItsTokenThroughTheStartupStateAlone) {
     keys = {}
     lobby.register_event('luaState广播', function(key) keys[#keys + 1] = key end)
   )").ok);
+  t.platform().next_reply("on_upload_token_response", Fate{.delay_ms = 100});
   ASSERT_TRUE(game->run_string("reason = 'publish'").ok);
   ASSERT_TRUE(game->run_string(kApplyToken).ok);
-  for (int i = 0; i < 3; ++i) {
+  // Another game state answers first, to every state: not taken.
+  ASSERT_TRUE(bystander->run_string(R"(
+    lobby.send_luastate_broadcast('_response_lobby_请求token',
+                                  {request_id = 1, result = {true, 'forged', 'other.example', 1}})
+  )").ok);
+  for (int i = 0; i < 10; ++i) {
     for (const auto& e : t.frame()) ADD_FAILURE() << e;
   }
   EXPECT_EQ(eval_in(game->lua(), "token_result"), "true upload-token publish.example 443");
+  EXPECT_TRUE(t.logged("upload token answer refused: not from the startup state"));
   EXPECT_EQ(t.platform().calls().back().args, (std::vector<std::string>{"", "publish"}));
   const auto& messages = t.platform().messages();
-  ASSERT_EQ(messages.size(), 2u);
+  ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0].key, "_lobby_请求token");
-  EXPECT_EQ(messages[1].key, "_response_lobby_请求token");
-  EXPECT_EQ(messages[1].to, t.platform().id_of(*game));
-  EXPECT_EQ(eval_in(bystander->lua(), "table.concat(keys, ',')"), "_lobby_请求token");
+  EXPECT_EQ(messages[2].key, "_response_lobby_请求token");
+  EXPECT_EQ(messages[2].to, t.platform().id_of(*game));
+  EXPECT_EQ(eval_in(bystander->lua(), "table.concat(keys, ',')"),
+            "_lobby_请求token,_response_lobby_请求token");  // its own forgery alone
   EXPECT_FALSE(t.logged("upload-token"));
 }
 

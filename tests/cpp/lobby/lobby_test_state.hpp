@@ -1,5 +1,5 @@
-// A started state with the lobby wrapper loaded as `lobby`, and frames that
-// hand out the lobby platform's due callbacks as the frame loop does.
+// A started state with the lobby wrapper loaded as `lobby`, and frames as
+// the frame loop runs them: the pump hands out the lobby platform's answers.
 #pragma once
 
 #include <algorithm>
@@ -18,18 +18,23 @@ struct LobbyTestState : TestState {
 
   host::HeadlessLobby& platform() { return stand_ins.lobby; }
 
-  // A frame of `ms`, then the lobby platform's callbacks due by its end.
-  // Returns the errors that escaped.
+  // A frame of `ms`: the pump hands out the lobby platform's answers due by
+  // then. Returns the errors that escaped a callback of any state.
   std::vector<std::string> frame(double ms = 16) {
-    auto errors = driver->frame(ms);
+    const std::size_t before = logs.lines().size();
+    driver->frame(ms);
     // The other states' frames: the clock has moved already.
     for (const auto& other : others) {
       for (const char* name : {"on_update", "on_post_update"}) {
-        auto outcome = other->callback("game_events", name, ms / 1000.0);
-        if (!outcome.ok) errors.push_back(std::move(outcome.error));
+        other->callback("game_events", name, ms / 1000.0);
       }
     }
-    for (auto& error : platform().deliver(clock.monotonic_ms())) errors.push_back(std::move(error));
+    // Each state logs at error level what escaped its callbacks.
+    std::vector<std::string> errors;
+    for (std::size_t i = before; i < logs.lines().size(); ++i) {
+      const auto& line = logs.lines()[i];
+      if (!line.printed && line.level == host::Level::error) errors.push_back(line.text);
+    }
     return errors;
   }
 

@@ -4,8 +4,9 @@ local t = require 'testing'
 local testhost = require 'testhost'
 local lobby = require 'base.lobby'
 
-t.case('the same table for every caller, with its fields at load', function()
+t.case('the same table for every caller, by either name, with its fields at load', function()
     t.eq(require 'base.lobby', lobby)
+    t.eq(require 'Res/script/common/base/lobby', lobby)
     t.eq({lobby.current_map_name, lobby.reconnecting, lobby.logined}, {'', false, false})
     t.eq(lobby.vm_name(), 'StateGame')
 end)
