@@ -30,6 +30,38 @@ bool token_valid(const Record& record) {
          (record.token_type == kEditorWay || record.token_type == kPhoneWay);
 }
 
+void Account::set_token(std::optional<std::string> token, std::optional<std::int64_t> type) {
+  record.token = token.value_or("");
+  record.token_type = type.value_or(kGuestWay);
+}
+
+int Account::result(std::optional<std::int64_t> code, std::optional<std::int64_t> login_way,
+                    std::optional<std::string> token) {
+  if (login_way != kGuestWay) store_login = false;
+  int saves = 0;
+  if (code == 0) {
+    logged_in = true;
+    set_token(std::move(token), login_way);
+    if (mark_login) {
+      record.login = 1;
+      ++saves;
+    }
+  } else {
+    // The cached token stays: the next login tries it again.
+    record.login = 0;
+    ++saves;
+    logged_in = false;
+  }
+  mark_login = false;
+  return saves + 1;
+}
+
+void Account::logout() {
+  record.token.clear();
+  record.token_type = kGuestWay;
+  record.login = 0;
+}
+
 std::string login_result_text(std::string_view code, std::string_view user_name,
                               std::string_view login_way) {
   std::string text;

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace lobby::account {
 
@@ -34,6 +36,27 @@ std::string new_guest_id(std::int64_t system_ms);
 
 // A token login is possible: a token, of the editor or the phone way.
 bool token_valid(const Record& record);
+
+// The record with the login state of one script state: what login results,
+// a logout and the loss of the entrance change.
+class Account {
+ public:
+  Record record;
+  bool logged_in = false;
+  bool mark_login = false;   // the next successful login sets `login` to 1
+  bool store_login = false;  // a store login is under way
+
+  // A missing token becomes "" and a missing type the guest way.
+  void set_token(std::optional<std::string> token, std::optional<std::int64_t> type);
+
+  // A login result: its code, login way (each nothing when not an integer)
+  // and token. Gives how many times the record is to be saved now.
+  int result(std::optional<std::int64_t> code, std::optional<std::int64_t> login_way,
+             std::optional<std::string> token);
+
+  // Back to no token and no chosen login way.
+  void logout();
+};
 
 // The statistic of a login result: each value followed by ":".
 std::string login_result_text(std::string_view code, std::string_view user_name,

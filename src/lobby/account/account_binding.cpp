@@ -26,10 +26,7 @@ constexpr const char* kSyncAsk = "同步账号信息";
 constexpr const char* kSyncAnswer = "同步账号信息返回";
 
 struct AccountState {
-  account::Record record;
-  bool logged_in = false;
-  bool mark_login = false;   // the next successful login sets `login`
-  bool store_login = false;  // a store login is under way
+  account::Account account;
   bool game_flag = true;
   lua::Anchors anchors;
   int module = 0;  // anchor of the module table
@@ -68,7 +65,7 @@ void push_lobby_function(lua_State* L, const luaL_Reg* list, std::string_view na
 
 void save_record(lua_State* L) {
   auto& s = account_state(L);
-  const auto& r = s.record;
+  const auto& r = s.account.record;
   lua_createtable(L, 0, 4);
   lua::push(L, r.guest_id);
   lua_setfield(L, -2, "guest_id");
@@ -110,6 +107,7 @@ std::optional<std::int64_t> integer_field(lua_State* L, int table, const char* n
   return static_cast<std::int64_t>(value);
 }
 
+
 // Whether a text the JSON reader read is an object (not an array, which
 // decodes to a table too).
 bool object_text(std::string_view text) {
@@ -137,7 +135,7 @@ bool read_file(lua_State* L, const std::string& path) {
   }
   // Missing, null or false fields keep the defaults; other keys are left out.
   const int table = lua_gettop(L);
-  auto& r = account_state(L).record;
+  auto& r = account_state(L).account.record;
   if (auto v = text_field(L, table, "guest_id")) r.guest_id = *v;
   if (auto v = text_field(L, table, "token")) r.token = *v;
   if (auto v = integer_field(L, table, "token_type")) r.token_type = *v;
@@ -146,13 +144,21 @@ bool read_file(lua_State* L, const std::string& path) {
   return true;
 }
 
-void set_token_of(lua_State* L, int token, int type) {
-  auto& r = account_state(L).record;
-  r.token = lua_type(L, token) == LUA_TSTRING ? std::string(lua::to_view(L, token)) : "";
+std::optional<std::string> text_at(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TSTRING) return std::nullopt;
+  return std::string(lua::to_view(L, index));
+}
+
+std::optional<std::int64_t> integer_at(lua_State* L, int index) {
   int is_integer = 0;
-  const lua_Integer way = lua_tointegerx(L, type, &is_integer);
-  r.token_type = is_integer ? static_cast<std::int64_t>(way) : account::kGuestWay;
-  info(L, "[account] set token type: " + std::to_string(r.token_type));
+  const lua_Integer value = lua_tointegerx(L, index, &is_integer);
+  if (!is_integer) return std::nullopt;
+  return static_cast<std::int64_t>(value);
+}
+
+void log_token_type(lua_State* L) {
+  const auto type = account_state(L).account.record.token_type;
+  info(L, "[account] set token type: " + std::to_string(type));
 }
 
 host::LobbyClient* lobby_client(lua_State* L) { return script_state(L).services().lobby; }
@@ -161,18 +167,18 @@ host::LobbyClient* lobby_client(lua_State* L) { return script_state(L).services(
 
 int init(lua_State* L) {
   auto& s = account_state(L);
-  s.record = account::Record{};
-  s.record.guest_id = account::new_guest_id(script_state(L).services().clock.system_ms());
+  s.account.record = account::Record{};
+  s.account.record.guest_id = account::new_guest_id(script_state(L).services().clock.system_ms());
   bool read = read_file(L, account::kFile);
   for (const auto& older : account::older_files()) {
     if (read) break;
     read = read_file(L, older);
   }
   if (!read) save_record(L);
-  info(L, "[account] guest_id: " + s.record.guest_id +
-              ", token_type: " + std::to_string(s.record.token_type) +
-              ", login: " + std::to_string(s.record.login));
-  if (auto* client = lobby_client(L)) client->set_guest_id(s.record.guest_id);
+  info(L, "[account] guest_id: " + s.account.record.guest_id +
+              ", token_type: " + std::to_string(s.account.record.token_type) +
+              ", login: " + std::to_string(s.account.record.login));
+  if (auto* client = lobby_client(L)) client->set_guest_id(s.account.record.guest_id);
   return 0;
 }
 
@@ -184,20 +190,20 @@ int save(lua_State* L) {
 void send_login_detail(lua_State* L, const char* detail) {
   script_state(L).services().statistics.send(
       "login_detail", host::Record{{"detail", std::string(detail)},
-                                   {"guest_id", account_state(L).record.guest_id}});
+                                   {"guest_id", account_state(L).account.record.guest_id}});
 }
 
 int login(lua_State* L) {
   auto& s = account_state(L);
   host::LobbyClient& lobby = client(L);
   lobby.set_game_flag(s.game_flag);
-  if (account::token_valid(s.record)) {
+  if (account::token_valid(s.account.record)) {
     send_login_detail(L, "cache token");
-    info(L, "[account] login using token\t" + std::to_string(s.record.token_type));
-    lobby.token_login(s.record.token_type, s.record.token);
+    info(L, "[account] login using token\t" + std::to_string(s.account.record.token_type));
+    lobby.token_login(s.account.record.token_type, s.account.record.token);
   } else {
     send_login_detail(L, "guest login");
-    info(L, "[account] login using guest id\t" + s.record.guest_id);
+    info(L, "[account] login using guest id\t" + s.account.record.guest_id);
     lobby.guest_login();
   }
   return 0;
@@ -207,7 +213,7 @@ int sdk_login(lua_State* L) {
   auto& s = account_state(L);
   client(L).set_game_flag(s.game_flag);
   send_login_detail(L, "open Ferrow");
-  s.store_login = true;
+  s.account.store_login = true;
   lua_settop(L, 0);
   push_lobby_function(L, kRequestFunctions, "request_sdk_login");
   lua_call(L, 0, 0);
@@ -215,17 +221,17 @@ int sdk_login(lua_State* L) {
 }
 
 int is_during_sdk_login(lua_State* L) {
-  lua_pushboolean(L, account_state(L).store_login);
+  lua_pushboolean(L, account_state(L).account.store_login);
   return 1;
 }
 
 int is_logined(lua_State* L) {
-  lua_pushboolean(L, account_state(L).logged_in);
+  lua_pushboolean(L, account_state(L).account.logged_in);
   return 1;
 }
 
 int get_guest_id(lua_State* L) {
-  lua::push(L, account_state(L).record.guest_id);
+  lua::push(L, account_state(L).account.record.guest_id);
   return 1;
 }
 
@@ -250,31 +256,29 @@ int logout(lua_State* L) {
   host::LobbyClient& lobby = client(L);
   if (lobby.offers("store_logout")) lobby.store_logout();
   info(L, "[account] account.logout()");
-  s.record.token.clear();
-  s.record.token_type = account::kGuestWay;
-  s.record.login = 0;
+  s.account.logout();
   save_record(L);
   return login(L);
 }
 
 int get_login_state(lua_State* L) {
-  lua_pushinteger(L, account_state(L).record.login);
+  lua_pushinteger(L, account_state(L).account.record.login);
   return 1;
 }
 
 int set_token(lua_State* L) {
-  lua_settop(L, 2);
-  set_token_of(L, 1, 2);
+  account_state(L).account.set_token(text_at(L, 1), integer_at(L, 2));
+  log_token_type(L);
   return 0;
 }
 
 int token_valid(lua_State* L) {
-  lua_pushboolean(L, account::token_valid(account_state(L).record));
+  lua_pushboolean(L, account::token_valid(account_state(L).account.record));
   return 1;
 }
 
 int mark_login_next_success(lua_State* L) {
-  account_state(L).mark_login = true;
+  account_state(L).account.mark_login = true;
   return 0;
 }
 
@@ -300,19 +304,14 @@ const luaL_Reg kFunctions[] = {
 // "登录" (code, user id, login id, user name, login way, token).
 int on_login(lua_State* L) {
   lua_settop(L, 6);
-  auto& s = account_state(L);
-  int is_number = 0;
-  const lua_Number way = lua_tonumberx(L, 5, &is_number);
-  if (!is_number || way != static_cast<lua_Number>(account::kGuestWay)) s.store_login = false;
   const auto text = [&](int index) { return lua_isnil(L, index) ? "" : lua::to_text(L, index); };
   info(L, "[account] login result: code[" + text(1) + "] user_id[" + text(2) + "] login_id[" +
               text(3) + "] user_name[" + text(4) + "] login_way[" + text(5) + "]");
   script_state(L).services().statistics.send("login_result",
                                              account::login_result_text(text(1), text(4), text(5)));
-  int is_integer = 0;
-  const bool success = lua_tointegerx(L, 1, &is_integer) == 0 && is_integer;
-  if (success) {
-    s.logged_in = true;
+  auto& s = account_state(L);
+  const auto code = integer_at(L, 1);
+  if (code == 0) {
     if (!push_latest(L)) {
       lua_newtable(L);
       push_module(L);
@@ -328,23 +327,15 @@ int on_login(lua_State* L) {
     lua_pop(L, 1);
     debug(L, "[account] latest_login_info: user_id[" + text(2) + "] login_id[" + text(3) +
                  "] user_name[" + text(4) + "] login_way[" + text(5) + "]");
-    set_token_of(L, 6, 5);
-    if (s.mark_login) {
-      s.record.login = 1;
-      save_record(L);
-    }
-  } else {
-    s.record.login = 0;
-    save_record(L);
-    s.logged_in = false;
   }
-  s.mark_login = false;
-  save_record(L);
+  const int saves = s.account.result(code, integer_at(L, 5), text_at(L, 6));
+  if (code == 0) log_token_type(L);
+  for (int i = 0; i < saves; ++i) save_record(L);
   return 0;
 }
 
 int on_disconnected(lua_State* L) {
-  account_state(L).logged_in = false;
+  account_state(L).account.logged_in = false;
   return 0;
 }
 
