@@ -37,7 +37,8 @@ class Files {
   virtual int write_private(std::string_view path, std::string_view content) = 0;
   // Makes the writes so far durable; `done` receives 0 or an error number
   // later, on the frame loop (through the process's pump), never during
-  // the call.
+  // the call. It may run after the state that asked has ended, so it must
+  // not reach into a state it has not checked is still there.
   virtual void flush(std::function<void(int code)> done) = 0;
   // Removes a file, or a folder with everything in it.
   virtual int remove(std::string_view path) = 0;
