@@ -21,6 +21,7 @@
 #include "host/headless/recording_statistics.hpp"
 #include "host/headless/request_services.hpp"
 #include "host/headless/scripted_hosts.hpp"
+#include "host/http/curl_http_client.hpp"
 #include "host/script_state.hpp"
 #include "host/services.hpp"
 
@@ -33,7 +34,7 @@ struct StandIns {
                     StateKind kind = StateKind::game) {
     return {logger,    clock,    args,    files,        game,    page,
             mini_game, renderer, options, localization, session, map_server,
-            app,       pump,     [this] { return make_controls(); },
+            app,       pump,     http,    [this] { return make_controls(); },
             screen,    shortcuts, environment, statistics, &requests, &lobby,
             kind == StateKind::editor ? &editor : nullptr};
   }
@@ -47,6 +48,9 @@ struct StandIns {
   }
 
   Pump pump;  // before everything whose answers it runs
+  // The HTTP client, polled once a frame by the pump.
+  CurlHttpClient http;
+  Pump::Registration http_poll = pump.add([this](double) { http.poll(); });
 
   FlatWorld game;
   ScriptedWebPage page;

@@ -11,6 +11,8 @@ using testing_support::TestState;
 const std::vector<std::string> kStartupLines = {
     "==== zu load start ====",
     "ImportVornContext is nil",
+    "set_global_scale\t0.60388108487712",  // logged and printed
+    "set_global_scale\t0.60388108487712",
     ">>>>>>>>================== init base.ui",
     "==== jy load start ====",
     "check wx_lobby:lobby_hd",
