@@ -12,6 +12,7 @@
 #include "host/controls.hpp"
 #include "host/editor_host.hpp"
 #include "host/environment.hpp"
+#include "host/file_jobs.hpp"
 #include "host/files.hpp"
 #include "host/game_session.hpp"
 #include "host/game_state.hpp"
@@ -23,6 +24,7 @@
 #include "host/map_server.hpp"
 #include "host/mini_game.hpp"
 #include "host/options.hpp"
+#include "host/patch_tool.hpp"
 #include "host/pump.hpp"
 #include "host/renderer.hpp"
 #include "host/request_services.hpp"
@@ -61,6 +63,10 @@ struct Services {
   RequestServices* requests = nullptr;  // absent where the host has no request services
   LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
   EditorHost* editor = nullptr;  // only in editor states
+  // The file service's background jobs (archives, flushes) and the patch
+  // tool; absent where the host runs without them.
+  FileJobs* file_jobs = nullptr;
+  PatchTool* patch_tool = nullptr;
 };
 
 }  // namespace host
