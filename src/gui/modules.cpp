@@ -16,6 +16,7 @@
 #include "gui/image_cache/image_cache_binding.hpp"
 #include "gui/key_frame_state/key_frame_state_binding.hpp"
 #include "gui/metadata/metadata_binding.hpp"
+#include "gui/p_ui/grid_controls.hpp"
 #include "gui/p_ui/p_ui_binding.hpp"
 #include "gui/p_ui/simple_controls.hpp"
 #include "gui/scale/scale_binding.hpp"
@@ -56,6 +57,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::p_ui_btn, lua::fn<framework::open_p_ui_btn>);
   registry.add(names::p_ui_new_btn, lua::fn<framework::open_p_ui_new_btn>);
   registry.add(names::p_ui_checkbox, lua::fn<framework::open_p_ui_checkbox>);
+  registry.add(names::p_ui_datagrid, lua::fn<framework::open_p_ui_datagrid>);
+  registry.add(names::p_ui_grid, lua::fn<framework::open_p_ui_grid>);
   framework::register_template_modules(registry);
 }
 
