@@ -88,6 +88,8 @@ inline constexpr const char* p_ui_new_btn = "Res/script/common/base/p_ui/new_btn
 inline constexpr const char* p_ui_checkbox = "Res/script/common/base/p_ui/checkbox";
 inline constexpr const char* p_ui_datagrid = "Res/script/common/base/p_ui/datagrid";
 inline constexpr const char* p_ui_grid = "Res/script/common/base/p_ui/grid";
+inline constexpr const char* p_ui_tree = "Res/script/common/base/p_ui/tree";
+inline constexpr const char* p_ui_select = "Res/script/common/base/p_ui/select";
 
 // Short names the start-up loads; each gives the module of the full name.
 inline constexpr const char* deque_short = "base.deque";

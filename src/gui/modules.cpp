@@ -18,7 +18,9 @@
 #include "gui/metadata/metadata_binding.hpp"
 #include "gui/p_ui/grid_controls.hpp"
 #include "gui/p_ui/p_ui_binding.hpp"
+#include "gui/p_ui/select_control.hpp"
 #include "gui/p_ui/simple_controls.hpp"
+#include "gui/p_ui/tree_control.hpp"
 #include "gui/scale/scale_binding.hpp"
 #include "gui/selector/selector_binding.hpp"
 #include "gui/table_prototype/table_prototype_binding.hpp"
@@ -59,6 +61,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::p_ui_checkbox, lua::fn<framework::open_p_ui_checkbox>);
   registry.add(names::p_ui_datagrid, lua::fn<framework::open_p_ui_datagrid>);
   registry.add(names::p_ui_grid, lua::fn<framework::open_p_ui_grid>);
+  registry.add(names::p_ui_tree, lua::fn<framework::open_p_ui_tree>);
+  registry.add(names::p_ui_select, lua::fn<framework::open_p_ui_select>);
   framework::register_template_modules(registry);
 }
 

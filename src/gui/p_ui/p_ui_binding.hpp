@@ -33,7 +33,7 @@ int new_field(lua_State* L, int record, const char* field);
 void make_template(lua_State* L, const char* type);
 // Pushes a new bind store without an enclosing one.
 void push_new_store(lua_State* L);
-// create(template, name, store) of `ui`: pops the template, pushes the root
+// create(template, name, store) of `ui` (a null name: no name): pops the template, pushes the root
 // control and the bind interface. `store` is a stack index.
 void create(lua_State* L, const char* name, int store);
 // control:add_child(child) for the control at `control`, child on top (popped).
