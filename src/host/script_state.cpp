@@ -85,6 +85,32 @@ void install_searchers(lua_State* L) {
   lua_pop(L, 2);
 }
 
+// Pushes t[key] for the table t on top, as an indexing would give it, when
+// that runs no metamethod: the key is held, or the table's metatable has no
+// `__index`. Otherwise pushes nothing and returns false.
+bool read_raw(lua_State* L, const char* key) {
+  lua_pushstring(L, key);
+  if (lua_rawget(L, -2) != LUA_TNIL) return true;
+  if (!lua_getmetatable(L, -2)) return true;
+  lua_pushliteral(L, "__index");
+  const bool plain = lua_rawget(L, -2) == LUA_TNIL;
+  lua_pop(L, 2);
+  if (plain) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+// read_callback(table name, name): the global table's entry, nil when the
+// global is no table. Runs the metamethods a script set on the way.
+int read_callback(lua_State* L) {
+  if (lua_getglobal(L, lua_tostring(L, 1)) != LUA_TTABLE) {
+    lua_pushnil(L);
+    return 1;
+  }
+  lua_getfield(L, -1, lua_tostring(L, 2));
+  return 1;
+}
+
 // Runs a preload module on the state's main thread.
 int require_preload(lua_State* L) {
   ScriptState::of(L).load_module(L, lua::check_view(L, 1));
@@ -103,11 +129,8 @@ std::string_view kind_name(StateKind kind) {
 }
 
 int traceback_handler(lua_State* L) {
-  if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
-    luaL_traceback(L, L, lua_tostring(L, 1), 1);
-  } else {
-    luaL_traceback(L, L, lua::to_text(L, 1).c_str(), 1);
-  }
+  const std::string text = lua::error_text(L, 1);
+  luaL_traceback(L, L, text.c_str(), 1);
   return 1;
 }
 
@@ -180,13 +203,13 @@ Outcome ScriptState::protected_call(int nargs, int nresults) {
   const int status = lua_pcall(L_, nargs, nresults, base);
   lua_remove(L_, base);
   if (status == LUA_OK) return {};
-  Outcome outcome{false, lua::to_text(L_, -1)};
+  Outcome outcome{false, lua::error_text(L_, -1)};
   lua_pop(L_, 1);
   return outcome;
 }
 
 Outcome ScriptState::require(std::string_view module) {
-  lua_getglobal(L_, "require");
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, require_ref_);
   lua::push(L_, module);
   return protected_call(1, 0);
 }
@@ -194,7 +217,7 @@ Outcome ScriptState::require(std::string_view module) {
 Outcome ScriptState::run_file(const std::filesystem::path& file) {
   const std::string path = file.string();
   if (luaL_loadfilex(L_, path.c_str(), "t") != LUA_OK) {
-    Outcome outcome{false, lua::to_text(L_, -1)};
+    Outcome outcome{false, lua::error_text(L_, -1)};
     lua_pop(L_, 1);
     return outcome;
   }
@@ -204,7 +227,7 @@ Outcome ScriptState::run_file(const std::filesystem::path& file) {
 Outcome ScriptState::run_string(std::string_view code, std::string_view chunk_name) {
   const std::string name(chunk_name);
   if (luaL_loadbufferx(L_, code.data(), code.size(), name.c_str(), "t") != LUA_OK) {
-    Outcome outcome{false, lua::to_text(L_, -1)};
+    Outcome outcome{false, lua::error_text(L_, -1)};
     lua_pop(L_, 1);
     return outcome;
   }
@@ -212,14 +235,32 @@ Outcome ScriptState::run_string(std::string_view code, std::string_view chunk_na
 }
 
 bool ScriptState::push_callback(const char* table, const char* name) {
-  if (lua_getglobal(L_, table) != LUA_TTABLE) {
+  // Reads that run no metamethod are made directly; the others (a name the
+  // table lacks, behind an `__index`) under a protected call.
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  bool read = read_raw(L_, table);
+  if (read) {
+    lua_remove(L_, -2);
+    if (!lua_istable(L_, -1)) {
+      lua_pop(L_, 1);
+      return false;
+    }
+    read = read_raw(L_, name);
+    lua_remove(L_, -2);
+  } else {
     lua_pop(L_, 1);
-    return false;
   }
-  // The host reads the callback by name: a guarded table's metamethods
-  // never run for reads of names it holds.
-  lua_getfield(L_, -1, name);
-  lua_remove(L_, -2);
+  if (!read) {
+    lua_pushcfunction(L_, lua::fn<read_callback>);
+    lua_pushstring(L_, table);
+    lua_pushstring(L_, name);
+    if (Outcome outcome = protected_call(2, 1); !outcome.ok) {
+      ++escaped_errors_;
+      services_.logger.log(Level::error,
+                           std::string(table) + "." + name + " failed: " + outcome.error);
+      return false;
+    }
+  }
   if (lua_isnil(L_, -1)) {
     lua_pop(L_, 1);
     return false;

@@ -1,7 +1,7 @@
 #include "framework/deque/deque_binding.hpp"
 
 #include "framework/base_table.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/guard/guarded_call.hpp"
 #include "framework/support/publish.hpp"
 #include "framework/support/records.hpp"
 #include "lua/boundary.hpp"
@@ -182,7 +182,7 @@ void deque_close(lua_State* L, int container, int clean, End from) {
     if (call && lua_toboolean(L, -1)) {
       lua_pushvalue(L, clean);
       lua_insert(L, -2);
-      guarded_call(L, 1);
+      guarded_call(L, 1, Report::traceback);
     } else {
       lua_pop(L, 1);
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/guard/guarded_call.hpp"
 #include "framework/reload/hot_reload.hpp"
 #include "framework/support/guarded.hpp"
 #include "host/script_state.hpp"
@@ -35,15 +36,6 @@ void push_handlers(lua_State* L, HotReload::Kind kind) {
   lua_remove(L, -2);
 }
 
-// Calls the function below the `nargs` arguments on top; what it raises is
-// logged at error level, the message alone, and the reload goes on.
-void guarded(lua_State* L, int nargs) {
-  if (lua_pcall(L, nargs, 0, 0) != LUA_OK) {
-    log_line(L, host::Level::error, lua::to_text(L, -1));
-    lua_pop(L, 1);
-  }
-}
-
 void call_handlers(lua_State* L, HotReload::Kind kind) {
   push_handlers(L, kind);
   // Slots made by a handler on the way are called too.
@@ -52,7 +44,7 @@ void call_handlers(lua_State* L, HotReload::Kind kind) {
       lua_pop(L, 1);
       continue;
     }
-    guarded(L, 0);
+    guarded_call(L, 0, Report::message);
   }
   lua_pop(L, 1);
 }
@@ -94,7 +86,7 @@ int reload(lua_State* L) {
     for (const auto& module : modules) {
       lua_pushcfunction(L, lua::fn<include_again>);
       lua::push(L, module.name);
-      guarded(L, 1);
+      guarded_call(L, 1, Report::message);
     }
     call_handlers(L, HotReload::Kind::finish);
   }

@@ -43,7 +43,7 @@ struct UiData final : host::ControlEvents {
       return;
     }
     lua_pushnumber(L, value);
-    call_reported(L, 1);
+    guarded_call(L, 1);
   }
 
   lua_State* main = nullptr;

@@ -1,0 +1,41 @@
+// The framework's one guarded call and its error reporter `base.error`.
+//
+// Every call the framework makes into script code that must not end the
+// caller (host callbacks, event handlers, reload handlers, clean
+// functions) runs under a protected call whose message handler reports the
+// error; what the handler never sees (out of memory, a failing handler) is
+// logged after the call. Calls that may yield use the same handler through
+// `push_error_handler` and `log_unhandled` with `lua::pcall`.
+#pragma once
+
+#include "lua/api.hpp"
+
+namespace framework {
+
+// How a guarded call reports an error it stops.
+enum class Report {
+  reporter,   // hands the error value to `base.error` (the framework's reporter)
+  traceback,  // logs the message followed by the traceback, as one line
+  message,    // logs the message alone
+};
+
+// Calls the function below the `nargs` arguments on top of the stack under
+// a protected call; an error is reported as `report` says and goes no
+// further. Pops the function and the arguments; returns whether the call
+// succeeded.
+bool guarded_call(lua_State* L, int nargs, Report report = Report::reporter);
+
+// Pushes the message handler of `Report::reporter`: it passes the error
+// value to `base.error` as it is when the error is raised, or logs the
+// value when there is none. When `base.error` raises in turn, both errors
+// are logged, once each, and the original error stays the call's error.
+void push_error_handler(lua_State* L);
+
+// After a call under that handler ended with `status`: logs the error value
+// on top when the handler never saw it (out of memory) or failed itself.
+void log_unhandled(lua_State* L, int status);
+
+// base.error: logs the error value, then the value followed by the stack.
+int report_error(lua_State* L);
+
+}  // namespace framework
