@@ -32,7 +32,7 @@ int call_reporter(lua_State* L) {
 // Logs the error value at 1 and the reporter's own error on top.
 void log_failed_reporter(lua_State* L) {
   log_error(L, lua::error_text(L, 1));
-  log_error(L, "base.error failed: " + lua::error_text(L, -1));
+  log_error(L, "error in the error reporter: " + lua::error_text(L, -1));
   lua_pop(L, 1);
 }
 
