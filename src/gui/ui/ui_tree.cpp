@@ -200,6 +200,7 @@ void run_removal(lua_State* L, int base, lua_KFunction resume) {
     const int n = frame_count(L, base);
     lua_settop(L, base + n * kRemovalFrame);
     if (n == 0) return;
+    luaL_checkstack(L, kRemovalFrame + 8, "control tree too deep to remove");
     const int frame = base + 1 + (n - 1) * kRemovalFrame;
     const lua_Integer next = lua_tointeger(L, frame + 2);
     if (lua_rawgeti(L, frame + 1, next) != LUA_TNIL) {

@@ -665,3 +665,27 @@ TEST(Ui, CreationAndRemovalSuspendThroughTheirCallbacks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chain of controls far deeper than any real screen, built by a script:
+// creation, layout, the dump and removal walk it without deep C++ recursion.
+TEST(Ui, AVeryDeepChainIsCreatedLaidOutDumpedAndRemoved) {
+  UiState state;
+  state.run(R"(
+    local t = ui.panel({name = 'leaf', layout = {width = 3, height = 4}})
+    for i = 1, 50000 do t = ui.panel({name = 'n', t}) end
+    root = ui.create(t)
+    tick()
+    local leaf = root
+    while leaf.child[1] do leaf = leaf.child[1] end
+    leaf_id = leaf.id
+  )");
+  EXPECT_EQ(state.controls.find(state.eval("leaf_id"))->type, "panel");
+  EXPECT_EQ(state.eval("string.format('%g,%g', select(3, ui.map[leaf_id]:rect()))"), "3,4");
+  EXPECT_NE(state.controls.dump_json().find(state.eval("leaf_id")), std::string::npos);
+  state.run("root:remove() tick()");
+  EXPECT_EQ(state.controls.find(state.eval("leaf_id")), nullptr);
+}
+
+}  // namespace
