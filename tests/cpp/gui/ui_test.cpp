@@ -689,3 +689,41 @@ TEST(Ui, AVeryDeepChainIsCreatedLaidOutDumpedAndRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// A template that raises part-way through a creation: nothing that
+// creation made reaches the host or stays reachable from the root, whether
+// it raises at once, after a create function suspended, or while a row of
+// `set_array` is being made.
+TEST(Ui, AFailedCreationLeavesNothingOfItsBatch) {
+  const char* const failures[] = {
+      "ui.create(ui.panel({name = 'outer', ui.panel({name = 'inner', ui.flaky({})})}))",
+      "ui.create(ui.panel({name = 'outer', ui.waits({}), ui.panel({name = 'inner', ui.flaky({})})}))",
+      "rows.__set_array(3)",
+  };
+  for (const char* failure : failures) {
+    UiState state;
+    state.run(R"(
+      ui.flaky = ui.template(function()
+        if fail then error('bad template', 0) end
+        return ui.view({type = 'panel'})
+      end, 'flaky')
+      ui.waits = ui.template(function() coroutine.yield() return ui.view({type = 'panel'}) end, 'waits')
+      rows = ui.create(ui.panel({name = 'rows', array = 1, ui.panel({name = 'row', ui.flaky({})})}))
+      tick()
+      before = #ui.map.main.child
+      fail = true
+    )");
+    state.controls.clear_record();
+    state.run(std::string("co = coroutine.wrap(function() return pcall(function() ") + failure +
+              " end) end)\nfirst = {co()}\nif first[1] == nil then first = {co()} end\n"
+              "waiting = #base.ui_info().wait_to_create\ntick()");
+    EXPECT_EQ(state.eval("tostring(first[1]) .. ' ' .. tostring(first[2])"), "false bad template") << failure;
+    EXPECT_TRUE(state.controls.batches().empty()) << failure;
+    EXPECT_EQ(state.eval("#ui.map.main.child == before and #rows.child"), "1") << failure;
+    EXPECT_EQ(state.eval("waiting"), "0") << failure;
+  }
+}
+
+}  // namespace
