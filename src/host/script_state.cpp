@@ -140,6 +140,7 @@ ScriptState::ScriptState(Services services, StateInfo info, const ModuleRegistry
       info_(std::move(info)),
       modules_(modules),
       script_roots_(std::move(script_roots)) {
+  if (auto refused = refused_map_name(info_)) throw std::invalid_argument(*refused);
   L_ = luaL_newstate();
   if (!L_) throw std::bad_alloc();
   *static_cast<ScriptState**>(lua_getextraspace(L_)) = this;
@@ -302,6 +303,21 @@ bool valid_script_path(std::string_view path) {
     if (part == "..") return false;
   }
   return true;
+}
+
+bool valid_map_name(std::string_view name) {
+  return !name.empty() && name != "." && name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
+}
+
+std::optional<std::string> refused_map_name(const StateInfo& info) {
+  // The map name may be empty (the host gives none); the main map's name
+  // always names a folder of its own.
+  if (!info.map_name.empty() && !valid_map_name(info.map_name)) {
+    return "not a plain map name: " + info.map_name;
+  }
+  if (!valid_map_name(info.main_map_name)) return "not a plain map name: " + info.main_map_name;
+  return std::nullopt;
 }
 
 std::filesystem::path script_root_of(const std::filesystem::path& file_root,

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ struct Outcome {
 
 class ScriptState {
  public:
+  // Raises std::invalid_argument with the text of refused_map_name when
+  // that refuses the names of `info`.
   ScriptState(Services services, StateInfo info, const ModuleRegistry& modules,
               std::vector<std::filesystem::path> script_roots);
   ~ScriptState();
@@ -155,6 +158,16 @@ class ScriptState {
 // A script path the host accepts: relative, without parent steps, NUL bytes
 // or backslashes.
 bool valid_script_path(std::string_view path);
+
+// A plain map name: not empty, not ".", without a path separator, a drive
+// colon, ".." or a NUL byte. Map names become parts of paths (the main
+// map's user-data folder, the map's version file).
+bool valid_map_name(std::string_view name);
+
+// Why a state with these names is not made: its main map's name is not a
+// plain name, or its map name is neither empty (none given) nor a plain
+// name. Nothing when both are fine.
+std::optional<std::string> refused_map_name(const StateInfo& info);
 
 // The script root of a script start path. A start path names the `Res`
 // folder of a script tree; module names begin with "Res/", so the folder

@@ -29,10 +29,9 @@ bool editor_debug(lua_State* L) {
   return args.has("editor_server_debug") || args.has("editor_lobby_debug");
 }
 
-// The resolved form of the path argument at `index`; raises when refused.
-std::string resolve_arg(lua_State* L, int index) {
+// The resolved form of a path a script gave; raises when refused.
+std::string resolve(lua_State* L, const std::string& path) {
   const Sandbox& box = sandbox(L);
-  const std::string path(lua::check_view(L, index));
   const bool debug = editor_debug(L);
   iso::Resolved resolved = iso::resolve_path(path, box.folder, debug, box.windows);
   if (!resolved.error.empty()) throw lua::Error(resolved.error);
@@ -41,6 +40,9 @@ std::string resolve_arg(lua_State* L, int index) {
   }
   return resolved.path;
 }
+
+// The resolved form of the path argument at `index`; raises when refused.
+std::string resolve_arg(lua_State* L, int index) { return resolve(L, std::string(lua::check_view(L, index))); }
 
 int finish_all(lua_State* L, int, lua_KContext base) {
   return lua_gettop(L) - static_cast<int>(base);
@@ -185,6 +187,44 @@ int confined_dofile(lua_State* L) {
   return lua::call<finish_all>(L, 0, LUA_MULTRET, 0);
 }
 
+// package.searchpath(name, path, sep, rep) in a game state: each candidate
+// the path's templates give is resolved as the file library's paths are
+// (refused the same way), and the first that names a file is returned as
+// the template gave it, which the confined file library takes again.
+int confined_searchpath(lua_State* L) {
+  const std::string name(lua::check_view(L, 1));
+  const std::string_view templates = lua::check_view(L, 2);
+  const std::string_view sep = lua_isnoneornil(L, 3) ? std::string_view(".") : lua::check_view(L, 3);
+  const std::string_view rep = lua_isnoneornil(L, 4) ? std::string_view("/") : lua::check_view(L, 4);
+  std::string file_name = name;
+  if (!sep.empty()) file_name = iso::replace_all(file_name, sep, rep);
+  const auto& files = host::ScriptState::of(L).services().files;
+  std::string tried;
+  size_t begin = 0;
+  while (begin <= templates.size()) {
+    size_t end = templates.find(';', begin);
+    if (end == std::string_view::npos) end = templates.size();
+    const std::string_view piece = templates.substr(begin, end - begin);
+    begin = end + 1;
+    if (piece.empty()) continue;
+    const std::string candidate = iso::replace_all(std::string(piece), "?", file_name);
+    if (files.exist_file(resolve(L, candidate))) {
+      lua::push(L, candidate);
+      return 1;
+    }
+    tried += "\n\tno file '" + candidate + "'";
+  }
+  lua_pushnil(L);
+  lua::push(L, tried);
+  return 2;
+}
+
+// os.getenv in a game state: the process environment is not the map's.
+int no_environment(lua_State* L) {
+  lua_pushnil(L);
+  return 1;
+}
+
 // The module loader's settings record behind its proxy; upvalue: the record.
 int package_index(lua_State* L) {
   lua_pushvalue(L, 2);
@@ -260,6 +300,8 @@ void proxy_package(lua_State* L) {
   const int real = lua_gettop(L);
   lua_pushnil(L);
   lua_setfield(L, real, "loadlib");
+  lua_pushcfunction(L, lua::fn<confined_searchpath>);
+  lua_setfield(L, real, "searchpath");
   lua_newtable(L);  // the proxy
   lua_createtable(L, 0, 2);
   lua_pushvalue(L, real);
@@ -304,6 +346,10 @@ int open_isolation(lua_State* L) {
     confine_files(L, state.services().args.has("auto_test"));
     confine_loading(L);
     remove_entries(L, LUA_OSLIBNAME, kRemovedOs);
+    push_loaded(L, LUA_OSLIBNAME);
+    lua_pushcfunction(L, lua::fn<no_environment>);
+    lua_setfield(L, -2, "getenv");
+    lua_pop(L, 1);
     remove_entries(L, LUA_DBLIBNAME, kRemovedDebug);
     proxy_package(L);
     push_loaded(L, "io");
