@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "framework/support/guarded.hpp"
+#include "framework/base_table.hpp"
+#include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -12,9 +13,9 @@ namespace framework {
 namespace {
 
 // Pushes `base.error`, or nil when `base` is no table. Run under a
-// protected call of its own: both reads may run a script's metamethods.
+// protected call of its own: reading `error` may run a script's metamethod.
 int push_reporter(lua_State* L) {
-  if (lua_getglobal(L, "base") != LUA_TTABLE) {
+  if (!find_global_table(L, "base")) {
     lua_pushnil(L);
     return 1;
   }

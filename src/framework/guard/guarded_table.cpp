@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/support/kept.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
@@ -80,7 +81,7 @@ int safe_newindex(lua_State* L) {
 void safe_callback(lua_State* L) {
   host::ScriptState::of(L).set_call_through({lua::fn<guard_call>, direct_guard_call});
   lua_newtable(L);
-  if (luaL_newmetatable(L, kMetatable)) {
+  if (push_kept_metatable(L, kMetatable)) {
     lua::push<safe_newindex>(L);
     lua_setfield(L, -2, "__newindex");
   }

@@ -5,7 +5,7 @@
 
 #include "framework/isolation/sandbox_paths.hpp"
 #include "framework/platform/platform_binding.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"

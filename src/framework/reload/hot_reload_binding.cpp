@@ -4,8 +4,9 @@
 
 #include "framework/guard/guarded_call.hpp"
 #include "framework/reload/hot_reload.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
+#include "lua/anchors.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
@@ -15,23 +16,25 @@ namespace {
 
 struct ReloadData {
   HotReload reload;
-  int handlers = LUA_NOREF;  // registry: { [1] = start handlers, [2] = finish handlers }
+  lua::Anchors anchors;
+  int handlers = 0;  // anchor slot: { [1] = start handlers, [2] = finish handlers }
 };
 
 ReloadData& data(lua_State* L) { return host::ScriptState::of(L).data<ReloadData>(); }
 
 // Pushes the list of handler functions of `kind`, by slot.
 void push_handlers(lua_State* L, HotReload::Kind kind) {
-  int& ref = data(L).handlers;
-  if (ref == LUA_NOREF) {
+  auto& reload = data(L);
+  if (reload.handlers == 0) {
     lua_createtable(L, 2, 0);
     lua_newtable(L);
     lua_rawseti(L, -2, 1);
     lua_newtable(L);
     lua_rawseti(L, -2, 2);
-    ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    reload.handlers = reload.anchors.hold(L, -1);
+    lua_pop(L, 1);
   }
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  reload.anchors.push(L, reload.handlers);
   lua_rawgeti(L, -1, kind == HotReload::Kind::start ? 1 : 2);
   lua_remove(L, -2);
 }
@@ -104,16 +107,21 @@ int register_reload_event(lua_State* L) {
   } handlers[] = {{2, HotReload::Kind::start}, {3, HotReload::Kind::finish}};
   for (const auto& handler : handlers) {
     if (lua_isnoneornil(L, handler.arg)) continue;
-    const size_t slot = data(L).reload.slot(handler.kind, name);
-    push_handlers(L, handler.kind);
     lua_pushvalue(L, handler.arg);
-    lua_rawseti(L, -2, static_cast<lua_Integer>(slot + 1));
-    lua_pop(L, 1);
+    on_reload(L, name, handler.kind);
   }
   return 0;
 }
 
 }  // namespace
+
+void on_reload(lua_State* L, std::string_view name, HotReload::Kind kind) {
+  const size_t slot = data(L).reload.slot(kind, name);
+  push_handlers(L, kind);
+  lua_insert(L, -2);
+  lua_rawseti(L, -2, static_cast<lua_Integer>(slot + 1));
+  lua_pop(L, 1);
+}
 
 void include(lua_State* L, std::string_view name) {
   auto& state = host::ScriptState::of(L);

@@ -8,7 +8,7 @@
 #include "framework/guard/guarded_table.hpp"
 #include "framework/module_names.hpp"
 #include "framework/reload/hot_reload_binding.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 

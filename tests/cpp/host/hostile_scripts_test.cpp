@@ -72,7 +72,7 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
       {"local wait = base.wait; base = nil; "
        "setmetatable(_G, {__index = function(_, k) error('no ' .. k) end}); "
        "wait(1, function() error('timer failed') end)",
-       "no base"},
+       "timer failed"},
       // Callbacks that cannot be run the way the host calls them.
       {"game_events.on_update = function() coroutine.yield() end", "attempt to yield"},
       {"local function deep() return 1 + deep() end; deep()", "stack overflow"},

@@ -1,4 +1,4 @@
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 
 #include "host/script_state.hpp"
 
@@ -9,5 +9,9 @@ void log_line(lua_State* L, host::Level level, std::string_view text) {
 }
 
 void log_error(lua_State* L, std::string_view text) { log_line(L, host::Level::error, text); }
+
+void print_line(lua_State* L, std::string_view text) {
+  host::ScriptState::of(L).services().logger.print(text);
+}
 
 }  // namespace framework

@@ -1,4 +1,4 @@
-// The log lines the framework's modules write through the host's logger.
+// The framework's one way to the host's log and print output.
 #pragma once
 
 #include <string_view>
@@ -13,5 +13,8 @@ void log_line(lua_State* L, host::Level level, std::string_view text);
 
 // Logs `text` at error level through the host's logger.
 void log_error(lua_State* L, std::string_view text);
+
+// Writes `text` as one line of the host's plain print output.
+void print_line(lua_State* L, std::string_view text);
 
 }  // namespace framework
