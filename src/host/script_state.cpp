@@ -46,8 +46,8 @@ int script_searcher(lua_State* L) {
   }
   const std::string path = file->string();
   if (luaL_loadfilex(L, path.c_str(), "t") != LUA_OK) {
-    return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(L, 1),
-                      path.c_str(), lua_tostring(L, -1));
+    lua::raise(L, "error loading module '" + std::string(name) + "' from file '" + path + "':\n\t" +
+                      lua::error_text(L, -1));
   }
   lua::push(L, path);
   return 2;

@@ -135,7 +135,7 @@ bool deque_closed(lua_State* L, int container) { return raw_flag(L, container, "
 
 void deque_push(lua_State* L, int container, End end) {
   container = lua_absindex(L, container);
-  if (deque_closed(L, container)) luaL_error(L, "deque has closed");
+  if (deque_closed(L, container)) lua::raise(L, "deque has closed");
   const char* field = end == End::back ? "_back" : "_front";
   const lua_Integer position = raw_integer(L, container, field);
   lua_rawseti(L, container, position);

@@ -34,19 +34,15 @@ std::string resolve(lua_State* L, const std::string& path) {
   const Sandbox& box = sandbox(L);
   const bool debug = editor_debug(L);
   iso::Resolved resolved = iso::resolve_path(path, box.folder, debug, box.windows);
-  if (!resolved.error.empty()) throw lua::Error(resolved.error);
+  if (!resolved.error.empty()) lua::raise(L, resolved.error);
   if (!debug && iso::leads_out(box.folder, path)) {
-    throw lua::Error("path [" + path + "] leads out of the user-data folder");
+    lua::raise(L, "path [" + path + "] leads out of the user-data folder");
   }
   return resolved.path;
 }
 
 // The resolved form of the path argument at `index`; raises when refused.
 std::string resolve_arg(lua_State* L, int index) { return resolve(L, std::string(lua::check_view(L, index))); }
-
-int finish_all(lua_State* L, int, lua_KContext base) {
-  return lua_gettop(L) - static_cast<int>(base);
-}
 
 // The operations of the host's file library that a game state keeps,
 // confined. Those with a failure line log it when the host's result is not
@@ -157,7 +153,7 @@ void text_only_arg(lua_State* L, int index) {
 int call_original(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
-  return lua::call<finish_all>(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+  return lua::call<lua::results_above>(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
 }
 
 // load(chunk, chunkname, mode, env)
@@ -184,7 +180,7 @@ int confined_dofile(lua_State* L) {
   lua_call(L, 2, 2);
   if (lua_isnil(L, 1)) return lua_error(L);
   lua_pop(L, 1);
-  return lua::call<finish_all>(L, 0, LUA_MULTRET, 0);
+  return lua::call<lua::results_above>(L, 0, LUA_MULTRET, 0);
 }
 
 // package.searchpath(name, path, sep, rep) in a game state: each candidate
@@ -234,9 +230,9 @@ int package_index(lua_State* L) {
 
 int package_newindex(lua_State* L) {
   if (lua_type(L, 2) == LUA_TSTRING && lua::to_view(L, 2) == "path") {
-    if (lua_type(L, 3) != LUA_TSTRING) return luaL_error(L, "assertion failed!");
+    if (lua_type(L, 3) != LUA_TSTRING) lua::raise(L, "assertion failed!");
     if (auto piece = iso::refused_search_piece(lua::to_view(L, 3))) {
-      throw lua::Error("set package.path with an invalid string: " + *piece);
+      lua::raise(L, "set package.path with an invalid string: " + *piece);
     }
   }
   lua_pushvalue(L, 2);

@@ -99,7 +99,7 @@ int reload(lua_State* L) {
 
 // register_reload_event(name, start handler, finish handler)
 int register_reload_event(lua_State* L) {
-  if (lua_isnoneornil(L, 1)) return luaL_error(L, "must input reload_event name!");
+  if (lua_isnoneornil(L, 1)) lua::raise(L, "must input reload_event name!");
   const std::string name(lua::check_view(L, 1));
   const struct {
     int arg;

@@ -608,13 +608,13 @@ void run_compile(lua_State* L, int base, lua_KFunction resume) {
       case kStart: {
         lua_settop(L, frame + kCompileFrame - 1);
         const int node = frame + kNode;
-        if (!lua_istable(L, node)) luaL_error(L, "a template must be a table, got %s", luaL_typename(L, node));
+        if (!lua_istable(L, node)) lua::raise(L, std::string("a template must be a table, got ") + luaL_typename(L, node));
         binds::load(L, frame + kStore, node);
         push_ref(L, data(L).creates);
         lua_getfield(L, node, "__ui_type");
         if (lua_rawget(L, -2) != LUA_TFUNCTION) {
           lua_getfield(L, node, "__ui_type");
-          luaL_error(L, "no control type registered as %s", luaL_tolstring(L, -1, nullptr));
+          lua::raise(L, std::string("no control type registered as ") + luaL_tolstring(L, -1, nullptr));
         }
         lua_remove(L, -2);
         lua_pushvalue(L, node);
