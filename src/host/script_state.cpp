@@ -248,10 +248,35 @@ Outcome ScriptState::run_string(std::string_view code, std::string_view chunk_na
   return protected_call(0, 0);
 }
 
+// The host's calls of callbacks keep two slots of the reads below the
+// callback: [slot, slot, callback, args...]. The first becomes the message
+// handler of the protected call.
+constexpr int kCallbackSlots = 2;
+
 bool ScriptState::push_callback(const char* table, const char* name) {
+  // The usual case, in as few steps as it takes: both names are held, so
+  // the reads run no metamethod.
+  lua_pushglobaltable(L_);
+  lua_pushstring(L_, table);
+  if (lua_rawget(L_, -2) != LUA_TTABLE) {
+    lua_pop(L_, 2);
+  } else {
+    lua_pushstring(L_, name);
+    if (lua_rawget(L_, -2) != LUA_TNIL) return true;
+    lua_pop(L_, 3);
+  }
+  if (!read_callback_slowly(table, name)) return false;
+  lua_pushnil(L_);
+  lua_insert(L_, -2);
+  lua_pushnil(L_);
+  lua_insert(L_, -2);
+  return true;
+}
+
+bool ScriptState::read_callback_slowly(const char* table, const char* name) {
   // Reads that run no metamethod are made directly; the others (a name the
   // table lacks, behind an `__index`) under a protected call.
-  lua_rawgeti(L_, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  lua_pushglobaltable(L_);
   bool read = read_raw(L_, table);
   if (read) {
     lua_remove(L_, -2);
@@ -283,16 +308,24 @@ bool ScriptState::push_callback(const char* table, const char* name) {
 }
 
 Outcome ScriptState::finish_callback(const char* table, const char* name, int nargs) {
+  // Indexes from the top: the slots stay where they are until the end.
+  const int handler = -1 - nargs - kCallbackSlots;
   if (call_through_.wrapper && lua_tocfunction(L_, -1 - nargs) == call_through_.wrapper) {
     call_through_.direct(L_, nargs);
+    lua_pop(L_, kCallbackSlots);
     return {};
   }
-  Outcome outcome = protected_call(nargs, 0);
-  if (!outcome.ok) {
-    ++escaped_errors_;
-    services_.logger.log(Level::error,
-                         std::string(table) + "." + name + " failed: " + outcome.error);
+  lua_pushcfunction(L_, traceback_handler);
+  lua_copy(L_, -1, handler - 1);
+  lua_pop(L_, 1);
+  if (lua_pcall(L_, nargs, 0, handler) == LUA_OK) {
+    lua_pop(L_, kCallbackSlots);
+    return {};
   }
+  Outcome outcome{false, lua::error_text(L_, -1)};
+  lua_pop(L_, kCallbackSlots + 1);
+  ++escaped_errors_;
+  services_.logger.log(Level::error, std::string(table) + "." + name + " failed: " + outcome.error);
   return outcome;
 }
 

@@ -136,7 +136,11 @@ class ScriptState {
 
   void install_globals();
   Outcome protected_call(int nargs, int nresults);
+  // Pushes the callback below the slots of its call; false (and nothing
+  // pushed) when there is none.
   bool push_callback(const char* table, const char* name);
+  // push_callback past its usual case: pushes the callback alone.
+  bool read_callback_slowly(const char* table, const char* name);
   Outcome finish_callback(const char* table, const char* name, int nargs);
   void push_value(double v) { lua_pushnumber(L_, v); }
   void push_value(int v) { lua_pushinteger(L_, v); }

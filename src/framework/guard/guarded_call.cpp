@@ -72,24 +72,20 @@ int message_handler(lua_State* L) {
 
 }  // namespace
 
-bool guarded_call(lua_State* L, int nargs, Report report) {
-  const int function = lua_gettop(L) - nargs;
+void push_report_handler(lua_State* L, Report report) {
   switch (report) {
     case Report::reporter: push_error_handler(L); break;
     case Report::traceback: lua_pushcfunction(L, host::traceback_handler); break;
     case Report::message: lua_pushcfunction(L, lua::fn<message_handler>); break;
   }
-  lua_insert(L, function);
-  const int status = lua_pcall(L, nargs, 0, function);
-  if (status != LUA_OK) {
-    if (report == Report::reporter) {
-      log_unhandled(L, status);
-    } else {
-      log_error(L, lua::error_text(L, -1));
-    }
+}
+
+void log_stopped(lua_State* L, int status, Report report) {
+  if (report == Report::reporter) {
+    log_unhandled(L, status);
+  } else {
+    log_error(L, lua::error_text(L, -1));
   }
-  lua_settop(L, function - 1);
-  return status == LUA_OK;
 }
 
 void push_error_handler(lua_State* L) { lua_pushcfunction(L, lua::fn<report_through_base>); }

@@ -19,11 +19,26 @@ enum class Report {
   message,    // logs the message alone
 };
 
+// Pushes the message handler of `report`.
+void push_report_handler(lua_State* L, Report report);
+
+// After a call under that handler stopped with `status`: logs what the
+// handler did not report.
+void log_stopped(lua_State* L, int status, Report report);
+
 // Calls the function below the `nargs` arguments on top of the stack under
 // a protected call; an error is reported as `report` says and goes no
 // further. Pops the function and the arguments; returns whether the call
-// succeeded.
-bool guarded_call(lua_State* L, int nargs, Report report = Report::reporter);
+// succeeded. Inline: the host's calls of guarded callbacks go through it.
+inline bool guarded_call(lua_State* L, int nargs, Report report = Report::reporter) {
+  const int function = lua_gettop(L) - nargs;
+  push_report_handler(L, report);
+  lua_insert(L, function);
+  const int status = lua_pcall(L, nargs, 0, function);
+  if (status != LUA_OK) log_stopped(L, status, report);
+  lua_settop(L, function - 1);
+  return status == LUA_OK;
+}
 
 // Pushes the message handler of `Report::reporter`: it passes the error
 // value to `base.error` as it is when the error is raised, or logs the

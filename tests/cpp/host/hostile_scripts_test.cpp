@@ -91,7 +91,9 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
     const std::string errors = s.attack(c.code);
     EXPECT_FALSE(errors.empty()) << c.code;
     EXPECT_TRUE(contains(errors, c.error)) << c.code << "\n" << errors;
-    // The attacked state still runs code and frames.
+    // Nothing was left on the host's stack, and the attacked state still
+    // runs code and frames.
+    EXPECT_EQ(lua_gettop(s.state.state->lua()), 0) << c.code;
     EXPECT_EQ(s.state.state->run_string("assert(1 + 1 == 2)").ok, true) << c.code;
     s.state.driver->frame(16);
     bystander.state.driver->frame(16);
