@@ -34,6 +34,8 @@ class Files {
   virtual int remove(std::string_view path) = 0;
   // Copies a file, or a folder with everything in it, over what is there.
   virtual bool copy(std::string_view from, std::string_view to) = 0;
+  // Moves a file or folder, replacing what is there: a file, or a folder
+  // with everything in it when a folder is moved.
   virtual bool rename(std::string_view from, std::string_view to) = 0;
   // Copies a file or folder into the folder, under its own name.
   virtual bool copy_to_folder(std::string_view source, std::string_view folder) = 0;
@@ -51,6 +53,12 @@ class Files {
   virtual std::string attribute_type(std::string_view path) const = 0;
   // The last modification, in seconds since the epoch.
   virtual std::optional<long long> file_time(std::string_view path) const = 0;
+
+  // The folders (as given: relative to the root, or absolute) searched, in
+  // the order added, for a resource named by its file name alone. Adding a
+  // folder already there changes nothing.
+  virtual void add_resource_path(std::string_view path) = 0;
+  virtual std::vector<std::string> resource_paths() const = 0;
 };
 
 }  // namespace host

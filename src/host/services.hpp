@@ -11,9 +11,11 @@
 #include "host/clock.hpp"
 #include "host/controls.hpp"
 #include "host/editor_host.hpp"
+#include "host/file_jobs.hpp"
 #include "host/files.hpp"
 #include "host/game_session.hpp"
 #include "host/game_state.hpp"
+#include "host/http_client.hpp"
 #include "host/launch_args.hpp"
 #include "host/localization.hpp"
 #include "host/lobby_client.hpp"
@@ -21,6 +23,7 @@
 #include "host/map_server.hpp"
 #include "host/mini_game.hpp"
 #include "host/options.hpp"
+#include "host/patch_tool.hpp"
 #include "host/pump.hpp"
 #include "host/renderer.hpp"
 #include "host/screen.hpp"
@@ -44,6 +47,9 @@ struct Services {
   MapServerPipe& map_server;
   AppBridge& app;  // shared by every state of the process
   Pump& pump;      // the process's one pump of host answers (pump.hpp)
+  // The process's HTTP client; whoever makes it adds its poll to the pump,
+  // so its callbacks run on the frame loop.
+  HttpClient& http;
   // Makes the control host of each state as it is made: several states
   // keep their control trees and events apart.
   std::function<std::unique_ptr<ControlHost>()> make_controls;
@@ -51,6 +57,10 @@ struct Services {
   Shortcuts& shortcuts;
   LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
   EditorHost* editor = nullptr;  // only in editor states
+  // The file service's background jobs (archives, flushes) and the patch
+  // tool; absent where the host runs without them.
+  FileJobs* file_jobs = nullptr;
+  PatchTool* patch_tool = nullptr;
 };
 
 }  // namespace host

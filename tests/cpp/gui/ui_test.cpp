@@ -681,15 +681,30 @@ namespace {
 TEST(Ui, AVeryDeepChainIsCreatedLaidOutDumpedAndRemoved) {
   UiState state;
   state.run(R"(
-    local t = ui.panel({name = 'leaf', layout = {width = 3, height = 4}})
-    for i = 1, 50000 do t = ui.panel({name = 'n', t}) end
-    root = ui.create(t)
+    -- Templates nest at most 1000 levels: the chain is made of parts of
+    -- 500, each moved under the leaf of the one before.
+    local function part(leaf)
+      local t = ui.panel({name = 'leaf', layout = leaf and {width = 3, height = 4} or nil})
+      for i = 1, 499 do t = ui.panel({name = 'n', t}) end
+      local top = ui.create(t)
+      local bottom = top
+      while bottom.child[1] do bottom = bottom.child[1] end
+      return top, bottom
+    end
+    local bottom
+    root, bottom = part(false)
+    for i = 2, 100 do
+      local top, next_bottom = part(i == 100)
+      assert(bottom:add_child(top))
+      bottom = next_bottom
+    end
     tick()
-    local leaf = root
-    while leaf.child[1] do leaf = leaf.child[1] end
-    leaf_id = leaf.id
+    leaf_id = bottom.id
   )");
+  ASSERT_NE(state.controls.find(state.eval("leaf_id")), nullptr);
   EXPECT_EQ(state.controls.find(state.eval("leaf_id"))->type, "panel");
+  EXPECT_EQ(state.eval("(function() local n, c = 0, ui.map[leaf_id] while c do n = n + 1 c = c.parent end return n end)()"),
+            "50001");  // the chain and the root above it
   EXPECT_EQ(state.eval("string.format('%g,%g', select(3, ui.map[leaf_id]:rect()))"), "3,4");
   EXPECT_NE(state.controls.dump_json().find(state.eval("leaf_id")), std::string::npos);
   state.run("root:remove() tick()");
