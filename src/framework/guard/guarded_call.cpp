@@ -37,9 +37,16 @@ void log_failed_reporter(lua_State* L) {
   lua_pop(L, 1);
 }
 
-// The message handler of Report::reporter. The framework's own reporter
-// runs in this frame, so its traceback starts where it would as the
-// handler itself.
+// The message handler of Report::message: the error's text.
+int message_handler(lua_State* L) {
+  lua::push(L, lua::error_text(L, 1));
+  return 1;
+}
+
+}  // namespace
+
+// The framework's own reporter runs in this frame, so its traceback
+// starts where it would as the handler itself.
 int report_through_base(lua_State* L) {
   lua_settop(L, 1);
   lua_pushcfunction(L, lua::fn<push_reporter>);
@@ -64,14 +71,6 @@ int report_through_base(lua_State* L) {
   return 1;
 }
 
-// The message handler of Report::message: the error's text.
-int message_handler(lua_State* L) {
-  lua::push(L, lua::error_text(L, 1));
-  return 1;
-}
-
-}  // namespace
-
 void push_report_handler(lua_State* L, Report report) {
   switch (report) {
     case Report::reporter: push_error_handler(L); break;
@@ -88,11 +87,7 @@ void log_stopped(lua_State* L, int status, Report report) {
   }
 }
 
-void push_error_handler(lua_State* L) { lua_pushcfunction(L, lua::fn<report_through_base>); }
-
-void log_unhandled(lua_State* L, int status) {
-  if (status == LUA_ERRMEM || status == LUA_ERRERR) log_error(L, lua::error_text(L, -1));
-}
+void log_unhandled_error(lua_State* L) { log_error(L, lua::error_text(L, -1)); }
 
 int report_error(lua_State* L) {
   lua_settop(L, 1);
