@@ -116,10 +116,14 @@ struct PassHooks {
   void wake(Timer& timer) {
     auto& t = static_cast<BoundTimer&>(timer);
     s.current = &t;
-    push_anchored_record(L, s, t.anchor);
+    const int top = lua_gettop(L);
+    s.anchors.push_table(L);
+    lua_rawgeti(L, -1, t.anchor);
+    lua_getiuservalue(L, -1, 1);
     lua_getfield(L, -1, "on_timer");
     lua_insert(L, -2);
     lua_call(L, 1, 0);
+    lua_settop(L, top);
   }
 
   void settle(Timer& timer) {
@@ -223,19 +227,16 @@ void push_timer(lua_State* L, int callback, const TimerKind& kind) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, s.metatable);
   lua_setmetatable(L, record);
   auto* timer = new (lua_newuserdatauv(L, sizeof(BoundTimer), 1)) BoundTimer{};
-  const int handle = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, s.handle_metatable);
-  lua_setmetatable(L, handle);
+  lua_setmetatable(L, -2);
   lua_pushvalue(L, record);
-  lua_setiuservalue(L, handle, 1);
-  lua_pushvalue(L, handle);
-  lua_rawsetp(L, record, &kHandleKey);
+  lua_setiuservalue(L, -2, 1);
   timer->timeout = kind.period;
   timer->counted = kind.counted;
   timer->count = kind.count;
   s.table.arm(*timer, kind.period);
-  sync_anchor(L, s, *timer, handle);
-  lua_settop(L, record);
+  sync_anchor(L, s, *timer, -1);
+  lua_rawsetp(L, record, &kHandleKey);
 }
 
 // --- The timer record ------------------------------------------------------
