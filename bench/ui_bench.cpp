@@ -45,7 +45,7 @@ void write_title(benchmark::State& bench, BenchState& s) {
     lua_setfield(L, api, "title");
     if (i % 64 == 0) {  // what the host recorded would grow without end
       bench.PauseTiming();
-      s.stand_ins.controls.clear_record();
+      host::controls_of(*s.state).clear_record();
       bench.ResumeTiming();
     }
   }

@@ -1,13 +1,46 @@
 // The framework table `base`, as the modules that hang members on it reach it.
 #pragma once
 
+#include "framework/support/kept.hpp"
 #include "lua/api.hpp"
 
 namespace framework {
 
-// Pushes the global `base`; raises when the framework start-up has not made it.
-inline void push_base(lua_State* L) {
-  if (lua_getglobal(L, "base") != LUA_TTABLE) luaL_error(L, "`base` is missing");
+// Pushes the global `name`, read without metamethods; returns whether it
+// is a table.
+inline bool find_global_table(lua_State* L, const char* name) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  lua_pushstring(L, name);
+  const int type = lua_rawget(L, -2);
+  lua_remove(L, -2);
+  return type == LUA_TTABLE;
+}
+
+// Pushes the global table `name`; raises when the framework start-up has
+// not made it.
+inline void push_global_table(lua_State* L, const char* name) {
+  if (!find_global_table(L, name)) luaL_error(L, "`%s` is missing", name);
+}
+
+// Pushes the global `base`, the framework table.
+inline void push_base(lua_State* L) { push_global_table(L, "base"); }
+
+// Pushes `game_events`, the guarded table of game and frame callbacks.
+inline void push_game_events(lua_State* L) { push_global_table(L, "game_events"); }
+
+// Pushes the value of `base[name]` as it is now: for members that other
+// modules' scripts provide (`unit`, `player`, ...), read at the moment of use.
+inline void push_base_member(lua_State* L, const char* name) {
+  push_base(L);
+  lua_getfield(L, -1, name);
+  lua_remove(L, -2);
+}
+
+// Pushes the game facade `base.game`.
+inline void push_game_facade(lua_State* L) {
+  push_base(L);
+  if (lua_getfield(L, -1, "game") != LUA_TTABLE) luaL_error(L, "`base.game` is missing");
+  lua_remove(L, -2);
 }
 
 // Sets the value on top as the member `name` of `base`, leaving it on top.
@@ -19,11 +52,11 @@ inline void set_base_member(lua_State* L, const char* name) {
 }
 
 // Pushes the class of a kind of record: its metatable, made on first use
-// under `key` in the registry, through which the records read `methods`
+// and kept under `key`, through which the records read `methods`
 // and, when given, the type tag `type`; `length`, when given, is `#`.
 inline void push_record_class(lua_State* L, const char* key, const luaL_Reg* methods,
                               const char* type_tag = nullptr, lua_CFunction length = nullptr) {
-  if (!luaL_newmetatable(L, key)) return;
+  if (!push_kept_metatable(L, key)) return;
   luaL_setfuncs(L, methods, 0);
   lua_pushvalue(L, -1);
   lua_setfield(L, -2, "__index");

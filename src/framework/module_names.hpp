@@ -27,6 +27,9 @@ inline constexpr const char* platform = "Res/script/common/base/platform";
 inline constexpr const char* web = "Res/script/common/base/web";
 inline constexpr const char* portal = "Res/script/common/base/Zorrim";
 // Second names of modules the start-up loads under their short names.
+inline constexpr const char* math_path = "Res/script/common/base/math";
+inline constexpr const char* point_path = "Res/script/common/base/point";
+inline constexpr const char* position_path = "Res/script/common/base/position";
 inline constexpr const char* algorithm_path = "Res/script/common/base/algorithm";
 inline constexpr const char* wx_path = "Res/script/common/base/wx";
 inline constexpr const char* device_profile = "Res/script/common/device_profile";
@@ -43,6 +46,7 @@ inline constexpr const char* common_init = "Res/script/common/init";
 inline constexpr const char* common_main = "Res/script/common/main";
 inline constexpr const char* hot_reload = "Res/script/common/preload/reload";
 inline constexpr const char* restart = "reload";
+inline constexpr const char* restart_path = "Res/script/common/reload";
 inline constexpr const char* isolation = "isolation";
 inline constexpr const char* co = "Res/script/common/base/co";
 inline constexpr const char* deque = "Res/script/common/base/deque";
@@ -61,6 +65,7 @@ inline constexpr const char* exception_short = "base.exception";
 inline constexpr const char* promise_short = "base.promise";
 inline constexpr const char* class_short = "base.class";
 inline constexpr const char* ui = "base.ui";
+inline constexpr const char* ui_init = "Res/script/common/base/ui/init";
 inline constexpr const char* ui_bind = "base.ui.bind";
 inline constexpr const char* ui_tree = "base.ui.ui";
 

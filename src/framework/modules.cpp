@@ -21,6 +21,7 @@
 #include "framework/log/log_binding.hpp"
 #include "framework/math/math_binding.hpp"
 #include "framework/module_names.hpp"
+#include "framework/same_module.hpp"
 #include "framework/path/path_binding.hpp"
 #include "framework/platform/platform_binding.hpp"
 #include "framework/point/point_binding.hpp"
@@ -40,25 +41,10 @@
 #include "framework/util/util_binding.hpp"
 #include "framework/web/web_binding.hpp"
 #include "framework/wx/wx_binding.hpp"
-#include "host/script_state.hpp"
 #include "framework/table_writer/table_writer_binding.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
-
-namespace {
-
-// A second name of a module: loading it loads the module under its first
-// name, once per state, and gives that module's value.
-template <const char* const* Name>
-int same_module(lua_State* L) {
-  host::ScriptState::of(L).load(L, *Name);
-  luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
-  lua_getfield(L, -1, *Name);
-  return 1;
-}
-
-}  // namespace
 
 void register_modules(host::ModuleRegistry& registry) {
   namespace names = module_names;
@@ -66,11 +52,14 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::base, lua::fn<open_base>);
   registry.add(names::log, lua::fn<open_log>);
   registry.add(names::math, lua::fn<open_math>);
+  registry.add(names::math_path, lua::fn<same_module<&names::math>>);
   registry.add(names::trigger, lua::fn<open_trigger>);
   registry.add(names::event, lua::fn<open_event>);
   registry.add(names::timer, lua::fn<open_timer>);
   registry.add(names::point, lua::fn<open_point>);
+  registry.add(names::point_path, lua::fn<same_module<&names::point>>);
   registry.add(names::position, lua::fn<open_position>);
+  registry.add(names::position_path, lua::fn<same_module<&names::position>>);
   registry.add(names::algorithm, lua::fn<open_algorithm>);
   registry.add(names::algorithm_path, lua::fn<same_module<&names::algorithm>>);
   registry.add(names::wx, lua::fn<open_wx>);
@@ -92,7 +81,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::device_settings, lua::fn<open_device_settings>);
   registry.add(names::localization, lua::fn<open_localization>);
   registry.add(names::json, lua::fn<open_json>);
-  registry.add(names::json_pair, lua::fn<open_json>);
+  registry.add(names::json_pair, lua::fn<same_module<&names::json>>);
   registry.add(names::json_load, lua::fn<open_json_load>);
   registry.add(names::json_save, lua::fn<open_json_save>);
   registry.add(names::lni_writer, lua::fn<open_lni_writer>);
@@ -102,6 +91,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::common_main, lua::fn<open_common_main>);
   registry.add(names::isolation, lua::fn<open_isolation>);
   registry.add(names::restart, lua::fn<open_restart>);
+  registry.add(names::restart_path, lua::fn<same_module<&names::restart>>);
   registry.add(names::base_class, lua::fn<open_class>);
   registry.add(names::common_class, lua::fn<open_class>);
   registry.add(names::co, lua::fn<open_co>);

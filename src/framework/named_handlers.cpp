@@ -5,12 +5,6 @@
 
 namespace framework {
 
-namespace {
-
-int handler_done(lua_State*, int, lua_KContext) { return 0; }
-
-}  // namespace
-
 void push_handler_record(lua_State* L, const luaL_Reg* functions) {
   lua_newtable(L);
   lua_newtable(L);
@@ -31,7 +25,7 @@ int call_named_handler(lua_State* L, int last) {
   lua_pushvalue(L, 1);
   if (lua_gettable(L, lua_upvalueindex(1)) == LUA_TNIL) return 0;
   lua_replace(L, 1);
-  return lua::call<handler_done>(L, last - 1, 0, 0);
+  return lua::call<lua::no_results>(L, last - 1, 0, 0);
 }
 
 }  // namespace framework

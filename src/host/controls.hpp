@@ -46,13 +46,21 @@ struct Rect {
   double x = 0, y = 0, width = 0, height = 0;
 };
 
-// What the host calls back into the state: animation steps.
+// What the host calls back into the state: animation steps, and the end of
+// a callback the host will never call again.
 class ControlEvents {
  public:
   virtual ~ControlEvents() = default;
   virtual void animation_step(Callback callback, double value) = 0;
+  // The host let go of `callback` (its control was removed, its animation
+  // ended, the value holding it was replaced, or the host never kept it):
+  // the state may let its function go. It runs no script and never calls
+  // back into the host.
+  virtual void release(Callback callback) = 0;
 };
 
+// A callback handed over belongs to the host until it releases it through
+// its listener's `release`.
 class ControlHost {
  public:
   virtual ~ControlHost() = default;

@@ -25,7 +25,10 @@ class Files {
   virtual const std::filesystem::path& root() const = 0;
 
   virtual ReadResult read(std::string_view path) const = 0;
-  // Writes the whole content, making the folders on the way.
+  // Writes the whole content, making the folders on the way. The write is
+  // atomic: the content goes to a temporary file beside the target, which
+  // is renamed into its place, so a write cut short (a crash, a full disk)
+  // leaves the old file whole.
   virtual int write(std::string_view path, std::string_view content) = 0;
   // Removes a file, or a folder with everything in it.
   virtual int remove(std::string_view path) = 0;

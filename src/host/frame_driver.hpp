@@ -1,7 +1,14 @@
-// Drives the frames of one state the way the host does: each frame hands
-// out the broadcasts waiting in the app (when given one), moves the virtual
-// clock, then calls "on_update" and "on_post_update" of `game_events` with
-// the frame's length in seconds.
+// Drives the frames of one state the way the host's frame loop does. Each
+// frame, in this order:
+// 1. hands out the broadcasts waiting in the app (when given one);
+// 2. moves the virtual clock by the frame's milliseconds;
+// 3. runs the process's pump (`Services::pump`): the host services'
+//    answers posted since the last frame, then every service's step (the
+//    control trees' animations among them);
+// 4. calls "on_update" and "on_post_update" of `game_events` with the
+//    frame's length in seconds.
+// One driver drives the frames of a process: a second one would move the
+// shared clock and run the pump again.
 #pragma once
 
 #include <string>

@@ -116,7 +116,9 @@ ScriptState::ScriptState(Services services, StateInfo info, const ModuleRegistry
     : services_(services),
       info_(std::move(info)),
       modules_(modules),
-      script_roots_(std::move(script_roots)) {
+      script_roots_(std::move(script_roots)),
+      controls_(services_.make_controls ? services_.make_controls() : nullptr) {
+  if (!controls_) throw std::invalid_argument("a script state needs a control host of its own");
   L_ = luaL_newstate();
   if (!L_) throw std::bad_alloc();
   *static_cast<ScriptState**>(lua_getextraspace(L_)) = this;
@@ -157,6 +159,17 @@ void ScriptState::install_globals() {
 }
 
 std::optional<std::filesystem::path> ScriptState::find_script(std::string_view name) const {
+  return host::find_script(script_roots_, name);
+}
+
+std::vector<std::filesystem::path> module_folders(const std::filesystem::path& root) {
+  std::vector<std::filesystem::path> folders;
+  for (const char* folder : kLibraryFolders) folders.push_back(root / folder);
+  return folders;
+}
+
+std::optional<std::filesystem::path> find_script(const std::vector<std::filesystem::path>& roots,
+                                                 std::string_view name) {
   if (!valid_module_name(name)) return std::nullopt;
   std::string relative(name);
   for (char& c : relative) {
@@ -164,9 +177,9 @@ std::optional<std::filesystem::path> ScriptState::find_script(std::string_view n
   }
   relative += ".lua";
   std::error_code ec;
-  for (const auto& root : script_roots_) {
-    for (const char* folder : kLibraryFolders) {
-      auto candidate = root / (folder + relative);
+  for (const auto& root : roots) {
+    for (const auto& folder : module_folders(root)) {
+      auto candidate = folder / relative;
       if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
     }
   }

@@ -46,6 +46,9 @@ class ScriptState {
   lua_State* lua() const { return L_; }
   const StateInfo& info() const { return info_; }
   const Services& services() const { return services_; }
+  // The state's own control host, made with the state by
+  // `Services::make_controls` and ended with it.
+  ControlHost& controls() const { return *controls_; }
   const ModuleRegistry& modules() const { return modules_; }
 
   // The per-state data of a native module, made on first use. Its address
@@ -143,6 +146,9 @@ class ScriptState {
   StateInfo info_;
   const ModuleRegistry& modules_;
   std::vector<std::filesystem::path> script_roots_;
+  // Before the per-state data: a module's data may stop listening to the
+  // control host as it ends.
+  std::unique_ptr<ControlHost> controls_;
   std::vector<std::unique_ptr<Slot>> data_;
   std::string script_path_;
   bool reload_requested_ = false;
@@ -151,6 +157,13 @@ class ScriptState {
   CallThrough call_through_;
   lua_State* L_ = nullptr;
 };
+
+// The file a script module name resolves to under the script roots:
+// `<name>.lua` with dots as folders, in each root directly and within its
+// common library's folder (the module folders of the root), roots in order.
+std::optional<std::filesystem::path> find_script(const std::vector<std::filesystem::path>& roots,
+                                                 std::string_view name);
+std::vector<std::filesystem::path> module_folders(const std::filesystem::path& root);
 
 // A script path the host accepts: relative, without parent steps, NUL bytes
 // or backslashes.

@@ -1,6 +1,11 @@
 // The host services one script state reaches. The objects are owned by
-// whoever runs the states (the runner, a test) and outlive them.
+// whoever runs the states (the runner, a test) and outlive them, except
+// the hosts each state has of its own (its control host), which the state
+// makes through the factory given here and owns.
 #pragma once
+
+#include <functional>
+#include <memory>
 
 #include "host/app_bridge.hpp"
 #include "host/clock.hpp"
@@ -16,6 +21,7 @@
 #include "host/map_server.hpp"
 #include "host/mini_game.hpp"
 #include "host/options.hpp"
+#include "host/pump.hpp"
 #include "host/renderer.hpp"
 #include "host/screen.hpp"
 #include "host/shortcuts.hpp"
@@ -37,7 +43,10 @@ struct Services {
   GameSession& session;
   MapServerPipe& map_server;
   AppBridge& app;  // shared by every state of the process
-  ControlHost& controls;
+  Pump& pump;      // the process's one pump of host answers (pump.hpp)
+  // Makes the control host of each state as it is made: several states
+  // keep their control trees and events apart.
+  std::function<std::unique_ptr<ControlHost>()> make_controls;
   Screen& screen;
   Shortcuts& shortcuts;
   LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection

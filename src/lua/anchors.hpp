@@ -36,6 +36,27 @@ class Anchors {
     lua_remove(L, -2);
   }
 
+  // Holds the value at `index` in place of what `slot` held.
+  void replace(lua_State* L, int slot, int index) {
+    index = lua_absindex(L, index);
+    push_table(L);
+    lua_pushvalue(L, index);
+    lua_rawseti(L, -2, slot);
+    lua_pop(L, 1);
+  }
+
+  // For a slot that holds at most one value, 0 while it holds none: holds
+  // the value at `index` there (nil empties it). Pushing slot 0 pushes nil.
+  void set(lua_State* L, int& slot, int index) {
+    if (!lua_isnil(L, index)) {
+      if (slot == 0) slot = hold(L, index);
+      else replace(L, slot, index);
+    } else if (slot != 0) {
+      release(L, slot);
+      slot = 0;
+    }
+  }
+
   void release(lua_State* L, int slot) {
     push_table(L);
     lua_pushnil(L);

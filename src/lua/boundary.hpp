@@ -78,6 +78,14 @@ int pcall(lua_State* L, int nargs, int nresults, int msgh, lua_KContext ctx) {
   return Finish(L, status, ctx);
 }
 
+// Finishing routines of native functions whose call is their last step:
+// `no_results` returns nothing; `results_above` returns every value above
+// the first `ctx` slots of the frame.
+inline int no_results(lua_State*, int, lua_KContext) { return 0; }
+inline int results_above(lua_State* L, int, lua_KContext ctx) {
+  return lua_gettop(L) - static_cast<int>(ctx);
+}
+
 // Sets each function of a null-terminated luaL_Reg list in the table on top.
 inline void set_functions(lua_State* L, const luaL_Reg* functions) {
   luaL_setfuncs(L, functions, 0);

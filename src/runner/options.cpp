@@ -8,7 +8,30 @@ namespace runner {
 const char* const kUsage =
     "usage: client [--kind app|game|editor] [--map NAME] [--main-map NAME]\n"
     "              [--platform NAME] [--root DIR] [--arg NAME[=VALUE]]...\n"
-    "              [--frames N] [--frame-ms MS] [--dump-controls FILE] [SCRIPT.lua]\n";
+    "              [--frames N] [--frame-ms MS] [--dump-controls FILE] [SCRIPT.lua]\n"
+    "\n"
+    "Runs one script state headlessly: the framework's start-up, SCRIPT.lua (by\n"
+    "default the sample map installed with the client), then N frames.\n"
+    "\n"
+    "  --kind KIND          the state's kind (default game)\n"
+    "  --map, --main-map    the map names (default sample; the map is Script for app)\n"
+    "  --platform NAME      the platform the host reports (default Windows)\n"
+    "  --root DIR           the host's file root (default $XDG_DATA_HOME/client,\n"
+    "                       or ~/.local/share/client without XDG_DATA_HOME)\n"
+    "  --arg NAME[=VALUE]   a launch argument; test=SCENE runs a demonstration scene\n"
+    "  --frames N           frames to run (default 0)\n"
+    "  --frame-ms MS        each frame's length, more than 0 and at most 3600000\n"
+    "                       (default 16)\n"
+    "  --dump-controls FILE write the control tree as JSON at exit\n"
+    "\n"
+    "Exit status: 0; 1 when the script raised, an error escaped to the host or an\n"
+    "error line was logged, or the dump could not be written; 2 for bad arguments.\n";
+
+std::optional<std::filesystem::path> default_root(const char* xdg_data_home, const char* home) {
+  if (xdg_data_home && *xdg_data_home) return std::filesystem::path(xdg_data_home) / "client";
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "client";
+  return std::nullopt;
+}
 
 namespace {
 
@@ -71,8 +94,9 @@ ParseResult parse(const std::vector<std::string>& arguments) {
       if (!parse_number(value, options.frames) || options.frames < 0)
         return fail("bad frame count: " + value);
     } else {  // --frame-ms
-      if (!parse_number(value, options.frame_ms) || !(options.frame_ms > 0))
-        return fail("bad frame length: " + value);
+      if (!parse_number(value, options.frame_ms) ||
+          !(options.frame_ms > 0 && options.frame_ms <= kMaxFrameMs))
+        return fail("bad frame length (more than 0 and at most 3600000 ms): " + value);
     }
   }
   if (!map_given && options.state.kind == host::StateKind::application) {

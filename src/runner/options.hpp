@@ -11,9 +11,13 @@
 
 namespace runner {
 
+// The longest frame, in milliseconds: frames * MS stays a count of
+// milliseconds a double holds exactly.
+inline constexpr double kMaxFrameMs = 3'600'000;
+
 struct Options {
   host::StateInfo state;
-  std::filesystem::path root = "client-data";
+  std::optional<std::filesystem::path> root;  // absent: `default_root`
   std::vector<std::pair<std::string, std::string>> args;  // launch arguments
   int frames = 0;
   double frame_ms = 16;
@@ -30,5 +34,9 @@ struct ParseResult {
 
 ParseResult parse(const std::vector<std::string>& arguments);
 extern const char* const kUsage;
+
+// The file root when none is given: `client` in the user's data folder
+// ($XDG_DATA_HOME, else ~/.local/share); nothing without either variable.
+std::optional<std::filesystem::path> default_root(const char* xdg_data_home, const char* home);
 
 }  // namespace runner

@@ -1,11 +1,14 @@
 #include "runner/run.hpp"
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "client_modules.hpp"
+#include "framework/common_entry/scene_name.hpp"
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
@@ -13,11 +16,9 @@
 
 namespace runner {
 
-namespace {
+namespace fs = std::filesystem;
 
-std::filesystem::path sample_script() {
-  return std::filesystem::path(CLIENT_SCRIPTS_DIR) / "maps" / "sample" / "main.lua";
-}
+namespace {
 
 const char* entry_module(host::StateKind kind) {
   // The startup application loads the framework directly; game and editor
@@ -25,15 +26,98 @@ const char* entry_module(host::StateKind kind) {
   return kind == host::StateKind::application ? "base" : "Res/script/common/init";
 }
 
+// Hands every line on and counts the error lines.
+class ErrorCounter final : public host::Logger {
+ public:
+  explicit ErrorCounter(host::Logger& next) : next_(next) {}
+  void log(host::Level level, std::string_view text) override {
+    if (level == host::Level::error) ++errors_;
+    next_.log(level, text);
+  }
+  void print(std::string_view text) override { next_.print(text); }
+  int errors() const { return errors_; }
+
+ private:
+  host::Logger& next_;
+  int errors_ = 0;
+};
+
+// The demonstration scenes under the script roots, by name.
+std::set<std::string> scenes_under(const std::vector<fs::path>& roots) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& root : roots) {
+    for (const auto& folder : host::module_folders(root)) {
+      for (fs::directory_iterator it(folder / "test", ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& file = it->path();
+        if (file.extension() == ".lua" && framework::valid_scene_name(file.stem().string()) &&
+            it->is_regular_file(ec)) {
+          names.insert(file.stem().string());
+        }
+      }
+      ec.clear();
+    }
+  }
+  return names;
+}
+
+// Why the scene the launch arguments name cannot run, if it cannot.
+std::optional<std::string> scene_problem(const std::string& scene,
+                                         const std::vector<fs::path>& roots) {
+  if (scene.empty()) return std::nullopt;
+  if (framework::valid_scene_name(scene) && host::find_script(roots, "test." + scene)) {
+    return std::nullopt;
+  }
+  std::string message = "no demonstration scene '" + scene + "'; ";
+  const auto scenes = scenes_under(roots);
+  if (scenes.empty()) return message + "there are none";
+  message += "there are:";
+  for (const auto& name : scenes) message += " " + name;
+  return message;
+}
+
+// Writes the control tree; false when the file did not take all of it.
+bool write_dump(const fs::path& file, const std::string& json) {
+  std::ofstream dump(file, std::ios::binary);
+  dump << json;
+  dump.close();  // the last write reaches the file here
+  return static_cast<bool>(dump);
+}
+
 }  // namespace
+
+fs::path scripts_dir() {
+  std::error_code ec;
+  const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return (executable.parent_path() / CLIENT_SCRIPTS_FROM_BIN).lexically_normal();
+}
 
 int run(const Options& options, std::ostream& out, std::ostream& err,
         const Extensions& extensions) {
-  const std::filesystem::path script = options.script.value_or(sample_script());
+  const fs::path scripts = scripts_dir();
+  const fs::path script = options.script.value_or(scripts / "maps" / "sample" / "main.lua");
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(script, ec)) {
+  if (!fs::is_regular_file(script, ec)) {
     err << "client: no such script: " << script.string() << '\n';
-    return 1;
+    return 2;
+  }
+  const auto root = options.root ? options.root
+                                 : default_root(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  if (!root) {
+    err << "client: no file root: give --root DIR (neither XDG_DATA_HOME nor HOME is set)\n";
+    return 2;
+  }
+  std::vector<fs::path> roots = {*root, scripts};
+  roots.insert(roots.end(), extensions.script_roots.begin(), extensions.script_roots.end());
+
+  host::MemoryLaunchArgs args;
+  for (const auto& [name, value] : options.args) args.add(name, value);
+  if (options.state.kind != host::StateKind::application) {
+    if (auto problem = scene_problem(args.value("test"), roots)) {
+      err << "client: " << *problem << '\n';
+      return 2;
+    }
   }
 
   host::ModuleRegistry registry;
@@ -43,28 +127,27 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   host::StreamLogger stream(out);
   std::optional<host::TeeLogger> tee;
   if (extensions.extra_logger) tee.emplace(stream, *extensions.extra_logger);
-  host::Logger& logger = tee ? static_cast<host::Logger&>(*tee) : stream;
+  ErrorCounter logger(tee ? static_cast<host::Logger&>(*tee) : stream);
   host::VirtualClock clock;
-  host::MemoryLaunchArgs args;
-  for (const auto& [name, value] : options.args) args.add(name, value);
-  host::DiskFiles files(options.root);
+  host::DiskFiles files(*root);
   host::StandIns stand_ins;
   const host::Services services =
       stand_ins.services(logger, clock, args, files, options.state.kind);
 
-  std::vector<std::filesystem::path> roots = {options.root, CLIENT_SCRIPTS_DIR};
-  roots.insert(roots.end(), extensions.script_roots.begin(), extensions.script_roots.end());
-
   std::unique_ptr<host::ScriptState> state;
   std::unique_ptr<host::FrameDriver> driver;
   std::optional<RunContext> context;
+  // Watched options that changed reach the state on the frame loop.
+  const auto notices = stand_ins.pump.add([&](double) {
+    if (state) host::deliver_option_changes(*state, stand_ins.options);
+  });
   int escaped = 0;
   // Makes the state (anew on a restart, from the script start path) and
   // runs its entry.
   auto start = [&](const std::string& start_path) {
-    std::vector<std::filesystem::path> script_roots = roots;
+    std::vector<fs::path> script_roots = roots;
     if (!start_path.empty()) {
-      script_roots.insert(script_roots.begin(), host::script_root_of(options.root, start_path));
+      script_roots.insert(script_roots.begin(), host::script_root_of(*root, start_path));
     }
     if (state) escaped += state->escaped_errors();
     driver.reset();
@@ -95,23 +178,36 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
     }
     if (!restart_if_asked()) return 1;
     for (int i = 0; i < options.frames; ++i) {
-      host::deliver_option_changes(*state, stand_ins.options);
       for (const auto& error : driver->frame(options.frame_ms)) err << "client: " << error << '\n';
-      stand_ins.controls.advance(options.frame_ms);
       if (!restart_if_asked()) return 1;
     }
-    return escaped + state->escaped_errors() > 0 ? 1 : 0;
-  };
-  const int status = run_all();
-  if (options.dump_controls) {
-    std::ofstream dump(*options.dump_controls, std::ios::binary);
-    dump << stand_ins.controls.dump_json();
-    if (!dump) {
-      err << "client: cannot write " << options.dump_controls->string() << '\n';
+    if (escaped + state->escaped_errors() > 0) return 1;
+    if (extensions.logged_errors_fail && logger.errors() > 0) {
+      err << "client: " << logger.errors() << " error line(s) logged\n";
       return 1;
     }
+    return 0;
+  };
+  const int status = run_all();
+  if (options.dump_controls &&
+      !write_dump(*options.dump_controls, host::controls_of(*state).dump_json())) {
+    err << "client: cannot write " << options.dump_controls->string() << '\n';
+    return 1;
   }
   return status;
+}
+
+int command(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  const ParseResult parsed = parse(arguments);
+  if (parsed.help) {
+    out << kUsage;
+    return 0;
+  }
+  if (!parsed.options) {
+    err << "client: " << parsed.error << "\n(client --help lists the options)\n";
+    return 2;
+  }
+  return run(*parsed.options, out, err);
 }
 
 }  // namespace runner

@@ -26,11 +26,22 @@ struct Extensions {
   std::function<void(RunContext&)> on_state;  // after the state is made
   host::Logger* extra_logger = nullptr;        // also receives every line
   std::vector<std::filesystem::path> script_roots;
+  bool logged_errors_fail = true;  // an error line logged gives status 1
 };
 
-// Returns the exit status: 0, or 1 when the script raised or an error
-// escaped to the host (written to `err` with its traceback).
+// Returns the exit status: 0; 1 when the script raised, an error escaped
+// to the host (written to `err` with its traceback), an error line was
+// logged (errors the framework catches in timers, coroutines and promises
+// are reported so), or the control dump could not be written; 2 when the
+// script, the file root or the demonstration scene named is not there.
 int run(const Options& options, std::ostream& out, std::ostream& err,
         const Extensions& extensions = {});
+
+// The command: the arguments parsed, then the run; 2 for bad arguments.
+int command(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// The project's scripts (sample maps, demonstration scenes), found beside
+// the running executable as the build and an installed copy lay them out.
+std::filesystem::path scripts_dir();
 
 }  // namespace runner

@@ -47,14 +47,12 @@ inline std::string eval_in(lua_State* L, const std::string& expression) {
 
 struct TestState {
   TestState() : TestState(Setup{}) {}
-  explicit TestState(Setup setup) : root(setup.root), files(setup.root) {
-    client::register_modules(registry);
-    if (setup.add_modules) setup.add_modules(registry);
-    for (const auto& [name, value] : setup.args) args.add(name, value);
-    state = std::make_unique<host::ScriptState>(
-        stand_ins.services(logs, clock, args, files, setup.info.kind), setup.info, registry, std::vector<std::filesystem::path>{setup.root});
-    driver = std::make_unique<host::FrameDriver>(*state, clock, &stand_ins.app);
-  }
+  explicit TestState(Setup setup)
+      : root(setup.root),
+        files(setup.root),
+        state(first_state(setup)),
+        controls(host::controls_of(*state)),
+        driver(std::make_unique<host::FrameDriver>(*state, clock, &stand_ins.app)) {}
 
   lua_State* L() const { return state->lua(); }
 
@@ -68,7 +66,8 @@ struct TestState {
   std::string eval(const std::string& expression) { return eval_in(L(), expression); }
 
   // Another state of the same process: the same host services, the stand-ins
-  // (and so the app that routes broadcasts) included.
+  // (and so the app that routes broadcasts and the pump) included, and a
+  // control tree of its own.
   std::unique_ptr<host::ScriptState> another_state(host::StateInfo info = {}) {
     return std::make_unique<host::ScriptState>(state->services(), std::move(info), registry,
                                                std::vector<std::filesystem::path>{root});
@@ -87,10 +86,20 @@ struct TestState {
   std::filesystem::path root;
   host::DiskFiles files;
   host::StandIns stand_ins;
-  host::HeadlessControls& controls = stand_ins.controls;
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
+  host::HeadlessControls& controls;  // the first state's
   std::unique_ptr<host::FrameDriver> driver;
+
+ private:
+  std::unique_ptr<host::ScriptState> first_state(const Setup& setup) {
+    client::register_modules(registry);
+    if (setup.add_modules) setup.add_modules(registry);
+    for (const auto& [name, value] : setup.args) args.add(name, value);
+    return std::make_unique<host::ScriptState>(
+        stand_ins.services(logs, clock, args, files, setup.info.kind), setup.info, registry,
+        std::vector<std::filesystem::path>{setup.root});
+  }
 };
 
 }  // namespace testing_support

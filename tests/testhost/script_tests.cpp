@@ -28,5 +28,7 @@ int main(int argc, char** argv) {
   };
   extensions.extra_logger = &logs;
   extensions.script_roots = {TESTING_LIB_DIR};
+  // A suite decides by its own results; it may log errors on purpose.
+  extensions.logged_errors_fail = false;
   return runner::run(*parsed.options, std::cout, std::cerr, extensions);
 }

@@ -38,7 +38,6 @@ int clear_logs(lua_State* L) {
 int frame(lua_State* L) {
   const double ms = luaL_optnumber(L, 1, 16);
   const auto errors = host_of(L).run->driver.frame(ms);
-  host_of(L).run->stand_ins.controls.advance(ms);
   lua_createtable(L, static_cast<int>(errors.size()), 0);
   for (size_t i = 0; i < errors.size(); ++i) {
     lua::push(L, errors[i]);
@@ -86,7 +85,7 @@ void push_texts(lua_State* L, const List& texts) {
 
 // control(id) -> {type, parent, children, events, properties, rect} or nil
 int control(lua_State* L) {
-  auto& controls = host_of(L).run->stand_ins.controls;
+  auto& controls = host::controls_of(host_of(L).run->state);
   const std::string id(lua::check_view(L, 1));
   const auto* node = controls.find(id);
   if (!node) return 0;

@@ -12,19 +12,25 @@ namespace {
 
 const host::LaunchArgs& args(lua_State* L) { return host::ScriptState::of(L).services().args; }
 
+// The value of the argument named at 1; a name that is not a text names
+// no argument, so it reads as one that was not given.
+std::string value_of(lua_State* L) {
+  return lua_type(L, 1) == LUA_TSTRING ? args(L).value(lua::to_view(L, 1)) : std::string();
+}
+
 int argv_get(lua_State* L) {
-  lua::push(L, args(L).value(lua::check_view(L, 1)));
+  lua::push(L, value_of(L));
   return 1;
 }
 
 int argv_get_bool(lua_State* L) {
-  const std::string value = args(L).value(lua::check_view(L, 1));
+  const std::string value = value_of(L);
   lua_pushboolean(L, value == "true" || value == "1");
   return 1;
 }
 
 int argv_has(lua_State* L) {
-  lua_pushboolean(L, args(L).has(lua::check_view(L, 1)));
+  lua_pushboolean(L, lua_type(L, 1) == LUA_TSTRING && args(L).has(lua::to_view(L, 1)));
   return 1;
 }
 

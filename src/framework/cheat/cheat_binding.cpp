@@ -1,5 +1,6 @@
 #include "framework/cheat/cheat_binding.hpp"
 
+#include "framework/base_table.hpp"
 #include "framework/module_names.hpp"
 #include "host/script_state.hpp"
 
@@ -8,9 +9,9 @@ namespace framework {
 int open_cheat(lua_State* L) {
   host::ScriptState::of(L).load(L, module_names::platform);
   host::ScriptState::of(L).load(L, module_names::argv);
-  if (lua_getglobal(L, "base") != LUA_TTABLE) return luaL_error(L, "`base` is missing");
   lua_newtable(L);
-  lua_setfield(L, -2, "cheat");
+  set_base_member(L, "cheat");
+  lua_pop(L, 1);
   lua_pushboolean(L, 1);
   return 1;
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "framework/support/logging.hpp"
 #include "framework/support/publish.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -239,9 +240,8 @@ int make_class(lua_State* L) {
 
   if (registry.base_of(name)) {
     const std::string line = "redefine class:" + name;
-    auto& logger = host::ScriptState::of(L).services().logger;
-    logger.log(host::Level::warn, line);
-    logger.print(line);
+    log_line(L, host::Level::warn, line);
+    print_line(L, line);
   }
   registry.record(name, base_name(L, 2));
 
@@ -280,7 +280,7 @@ int open_class(lua_State* L) {
   if (state.services().editor) {
     registry = &state.services().editor->class_registry();
   } else {
-    state.services().logger.print("ImportVornContext is nil");
+    print_line(L, "ImportVornContext is nil");
     registry = &state.data<PrivateRegistry>();
   }
   lua_newtable(L);  // the name map

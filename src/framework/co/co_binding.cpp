@@ -4,6 +4,7 @@
 
 #include "framework/support/guarded.hpp"
 #include "framework/support/publish.hpp"
+#include "framework/timer/timer_binding.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
@@ -99,35 +100,42 @@ int call(lua_State* L) {
   return await_call(L);
 }
 
-int async(lua_State* L) {
+// Starts the function at 1 with the values above it; what is not a
+// function raises to the caller and nothing starts.
+void start_checked(lua_State* L) {
   luaL_checktype(L, 1, LUA_TFUNCTION);
   start_coroutine(L, lua_gettop(L) - 1);
+}
+
+int async(lua_State* L) {
+  start_checked(L);
   return 0;
 }
 
 // Upvalues: 1 the function, 2 the arguments (a list with its count `n`).
 int deferred_async(lua_State* L) {
+  lua_settop(L, 0);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_getfield(L, lua_upvalueindex(2), "n");
   const int n = static_cast<int>(lua_tointeger(L, -1));
   lua_pop(L, 1);
   luaL_checkstack(L, n, "too many arguments");
   for (int i = 1; i <= n; ++i) lua_rawgeti(L, lua_upvalueindex(2), i);
-  start_coroutine(L, n);
+  start_checked(L);
   return 0;
 }
 
 int async_next(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TFUNCTION);
   const int n = lua_gettop(L) - 1;
-  if (n < 0) lua_pushnil(L);
-  push_base_member(L, "next");
+  lua_pushcfunction(L, lua::fn<timers::next>);
   lua_pushvalue(L, 1);
-  lua_createtable(L, n > 0 ? n : 0, 1);
+  lua_createtable(L, n, 1);
   for (int i = 1; i <= n; ++i) {
     lua_pushvalue(L, i + 1);
     lua_rawseti(L, -2, i);
   }
-  lua_pushinteger(L, n > 0 ? n : 0);
+  lua_pushinteger(L, n);
   lua_setfield(L, -2, "n");
   lua::push<deferred_async>(L, 2);
   lua_call(L, 1, 0);
@@ -138,7 +146,7 @@ int async_next(lua_State* L) {
 int started(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
-  start_coroutine(L, lua_gettop(L) - 1);
+  start_checked(L);
   return 0;
 }
 
@@ -150,14 +158,14 @@ int will_async(lua_State* L) {
 
 int sleep(lua_State* L) {
   lua_settop(L, 1);
-  push_base_member(L, "wait");
+  lua_pushcfunction(L, lua::fn<timers::wait>);
   lua_insert(L, 1);
   return await_call(L);
 }
 
 int sleep_one_frame(lua_State* L) {
   lua_settop(L, 0);
-  push_base_member(L, "next");
+  lua_pushcfunction(L, lua::fn<timers::next>);
   return await_call(L);
 }
 

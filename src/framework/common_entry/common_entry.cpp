@@ -4,7 +4,9 @@
 
 #include "framework/common_entry/scene_name.hpp"
 #include "framework/module_names.hpp"
+#include "framework/platform/platform_binding.hpp"
 #include "framework/reload/hot_reload_binding.hpp"
+#include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
@@ -18,9 +20,8 @@ void include_scene(lua_State* L) {
   const std::string scene = state.services().args.value("test");
   if (scene.empty()) return;
   if (!valid_scene_name(scene)) {
-    state.services().logger.log(host::Level::error,
-                                "launch argument test: [" + scene +
-                                    "] is not a scene name (letters, digits and _ only)");
+    log_error(L, "launch argument test: [" + scene +
+                     "] is not a scene name (letters, digits and _ only)");
     return;
   }
   include(L, "test." + scene);
@@ -29,10 +30,13 @@ void include_scene(lua_State* L) {
 
 // The general JSON package, as the global `json`.
 void load_json_package(lua_State* L) {
-  lua_getglobal(L, "require");
-  lua_pushstring(L, module_names::cjson);
-  lua_call(L, 1, 1);
+  host::ScriptState::of(L).load_module(L, module_names::cjson);
   lua_setglobal(L, "json");
+}
+
+// The page that embeds the browser build learns that the game has loaded.
+void tell_page_loaded(lua_State* L) {
+  if (platform_is(L, "is_web")) host::ScriptState::of(L).services().page.run("onGameLoaded()");
 }
 
 }  // namespace
@@ -45,9 +49,10 @@ int open_common_init(lua_State* L) {
 
 int open_common_main(lua_State* L) {
   auto& state = host::ScriptState::of(L);
-  state.services().logger.log(host::Level::info, "load @common.main begin");
+  log_line(L, host::Level::info, "load @common.main begin");
   host::ScriptState::of(L).load(L, module_names::base);
   load_json_package(L);
+  tell_page_loaded(L);
   include_scene(L);
   // Last: what loaded before keeps the host's unconfined operations.
   state.load(L, module_names::isolation);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/device_profile/profile.hpp"
+#include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
@@ -17,14 +18,14 @@ int apply_renderer_default_settings(lua_State* L) {
   const auto& services = state.services();
   const auto tier = device::find_tier(state.info().platform, services.renderer.renderer_name());
   if (!tier) {
-    services.logger.log(host::Level::warn, "can not found device profile settings");
+    log_line(L, host::Level::warn, "can not found device profile settings");
     return 0;
   }
   const int number = static_cast<int>(*tier);
   services.renderer.set_render_quality(number);
-  services.logger.log(host::Level::info, "current device renderer settings level: " +
-                                             std::string(device::tier_name(*tier)) + "(" +
-                                             std::to_string(number) + ")");
+  log_line(L, host::Level::info, "current device renderer settings level: " +
+                                     std::string(device::tier_name(*tier)) + "(" +
+                                     std::to_string(number) + ")");
   if (*tier == device::Tier::low) {
     services.options.set_number("max_fps", kLowTierFrameRate);
     if (services.renderer.offers_frame_rate_lock()) services.renderer.set_frame_rate_lock(true);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/base_table.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -33,7 +34,7 @@ int get_error_info(lua_State* L) {
 }  // namespace
 
 int open_error_info(lua_State* L) {
-  if (lua_getglobal(L, "base") != LUA_TTABLE) return luaL_error(L, "`base` is missing");
+  push_base(L);
   lua_pushcfunction(L, lua::fn<get_error_info>);
   lua_setfield(L, -2, "get_error_info");
   lua_pushboolean(L, 1);

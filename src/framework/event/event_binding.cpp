@@ -5,6 +5,7 @@
 // when it is resumed.
 #include "framework/event/event_binding.hpp"
 
+#include "framework/base_table.hpp"
 #include "framework/guard/guarded_table.hpp"
 #include "framework/trigger/trigger_binding.hpp"
 #include "lua/boundary.hpp"
@@ -118,13 +119,11 @@ int dispatch_k(lua_State* L, int status, lua_KContext position) {
 
 // The handler a broadcast filter registers. Upvalues: 1 the name, 2 the
 // handler. Called as (trigger, broadcast name, values...).
-int broadcast_finish(lua_State*, int, lua_KContext) { return 0; }
-
 int broadcast_filter(lua_State* L) {
   if (lua_gettop(L) < 2 || !lua_rawequal(L, 2, lua_upvalueindex(1))) return 0;
   lua_pushvalue(L, lua_upvalueindex(2));
   lua_replace(L, 2);
-  return lua::call<broadcast_finish>(L, lua_gettop(L) - 2, 0, 0);
+  return lua::call<lua::no_results>(L, lua_gettop(L) - 2, 0, 0);
 }
 
 // game:broadcast (name, handler) -> the trigger of the "广播" handler.
@@ -200,9 +199,9 @@ int event_dispatch(lua_State* L) {
 }  // namespace events
 
 int open_event(lua_State* L) {
-  if (lua_getglobal(L, "base") != LUA_TTABLE) return luaL_error(L, "`base` is missing");
+  push_base(L);
   lua::set_functions(L, kFunctions);
-  if (lua_getfield(L, -1, "game") != LUA_TTABLE) return luaL_error(L, "`base.game` is missing");
+  push_game_facade(L);
   lua::set_functions(L, kFacadeMethods);
   lua_pushboolean(L, 1);
   return 1;

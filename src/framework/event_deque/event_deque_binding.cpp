@@ -10,6 +10,8 @@
 #include "framework/module_names.hpp"
 #include "framework/support/publish.hpp"
 #include "framework/support/records.hpp"
+#include "framework/timer/timer_binding.hpp"
+#include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
@@ -221,7 +223,7 @@ void event_queue_wait(lua_State* L, int container, int timeout, int callback) {
   lua_pushvalue(L, reader);
   deque_push(L, readers, End::back);
   if (lua_toboolean(L, timeout)) {
-    push_base_member(L, "wait");
+    lua_pushcfunction(L, lua::fn<timers::wait>);
     lua_pushvalue(L, timeout);
     lua_pushvalue(L, readers);
     lua_pushinteger(L, position);
@@ -241,8 +243,7 @@ void event_queue_close(lua_State* L, int container) {
 }
 
 int open_event_deque(lua_State* L) {
-  require_module(L, module_names::co);
-  lua_pop(L, 1);
+  host::ScriptState::of(L).load(L, module_names::co);
   lua_createtable(L, 0, 2);
   export_function(L, -1, "create_event_deque", lua::fn<create_event_deque>, "event_deque", kBase);
   export_function(L, -1, "create_event_queue", lua::fn<create_event_queue>, "event_queue", kBase);

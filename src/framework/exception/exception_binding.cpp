@@ -12,6 +12,7 @@
 #include "framework/support/guarded.hpp"
 #include "framework/support/publish.hpp"
 #include "host/script_state.hpp"
+#include "lua/anchors.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
@@ -20,19 +21,19 @@ namespace framework {
 namespace {
 
 struct ExceptionData {
-  int exception_class = LUA_NOREF;
-  int default_handler = LUA_NOREF;
+  lua::Anchors anchors;
+  int exception_class = 0;  // anchor slots, 0 while empty
+  int default_handler = 0;
 };
 
 ExceptionData& data_of(lua_State* L) { return host::ScriptState::of(L).data<ExceptionData>(); }
 
 // Pushes the class `Exception`, loading the module on first use.
 void push_exception_class(lua_State* L) {
-  if (data_of(L).exception_class == LUA_NOREF) {
-    require_module(L, module_names::exception);
-    lua_pop(L, 1);
+  if (data_of(L).exception_class == 0) {
+    host::ScriptState::of(L).load(L, module_names::exception);
   }
-  lua_rawgeti(L, LUA_REGISTRYINDEX, data_of(L).exception_class);
+  data_of(L).anchors.push(L, data_of(L).exception_class);
 }
 
 // Whether the value at `index` is an instance of `Exception` or of a class
@@ -231,11 +232,11 @@ int builtin_handler(lua_State* L) {
 }
 
 int get_default_exception_handler(lua_State* L) {
-  const int ref = data_of(L).default_handler;
-  if (ref == LUA_NOREF) {
+  auto& data = data_of(L);
+  if (data.default_handler == 0) {
     lua_pushcfunction(L, lua::fn<builtin_handler>);
   } else {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    data.anchors.push(L, data.default_handler);
   }
   return 1;
 }
@@ -243,8 +244,7 @@ int get_default_exception_handler(lua_State* L) {
 int set_default_exception_handler(lua_State* L) {
   lua_settop(L, 1);
   auto& data = data_of(L);
-  luaL_unref(L, LUA_REGISTRYINDEX, data.default_handler);
-  data.default_handler = lua_isnil(L, 1) ? LUA_NOREF : luaL_ref(L, LUA_REGISTRYINDEX);
+  data.anchors.set(L, data.default_handler, 1);
   return 0;
 }
 
@@ -287,8 +287,7 @@ int exception_handler(lua_State* L) {
 }
 
 int open_exception(lua_State* L) {
-  require_module(L, module_names::base_class);
-  lua_pop(L, 1);
+  host::ScriptState::of(L).load(L, module_names::base_class);
   lua_getglobal(L, "class");
   lua_pushliteral(L, "Exception");
   lua_call(L, 1, 1);
@@ -303,9 +302,7 @@ int open_exception(lua_State* L) {
   lua_setfield(L, cls, "__tostring");
 
   auto& data = data_of(L);
-  luaL_unref(L, LUA_REGISTRYINDEX, data.exception_class);
-  lua_pushvalue(L, cls);
-  data.exception_class = luaL_ref(L, LUA_REGISTRYINDEX);
+  data.anchors.set(L, data.exception_class, cls);
 
   lua_createtable(L, 0, 3);
   const int record = lua_gettop(L);

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "framework/base_table.hpp"
 #include "framework/support/guarded.hpp"
+#include "framework/support/kept.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -47,7 +49,7 @@ int guard_call(lua_State* L) {
 // starts where it would as the handler itself.
 int report_through_base(lua_State* L) {
   lua_settop(L, 1);
-  if (lua_getglobal(L, "base") == LUA_TTABLE) {
+  if (find_global_table(L, "base")) {
     lua_getfield(L, -1, "error");
     lua_remove(L, -2);
   }
@@ -103,7 +105,7 @@ int safe_newindex(lua_State* L) {
 void safe_callback(lua_State* L) {
   host::ScriptState::of(L).set_call_through({lua::fn<guard_call>, direct_guard_call});
   lua_newtable(L);
-  if (luaL_newmetatable(L, kMetatable)) {
+  if (push_kept_metatable(L, kMetatable)) {
     lua::push<safe_newindex>(L);
     lua_setfield(L, -2, "__newindex");
   }
@@ -128,15 +130,14 @@ void log_unhandled(lua_State* L, int status) {
 
 int report_error(lua_State* L) {
   lua_settop(L, 1);
-  auto& logger = host::ScriptState::of(L).services().logger;
   const std::string message = lua::to_text(L, 1);
-  logger.log(host::Level::error, message);
+  log_error(L, message);
   if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
     luaL_traceback(L, L, message.c_str(), 1);
-    logger.log(host::Level::error, lua::to_view(L, -1));
+    log_error(L, lua::to_view(L, -1));
     lua_pop(L, 1);
   } else {
-    logger.log(host::Level::error, message);
+    log_error(L, message);
   }
   return 1;
 }

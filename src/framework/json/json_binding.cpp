@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/base_table.hpp"
 #include "framework/json/json.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -35,10 +36,7 @@ int open_json(lua_State* L) {
   lua_setfield(L, -2, "decode");
   lua_pushcfunction(L, lua::fn<json_encode>);
   lua_setfield(L, -2, "encode");
-  if (lua_getglobal(L, "base") != LUA_TTABLE) return luaL_error(L, "`base` is missing");
-  lua_pushvalue(L, -2);
-  lua_setfield(L, -2, "json");
-  lua_pop(L, 1);
+  set_base_member(L, "json");
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "framework/path/path.hpp"
 #include "framework/platform/platform_binding.hpp"
 #include "framework/support/guarded.hpp"
+#include "framework/support/kept.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -24,10 +25,8 @@ std::string_view path_text(lua_State* L, int index) {
   if (!lua_istable(L, index) || !lua_getmetatable(L, index)) {
     luaL_error(L, "a path value was expected, not %s", luaL_typename(L, index));
   }
-  luaL_getmetatable(L, kClass);
-  const bool is_path = lua_rawequal(L, -1, -2);
-  lua_pop(L, 2);
-  if (!is_path) luaL_error(L, "a path value was expected");
+  lua_pop(L, 1);
+  if (!has_kept_metatable(L, index, kClass)) luaL_error(L, "a path value was expected");
   lua_getfield(L, index, "str");
   const std::string_view text = lua::to_view(L, -1);  // kept alive by the record
   lua_pop(L, 1);

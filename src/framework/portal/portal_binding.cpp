@@ -23,8 +23,6 @@ struct Requests {
 
 host::ScriptState& state_of(lua_State* L) { return host::ScriptState::of(L); }
 
-int no_results(lua_State*, int, lua_KContext) { return 0; }
-
 // Keeps the callback at 1 under the next number (callbacks table: upvalue
 // 1), logs `what` and the page script `call` + "(" n [", " + argument]
 // ")", and runs it in the page.
@@ -64,11 +62,13 @@ struct Answer {
   const char* what;
   const char* fields[2];
   const char* labels[2];  // the log text before each field's value
+  bool settles;           // the first answer ends the request
 };
 
-constexpr Answer kCheckWord{"敏感词检测结果", {"result", nullptr}, {"", nullptr}};
-constexpr Answer kCanPlayAd{"能否播放广告", {"result", "remain"}, {"", "剩余播放次数"}};
-constexpr Answer kPlayAd{"播放广告回调状态", {"status", nullptr}, {"", nullptr}};
+// A word check keeps its callback: the page may answer it again.
+constexpr Answer kCheckWord{"敏感词检测结果", {"result", nullptr}, {"", nullptr}, false};
+constexpr Answer kCanPlayAd{"能否播放广告", {"result", "remain"}, {"", "剩余播放次数"}, true};
+constexpr Answer kPlayAd{"播放广告回调状态", {"status", nullptr}, {"", nullptr}, true};
 
 template <const Answer& A>
 int answer(lua_State* L) {
@@ -90,14 +90,15 @@ int answer(lua_State* L) {
   int whole = 0;
   const lua_Integer n = lua_tointegerx(L, -1, &whole);
   lua_pop(L, 1);
-  if (!whole || !take_pending(L, lua_upvalueindex(1), n)) {
+  const auto pending = A.settles ? take_pending : push_pending;
+  if (!whole || !pending(L, lua_upvalueindex(1), n)) {
     lua_getfield(L, 1, "request");
     log_line(L, host::Level::warn,
              "portal answer to request " + lua::to_text(L, -1) + " is not pending; ignored");
     return 0;
   }
   lua_insert(L, 2);
-  return lua::call<no_results>(L, count, 0, 0);
+  return lua::call<lua::no_results>(L, count, 0, 0);
 }
 
 const luaL_Reg kRequests[] = {

@@ -1,6 +1,7 @@
 #include "framework/profiler/profiler_binding.hpp"
 
 #include "framework/profiler/stopwatch.hpp"
+#include "framework/support/kept.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
@@ -45,7 +46,7 @@ void store(lua_State* L, int record, const Stopwatch& watch) {
 int stopwatch_new(lua_State* L) {
   lua_createtable(L, 0, 3);
   store(L, lua_gettop(L), Stopwatch{});
-  luaL_setmetatable(L, kMetatable);
+  set_kept_metatable(L, kMetatable);
   return 1;
 }
 
@@ -79,7 +80,7 @@ const luaL_Reg kMethods[] = {
 }  // namespace
 
 int open_profiler(lua_State* L) {
-  luaL_newmetatable(L, kMetatable);
+  push_kept_metatable(L, kMetatable);
   lua_newtable(L);
   lua::set_functions(L, kMethods);
   lua_setfield(L, -2, "__index");

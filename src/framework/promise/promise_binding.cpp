@@ -12,6 +12,7 @@
 #include "framework/module_names.hpp"
 #include "framework/support/publish.hpp"
 #include "framework/support/records.hpp"
+#include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
@@ -329,9 +330,9 @@ int as_promise(lua_State* L) {
 }  // namespace
 
 int open_promise(lua_State* L) {
-  require_module(L, module_names::event_deque);
-  require_module(L, module_names::exception);
-  lua_pop(L, 2);
+  auto& state = host::ScriptState::of(L);
+  state.load(L, module_names::event_deque);
+  state.load(L, module_names::exception);
   lua_createtable(L, 0, 3);
   const unsigned places = kBase | kCoroutine;
   export_function(L, -1, "promise", lua::fn<create_promise>, "promise", places);

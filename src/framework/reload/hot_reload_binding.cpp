@@ -5,6 +5,7 @@
 #include "framework/reload/hot_reload.hpp"
 #include "framework/support/guarded.hpp"
 #include "host/script_state.hpp"
+#include "lua/anchors.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
@@ -14,23 +15,25 @@ namespace {
 
 struct ReloadData {
   HotReload reload;
-  int handlers = LUA_NOREF;  // registry: { [1] = start handlers, [2] = finish handlers }
+  lua::Anchors anchors;
+  int handlers = 0;  // anchor slot: { [1] = start handlers, [2] = finish handlers }
 };
 
 ReloadData& data(lua_State* L) { return host::ScriptState::of(L).data<ReloadData>(); }
 
 // Pushes the list of handler functions of `kind`, by slot.
 void push_handlers(lua_State* L, HotReload::Kind kind) {
-  int& ref = data(L).handlers;
-  if (ref == LUA_NOREF) {
+  auto& reload = data(L);
+  if (reload.handlers == 0) {
     lua_createtable(L, 2, 0);
     lua_newtable(L);
     lua_rawseti(L, -2, 1);
     lua_newtable(L);
     lua_rawseti(L, -2, 2);
-    ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    reload.handlers = reload.anchors.hold(L, -1);
+    lua_pop(L, 1);
   }
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  reload.anchors.push(L, reload.handlers);
   lua_rawgeti(L, -1, kind == HotReload::Kind::start ? 1 : 2);
   lua_remove(L, -2);
 }

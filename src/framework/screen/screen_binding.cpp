@@ -10,6 +10,7 @@
 #include "framework/position/position_binding.hpp"
 #include "framework/screen/screen.hpp"
 #include "framework/support/guarded.hpp"
+#include "framework/ui_access.hpp"
 #include "framework/wx/wx_binding.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -158,17 +159,14 @@ int get_safe_insets(lua_State* L) {
 // tree's property proxy: the safe insets, or 0.
 void apply_safe_area(lua_State* L, bool enable) {
   state_of(L).data<ScreenData>().safe_area = enable;
-  push_base(L);
-  if (lua_getfield(L, -1, "ui") != LUA_TTABLE) luaL_error(L, "`base.ui` is not loaded");
-  lua_getfield(L, -1, "gui");
-  lua_getfield(L, -1, "set_layout");
-  lua::push(L, "main");
+  const auto set_property = state_of(L).data<UiAccess>().set_property;
+  if (!set_property) luaL_error(L, "`base.ui` is not loaded");
   lua_createtable(L, 0, 1);
   if (enable) push_safe_insets(L);
   else lua_pushinteger(L, 0);
   lua_setfield(L, -2, "margin");
-  lua_call(L, 2, 0);
-  lua_pop(L, 3);
+  set_property(L, "main", "layout", lua_gettop(L));
+  lua_pop(L, 1);
 }
 
 int enable_safe_area(lua_State* L) {
@@ -182,17 +180,13 @@ int follow_resolution(lua_State* L) {
   return 0;
 }
 
-int notified(lua_State*, int, lua_KContext) { return 0; }
-
 // Notifies "画面-分辨率变化" on the game facade with the two values on top.
 int notify_resolution(lua_State* L) {
   lua_pushcfunction(L, lua::fn<events::event_notify>);
-  push_base(L);
-  lua_getfield(L, -1, "game");
-  lua_remove(L, -2);
+  push_game_facade(L);
   lua::push(L, kResolutionChanged);
   lua_rotate(L, -5, 3);  // notify, game, name, width, height
-  return lua::call<notified>(L, 4, 0, 0);
+  return lua::call<lua::no_results>(L, 4, 0, 0);
 }
 
 // (width, height) from the host.
@@ -248,7 +242,7 @@ int open_screen(lua_State* L) {
   lua_setfield(L, base, "screen");
   const int record = lua_gettop(L);
 
-  lua_getglobal(L, "game_events");
+  push_game_events(L);
   lua::push<on_screen_resolution_changed>(L);
   lua_setfield(L, -2, "on_screen_resolution_changed");
   lua::push<on_orientation_changed>(L);

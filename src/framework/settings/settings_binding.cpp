@@ -40,9 +40,11 @@ struct Writes {
   void (host::OptionStore::*boolean)(std::string_view, bool);
 };
 
+// Only a text names an option; any other key writes nothing.
 template <const Writes& W>
 int write_option(lua_State* L) {
-  const std::string key(lua::check_view(L, 2));
+  if (lua_type(L, 2) != LUA_TSTRING) return 0;
+  const std::string key(lua::to_view(L, 2));
   auto& options = store(L);
   switch (lua_type(L, 3)) {
     case LUA_TSTRING: (options.*W.text)(key, lua::to_view(L, 3)); break;
@@ -91,7 +93,7 @@ int open_settings(lua_State* L) {
   lua_pushvalue(L, -1);
   lua_setfield(L, base, "settings");
 
-  lua_getglobal(L, "game_events");
+  push_game_events(L);
   lua_pushvalue(L, handlers);
   lua::push<on_settings_changed>(L, 1);
   lua_setfield(L, -2, "on_settings_changed");

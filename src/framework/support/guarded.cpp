@@ -5,12 +5,6 @@
 
 namespace framework {
 
-void log_line(lua_State* L, host::Level level, std::string_view text) {
-  host::ScriptState::of(L).services().logger.log(level, text);
-}
-
-void log_error(lua_State* L, std::string_view text) { log_line(L, host::Level::error, text); }
-
 bool guarded_call(lua_State* L, int nargs) {
   const int function = lua_gettop(L) - nargs;
   lua_pushcfunction(L, host::traceback_handler);

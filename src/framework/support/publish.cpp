@@ -30,16 +30,4 @@ void export_function(lua_State* L, int record, const char* field, lua_CFunction 
   publish(L, name, places);
 }
 
-void push_base_member(lua_State* L, const char* name) {
-  push_base(L);
-  lua_getfield(L, -1, name);
-  lua_remove(L, -2);
-}
-
-void require_module(lua_State* L, const char* name) {
-  lua_getglobal(L, "require");
-  lua_pushstring(L, name);
-  lua_call(L, 1, 1);
-}
-
 }  // namespace framework

@@ -21,10 +21,4 @@ void publish(lua_State* L, const char* name, unsigned places);
 void export_function(lua_State* L, int record, const char* field, lua_CFunction function,
                      const char* name, unsigned places);
 
-// Pushes the value of `base[name]` as it is now.
-void push_base_member(lua_State* L, const char* name);
-
-// Pushes the value of a module, loading it first when it is not loaded.
-void require_module(lua_State* L, const char* name);
-
 }  // namespace framework

@@ -28,8 +28,10 @@
 #include <utility>
 #include <vector>
 
+#include "framework/base_table.hpp"
 #include "framework/event/event_binding.hpp"
 #include "framework/profiler/stopwatch.hpp"
+#include "framework/support/logging.hpp"
 #include "framework/timer/frame_record.hpp"
 #include "framework/timer/timer_table.hpp"
 #include "host/script_state.hpp"
@@ -536,13 +538,11 @@ void call_game_callback(lua_State* L, const char* name, double ms) {
 void notify_game(lua_State* L, const char* name, int value) {
   value = lua_absindex(L, value);
   const int top = lua_gettop(L);
-  if (lua_getglobal(L, "base") == LUA_TTABLE && lua_getfield(L, -1, "game") == LUA_TTABLE) {
-    lua_pushcfunction(L, lua::fn<events::event_notify>);
-    lua_insert(L, -2);
-    lua_pushstring(L, name);
-    lua_pushvalue(L, value);
-    lua_call(L, 3, 0);
-  }
+  lua_pushcfunction(L, lua::fn<events::event_notify>);
+  push_game_facade(L);
+  lua_pushstring(L, name);
+  lua_pushvalue(L, value);
+  lua_call(L, 3, 0);
   lua_settop(L, top);
 }
 
@@ -566,7 +566,7 @@ void warn_slow_pass(lua_State* L, double used_ms, double threshold) {
   if (!(used_ms > threshold)) return;
   char text[96];
   std::snprintf(text, sizeof text, "调用定时器耗时过高 : %f ms", used_ms);
-  host::ScriptState::of(L).services().logger.print(text);
+  print_line(L, text);
 }
 
 // "on_update" (elapsed seconds): timers, "游戏-更新", the UI tick, the
@@ -610,12 +610,11 @@ int on_server_clock(lua_State*) { return 0; }
 int dump_timers(lua_State* L) {
   if (lua_type(L, 2) != LUA_TSTRING || std::strcmp(lua_tostring(L, 2), "F10") != 0) return 0;
   auto& s = state_of(L);
-  auto& logger = host::ScriptState::of(L).services().logger;
-  logger.log(host::Level::info, "dump timer info - begin");
+  log_line(L, host::Level::info, "dump timer info - begin");
   s.table.each_list([&](std::int64_t ms, const TimerTable::List& list) {
     std::string frame = "frame\t";
     frame.append(std::to_string(ms));
-    logger.log(host::Level::info, frame);
+    log_line(L, host::Level::info, frame);
     for (const Timer* timer : list) {
       const auto* bound = static_cast<const BoundTimer*>(timer);
       if (!bound || bound->removed || bound->anchor == 0) continue;
@@ -629,10 +628,10 @@ int dump_timers(lua_State* L) {
         lua_pop(L, 2);
       }
       lua_pop(L, 2);
-      logger.log(host::Level::info, line);
+      log_line(L, host::Level::info, line);
     }
   });
-  logger.log(host::Level::info, "dump timer info - end");
+  log_line(L, host::Level::info, "dump timer info - end");
   return 0;
 }
 
@@ -672,10 +671,14 @@ namespace timers {
 
 void push_wait(lua_State* L, double ms, int callback) { push_timer(L, callback, one_shot(ms)); }
 
+int wait(lua_State* L) { return framework::wait(L); }
+
+int next(lua_State* L) { return framework::next(L); }
+
 }  // namespace timers
 
 int open_timer(lua_State* L) {
-  if (lua_getglobal(L, "base") != LUA_TTABLE) return luaL_error(L, "`base` is missing");
+  push_base(L);
   const int base = lua_gettop(L);
   auto& s = state_of(L);
   s.inner = host::ScriptState::of(L).services().args.has("inner");
@@ -686,7 +689,7 @@ int open_timer(lua_State* L) {
   luaL_unref(L, LUA_REGISTRYINDEX, s.handle_metatable);
   s.handle_metatable = luaL_ref(L, LUA_REGISTRYINDEX);
   lua::set_functions(L, kFunctions);
-  if (lua_getglobal(L, "game_events") != LUA_TTABLE) return luaL_error(L, "`game_events` is missing");
+  push_game_events(L);
   for (const luaL_Reg* reg = kFrameCallbacks; reg->name; ++reg) {
     lua_pushcfunction(L, reg->func);
     lua_setfield(L, -2, reg->name);

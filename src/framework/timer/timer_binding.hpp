@@ -14,6 +14,11 @@ namespace timers {
 // at `callback` and pushes it (what base.wait does).
 void push_wait(lua_State* L, double ms, int callback);
 
+// The module's functions, for native callers (push and call them):
+// base.wait (ms, callback) -> a one-shot timer; base.next (callback).
+int wait(lua_State* L);
+int next(lua_State* L);
+
 }  // namespace timers
 
 }  // namespace framework

@@ -6,6 +6,8 @@
 // through the list meanwhile is never disturbed.
 #include "framework/trigger/trigger_binding.hpp"
 
+#include "framework/base_table.hpp"
+#include "framework/support/kept.hpp"
 #include "framework/timer/timer_binding.hpp"
 #include "lua/boundary.hpp"
 
@@ -18,15 +20,13 @@ constexpr const char* kRegistryKey = "framework.trigger_map";
 
 // The set of live triggers (`trigger_map`), holding its members weakly.
 void push_trigger_map(lua_State* L) {
-  if (lua_getfield(L, LUA_REGISTRYINDEX, kRegistryKey) == LUA_TTABLE) return;
-  lua_pop(L, 1);
+  if (push_kept(L, kRegistryKey)) return;
   lua_newtable(L);
   lua_createtable(L, 0, 1);
   lua_pushliteral(L, "k");
   lua_setfield(L, -2, "__mode");
   lua_setmetatable(L, -2);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, LUA_REGISTRYINDEX, kRegistryKey);
+  keep(L, kRegistryKey);
 }
 
 void set_flag(lua_State* L, int trigger, const char* field, bool value) {
@@ -67,8 +67,6 @@ int trigger_is_enable(lua_State* L) {
   return 1;
 }
 
-int all_results(lua_State* L, int, lua_KContext) { return lua_gettop(L); }
-
 // trigger(values...): nothing when removed or disabled; otherwise the
 // callback's results, called as callback(trigger, values...).
 int trigger_call(lua_State* L) {
@@ -77,7 +75,7 @@ int trigger_call(lua_State* L) {
   lua_pushliteral(L, "callback");
   lua_rawget(L, 1);
   lua_insert(L, 1);
-  return lua::call<all_results>(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+  return lua::call<lua::results_above>(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
 }
 
 // The deferred half of a removal. Upvalues: 1 the list, 2 the trigger.
@@ -171,7 +169,7 @@ const luaL_Reg kFunctions[] = {
 namespace triggers {
 
 void push_metatable(lua_State* L) {
-  if (!luaL_newmetatable(L, kMetatable)) return;
+  if (!push_kept_metatable(L, kMetatable)) return;
   lua::push<trigger_tostring>(L);
   lua_setfield(L, -2, "__tostring");
   lua::push<trigger_call>(L);
@@ -211,7 +209,7 @@ int make(lua_State* L) {
 }  // namespace triggers
 
 int open_trigger(lua_State* L) {
-  if (lua_getglobal(L, "base") != LUA_TTABLE) return luaL_error(L, "`base` is missing");
+  push_base(L);
   triggers::push_metatable(L);
   lua_pop(L, 1);
   lua::set_functions(L, kFunctions);

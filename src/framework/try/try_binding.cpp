@@ -8,7 +8,9 @@
 
 #include "framework/exception/exception_binding.hpp"
 #include "framework/module_names.hpp"
+#include "framework/support/kept.hpp"
 #include "framework/support/publish.hpp"
+#include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
 namespace framework {
@@ -34,11 +36,9 @@ void set_pending(lua_State* L) {
 }
 
 void push_marker(lua_State* L) {
-  if (lua_getfield(L, LUA_REGISTRYINDEX, kMarkerKey) == LUA_TNIL) {
-    lua_pop(L, 1);
+  if (!push_kept(L, kMarkerKey)) {
     lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_REGISTRYINDEX, kMarkerKey);
+    keep(L, kMarkerKey);
   }
 }
 
@@ -181,8 +181,7 @@ int try_wrap(lua_State* L) {
 }  // namespace
 
 int open_try(lua_State* L) {
-  require_module(L, module_names::exception);
-  lua_pop(L, 1);
+  host::ScriptState::of(L).load(L, module_names::exception);
   lua_createtable(L, 0, 3);
   const int record = lua_gettop(L);
   export_function(L, record, "try", lua::fn<try_>, "try", kGlobal);

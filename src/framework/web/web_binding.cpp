@@ -1,5 +1,6 @@
 #include "framework/web/web_binding.hpp"
 
+#include "framework/support/logging.hpp"
 #include "framework/web/web.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -63,8 +64,7 @@ std::optional<std::string> page_sdk(lua_State* L) {
   if (args.has("sdk")) return args.value("sdk");
   const std::string address = page_address(L);
   // The query part is the login token: it stays out of the log.
-  state.services().logger.log(host::Level::info,
-                              "page address: " + std::string(web::loggable_address(address)));
+  log_line(L, host::Level::info, "page address: " + std::string(web::loggable_address(address)));
   return web::sdk_from_address(address);
 }
 

@@ -29,12 +29,15 @@ int push_elements(lua_State* L, int index) {
   return static_cast<int>(last);
 }
 
+bool push_pending(lua_State* L, int index, lua_Integer number) {
+  if (lua_rawgeti(L, index, number) != LUA_TNIL) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
 bool take_pending(lua_State* L, int index, lua_Integer number) {
   index = lua_absindex(L, index);
-  if (lua_rawgeti(L, index, number) == LUA_TNIL) {
-    lua_pop(L, 1);
-    return false;
-  }
+  if (!push_pending(L, index, number)) return false;
   lua_pushnil(L);
   lua_rawseti(L, index, number);
   return true;

@@ -15,9 +15,13 @@ void push_json_array(lua_State* L, int count);
 // highest whole key (holes stay absent); returns how many.
 int push_elements(lua_State* L, int index);
 
-// Takes the pending request `number` out of the table at `index` and
-// pushes what it kept; returns false, pushing nothing, when the number is
-// not pending (never issued, or answered already). Each request settles once.
+// Pushes what the pending request `number` of the table at `index` kept
+// and leaves it pending; returns false, pushing nothing, when the number
+// is not pending. For requests that may be answered more than once.
+bool push_pending(lua_State* L, int index, lua_Integer number);
+
+// As push_pending, and takes the request out of the table: it settles once
+// (a later answer finds it answered already).
 bool take_pending(lua_State* L, int index, lua_Integer number);
 
 }  // namespace framework

@@ -22,8 +22,6 @@ struct Payments {
 
 host::ScriptState& state_of(lua_State* L) { return host::ScriptState::of(L); }
 
-int no_results(lua_State*, int, lua_KContext) { return 0; }
-
 // The values from `first` to the top as one JSON array text, in their place.
 std::string json_of_values(lua_State* L, int first) {
   push_json_array(L, lua_gettop(L) - first + 1);
@@ -194,7 +192,7 @@ int pay_success(lua_State* L) {
   log_line(L, host::Level::info, "微信小游戏支付成功, 编号 [" + std::to_string(sequence) + "].");
   lua_settop(L, 0);
   if (!settle(L, sequence, "success")) return 0;
-  return lua::call<no_results>(L, 0, 0, 0);
+  return lua::call<lua::no_results>(L, 0, 0, 0);
 }
 
 int pay_failed(lua_State* L) {
@@ -204,7 +202,7 @@ int pay_failed(lua_State* L) {
                                      lua::to_text(L, 2) + "]");
   if (!settle(L, sequence, "failed")) return 0;
   lua_pushvalue(L, 2);
-  return lua::call<no_results>(L, 1, 0, 0);
+  return lua::call<lua::no_results>(L, 1, 0, 0);
 }
 
 // A record whose lookups go to `finder` with `table` as its upvalue.

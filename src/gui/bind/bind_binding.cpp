@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/base_table.hpp"
+#include "framework/support/kept.hpp"
 #include "gui/bind/bind_path.hpp"
 #include "framework/json/json.hpp"
 #include "framework/support/guarded.hpp"
@@ -60,8 +62,6 @@ int interface_write(lua_State* L) {
 
 // A watcher registered under sub-keys: calls the function with (level,
 // sub-keys outermost first, value). Upvalues: 1 the function, 2.. sub-keys.
-int finish_nothing(lua_State*, int, lua_KContext) { return 0; }
-
 // A closure holds at most 255 upvalues: the function and the sub-keys.
 constexpr std::size_t kMaxSubkeys = 254;
 
@@ -76,7 +76,7 @@ int subkey_watcher(lua_State* L) {
     ++n;
   }
   lua_pushvalue(L, 2);
-  return lua::call<finish_nothing>(L, n + 2, 0, 0);
+  return lua::call<lua::no_results>(L, n + 2, 0, 0);
 }
 
 // ---- levels -------------------------------------------------------------
@@ -98,15 +98,11 @@ void push_level(lua_State* L) {
   lua_rawseti(L, level, kInterface);
   lua_rawseti(L, level, kWatchers);
   lua_rawseti(L, level, kValues);
-  luaL_setmetatable(L, kLevelMeta);
+  set_kept_metatable(L, kLevelMeta);
 }
 
 bool is_level(lua_State* L, int index) {
-  if (!lua_getmetatable(L, index)) return false;
-  luaL_getmetatable(L, kLevelMeta);
-  const bool same = lua_rawequal(L, -1, -2);
-  lua_pop(L, 2);
-  return same;
+  return has_kept_metatable(L, index, kLevelMeta);
 }
 
 void push_key(lua_State* L, const bind::Key& key) {
@@ -346,13 +342,13 @@ const luaL_Reg kOperations[] = {
 };
 
 void make_metatables(lua_State* L) {
-  if (luaL_newmetatable(L, kStoreMeta)) {
+  if (push_kept_metatable(L, kStoreMeta)) {
     lua_newtable(L);
     lua::set_functions(L, kOperations);
     lua_setfield(L, -2, "__index");
   }
   lua_pop(L, 1);
-  luaL_newmetatable(L, kLevelMeta);
+  push_kept_metatable(L, kLevelMeta);
   lua_pop(L, 1);
 }
 
@@ -382,7 +378,7 @@ void push_store(lua_State* L, int outer) {
   lua_setfield(L, -2, "__newindex");
   lua_setmetatable(L, -2);
   lua_setfield(L, store, "watch");
-  luaL_setmetatable(L, kStoreMeta);
+  set_kept_metatable(L, kStoreMeta);
 }
 
 void load(lua_State* L, int store, int node) {
@@ -440,12 +436,8 @@ void watch(lua_State* L, int store, const char* key) {
 
 int open_bind(lua_State* L) {
   make_metatables(L);
-  lua_getglobal(L, "base");
   lua::push<new_store>(L);
-  if (lua_istable(L, -2)) {
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -3, "bind");
-  }
+  set_base_member(L, "bind");
   return 1;
 }
 

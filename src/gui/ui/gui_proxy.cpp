@@ -61,8 +61,6 @@ int gui_set_show(lua_State* L) {
   return 0;
 }
 
-int no_results(lua_State*, int, lua_KContext) { return 0; }
-
 int gui_set_array(lua_State* L) {
   lua_settop(L, 2);
   push_ref(L, data(L).id_map);
@@ -70,7 +68,7 @@ int gui_set_array(lua_State* L) {
   if (lua_rawget(L, -2) != LUA_TTABLE) return 0;
   if (push_raw(L, -1, "__set_array") != LUA_TFUNCTION) return 0;
   lua_pushvalue(L, 2);
-  return lua::call<no_results>(L, 1, 0, 0);
+  return lua::call<lua::no_results>(L, 1, 0, 0);
 }
 
 }  // namespace
@@ -96,6 +94,29 @@ int gui_index(lua_State* L) {
   lua_pushvalue(L, -2);
   lua_rawset(L, 1);
   return 1;
+}
+
+// ---- host calls through the counting proxy -------------------------------
+
+void host_set(lua_State* L, std::string_view id, std::string_view property, int value) {
+  ++data(L).calls;
+  controls(L).set(id, property, value_at(L, value));
+}
+
+// set_show: only for created ids, and-ed with the control's `_visible`.
+void host_show(lua_State* L, std::string_view id, bool visible) {
+  auto& ui = data(L);
+  push_ref(L, ui.map);
+  lua::push(L, id);
+  if (lua_rawget(L, -2) != LUA_TTABLE) {
+    lua_pop(L, 2);
+    return;
+  }
+  push_raw(L, -1, "_visible");
+  const bool own = lua_isnil(L, -1) || lua_toboolean(L, -1);
+  lua_pop(L, 3);
+  ++ui.calls;
+  controls(L).show(id, visible && own);
 }
 
 }  // namespace framework::ui

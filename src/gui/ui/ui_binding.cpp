@@ -6,10 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/base_table.hpp"
 #include "framework/guard/guarded_table.hpp"
 #include "framework/module_names.hpp"
+#include "framework/support/logging.hpp"
 #include "framework/table_writer/table_writer.hpp"
+#include "framework/ui_access.hpp"
+#include "gui/ui/control_records.hpp"
 #include "gui/ui/control_values.hpp"
+#include "gui/ui/deep_copy.hpp"
 #include "gui/ui/gui_proxy.hpp"
 #include "gui/ui/ui_state.hpp"
 #include "gui/ui/ui_tree.hpp"
@@ -379,7 +384,8 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   count = n;
   // Controls queued from here on wait in a fresh queue for the next tick.
   lua_newtable(L);
-  lua_rawseti(L, LUA_REGISTRYINDEX, ui.queue);
+  ui.anchors.replace(L, ui.queue, -1);
+  lua_pop(L, 1);
   const std::int64_t start = now_ms(L);
   std::vector<host::ControlRecord> batch;
   batch.reserve(static_cast<size_t>(n));
@@ -416,7 +422,7 @@ int on_ui_tick(lua_State* L) {
     char text[512];
     std::snprintf(text, sizeof text, "创建控件耗时过高, 控件个数[%lld], 总耗时[%.2fms]，创建耗时[%.2fms]",
                   count, ms, batch_ms);
-    host::ScriptState::of(L).services().logger.print(text);
+    print_line(L, text);
     log_line(L, host::Level::warn, text);
   }
   return 0;
@@ -466,7 +472,7 @@ const luaL_Reg kUiFunctions[] = {
 
 int new_ref(lua_State* L) {
   lua_newtable(L);
-  return luaL_ref(L, LUA_REGISTRYINDEX);
+  return keep(L);
 }
 
 void make_registries(lua_State* L) {
@@ -488,38 +494,38 @@ void make_registries(lua_State* L) {
   lua_pushstring(L, "v");
   lua_setfield(L, -2, "__mode");
   lua_setmetatable(L, -2);
-  ui.ticks = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.ticks = keep(L);
   lua_createtable(L, static_cast<int>(kCommonProperties.size()), 0);
   for (size_t i = 0; i < kCommonProperties.size(); ++i) {
     lua_pushstring(L, kCommonProperties[i]);
     lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
   }
-  ui.common_keys = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.common_keys = keep(L);
   lua_createtable(L, 0, static_cast<int>(kCommonProperties.size()));
   for (size_t i = 0; i < kCommonProperties.size(); ++i) {
     lua_pushinteger(L, static_cast<lua_Integer>(i + 1));
     lua_setfield(L, -2, kCommonProperties[i]);
   }
-  ui.common_index = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.common_index = keep(L);
 
   lua_newtable(L);
   lua::set_functions(L, kControlOperations);
   lua_pushvalue(L, -1);
-  ui.mt = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.mt = keep(L);
   lua_createtable(L, 0, 2);
   lua_insert(L, -2);
   lua::push<control_index>(L, 1);
   lua_setfield(L, -2, "__index");
   lua::push<control_tostring>(L);
   lua_setfield(L, -2, "__tostring");
-  ui.meta = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.meta = keep(L);
 
   lua_newtable(L);
   lua_createtable(L, 0, 1);
   lua::push<gui_index>(L);
   lua_setfield(L, -2, "__index");
   lua_setmetatable(L, -2);
-  ui.gui = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.gui = keep(L);
 
   lua_newtable(L);
   lua::set_functions(L, kUiFunctions);
@@ -528,7 +534,7 @@ void make_registries(lua_State* L) {
     push_ref(L, ref);
     lua_setfield(L, -2, field);
   }
-  ui.ui = luaL_ref(L, LUA_REGISTRYINDEX);
+  ui.ui = keep(L);
 }
 
 }  // namespace
@@ -536,23 +542,21 @@ void make_registries(lua_State* L) {
 
 int open_ui(lua_State* L) {
   make_registries(L);
-  lua_getglobal(L, "base");
+  host::ScriptState::of(L).data<UiAccess>().set_property = &ui::host_set;
+  push_base(L);
   const int base = lua_gettop(L);
   push_ref(L, data(L).ui);
   const int ui = lua_gettop(L);
-  if (lua_istable(L, base)) {
-    lua_pushvalue(L, ui);
-    lua_setfield(L, base, "ui");
-    lua_pushcfunction(L, lua::fn<base_ui_info>);
-    lua_setfield(L, base, "ui_info");
-  }
-  if (lua_getglobal(L, "game_events") == LUA_TTABLE) {
-    lua_pushcfunction(L, lua::fn<on_ui_tick>);
-    lua_setfield(L, -2, "on_ui_tick");
-  }
+  lua_pushvalue(L, ui);
+  lua_setfield(L, base, "ui");
+  lua_pushcfunction(L, lua::fn<base_ui_info>);
+  lua_setfield(L, base, "ui_info");
+  push_game_events(L);
+  lua_pushcfunction(L, lua::fn<on_ui_tick>);
+  lua_setfield(L, -2, "on_ui_tick");
   lua_pop(L, 1);
   register_reload_handler(L);
-  host::ScriptState::of(L).services().logger.print(">>>>>>>>================== init base.ui");
+  print_line(L, ">>>>>>>>================== init base.ui");
   lua_settop(L, ui);
   return 1;
 }

@@ -1,5 +1,6 @@
-// What the control tree's files share: the per-state registries and the
-// small operations on control records and on the control host.
+// What the control tree's files share: the per-state data (registries held
+// through anchors, the listener of the control host) and the reading of
+// control records.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include "framework/support/records.hpp"
 #include "host/controls.hpp"
 #include "host/script_state.hpp"
+#include "lua/anchors.hpp"
 #include "lua/api.hpp"
 
 namespace framework::ui {
@@ -35,7 +37,7 @@ struct UiData final : host::ControlEvents {
 
   void animation_step(host::Callback callback, double value) override {
     lua_State* L = main;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, callbacks);
+    anchors.push(L, callbacks);
     lua_rawgeti(L, -1, static_cast<lua_Integer>(callback.handle));
     lua_remove(L, -2);
     if (!lua_isfunction(L, -1)) {
@@ -46,24 +48,34 @@ struct UiData final : host::ControlEvents {
     call_reported(L, 1);
   }
 
+  // The host will not call the function again: it may be collected.
+  void release(host::Callback callback) override {
+    if (callbacks == 0 || !lua_checkstack(main, 3)) return;
+    anchors.push(main, callbacks);
+    lua_pushnil(main);
+    lua_rawseti(main, -2, static_cast<lua_Integer>(callback.handle));
+    lua_pop(main, 1);
+  }
+
   lua_State* main = nullptr;
   host::ControlHost* host = nullptr;
+  lua::Anchors anchors;  // every Lua value below, by slot (0 until made)
   bool made = false;
-  int ui = LUA_NOREF;
-  int map = LUA_NOREF;     // id -> created control (root included)
-  int id_map = LUA_NOREF;  // id -> every control made by `view`
-  int queue = LUA_NOREF;   // controls waiting for the next batch
-  int ticks = LUA_NOREF;   // tick callback -> control (weak values)
-  int creates = LUA_NOREF; // type name -> create function
-  int meta = LUA_NOREF;    // the metatable of control records
-  int mt = LUA_NOREF;      // the shared control operations
-  int gui = LUA_NOREF;
-  int callbacks = LUA_NOREF;  // handle -> function handed to the host
-  int binds = LUA_NOREF;      // `bind` of `ui`
-  int lists = LUA_NOREF;      // `list` of `ui`
-  int root = LUA_NOREF;
-  int common_keys = LUA_NOREF;   // the common property names, as Lua texts
-  int common_index = LUA_NOREF;  // common property name -> its position
+  int ui = 0;
+  int map = 0;     // id -> created control (root included)
+  int id_map = 0;  // id -> every control made by `view`
+  int queue = 0;   // controls waiting for the next batch
+  int ticks = 0;   // tick callback -> control (weak values)
+  int creates = 0; // type name -> create function
+  int meta = 0;    // the metatable of control records
+  int mt = 0;      // the shared control operations
+  int gui = 0;
+  int callbacks = 0;  // handle -> function handed to the host
+  int binds = 0;      // `bind` of `ui`
+  int lists = 0;      // `list` of `ui`
+  int root = 0;
+  int common_keys = 0;   // the common property names, as Lua texts
+  int common_index = 0;  // common property name -> its position
   lua_Integer index = 0;
   std::int64_t calls = 0;
   std::int64_t next_callback = 0;
@@ -72,7 +84,10 @@ struct UiData final : host::ControlEvents {
 
 UiData& data(lua_State* L);
 host::ControlHost& controls(lua_State* L);
-void push_ref(lua_State* L, int ref);
+// Pushes the value the control tree holds in `slot`.
+void push_ref(lua_State* L, int slot);
+// Holds the value on top for the life of the state and pops it; returns its slot.
+int keep(lua_State* L);
 
 // The record's own text field, or the empty text.
 std::string raw_text(lua_State* L, int index, const char* key);
@@ -99,23 +114,5 @@ CreatedCheck push_created_check(lua_State* L);
 // Whether the control is created; when it is, its id is pushed as a text
 // (the host's form of it) and its view returned, else nothing is pushed.
 bool push_created_id(lua_State* L, int control, const CreatedCheck& check, std::string_view& id);
-
-// Host calls through the counting proxy.
-void host_set(lua_State* L, std::string_view id, std::string_view property, int value);
-void host_show(lua_State* L, std::string_view id, bool visible);
-
-void push_list_copy(lua_State* L, int list);
-void append(lua_State* L, int list, int value);
-void take_out(lua_State* L, int list, int value);
-
-void make_root(lua_State* L);
-// Adding `child` under `control` on the script side.
-void attach(lua_State* L, int control, int child);
-// The record at `record` becomes a waiting control under the root.
-void make_view(lua_State* L, int record);
-// Pushes a deep copy of the value at `index`.
-void deep_copy(lua_State* L, int index);
-
-void emit_prop_changed(lua_State* L, int control, int property, int value);
 
 }  // namespace framework::ui

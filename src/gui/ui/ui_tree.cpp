@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/support/logging.hpp"
 #include "gui/bind/bind_binding.hpp"
+#include "gui/ui/control_records.hpp"
+#include "gui/ui/deep_copy.hpp"
+#include "gui/ui/gui_proxy.hpp"
 #include "gui/ui/ui_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -566,7 +570,7 @@ int create_finish(lua_State* L) {
     char text[512];
     std::snprintf(text, sizeof text, "预创建控件耗时过高 [%.2f]ms [%s] [%lld]个控件", ms, name.c_str(), made);
     log_line(L, host::Level::warn, text);
-    host::ScriptState::of(L).services().logger.print(text);
+    print_line(L, text);
   }
   lua_getfield(L, 3, "api");
   const int api = lua_gettop(L);
@@ -703,7 +707,7 @@ int control_remove(lua_State* L) {
 int remove_main_children(lua_State* L) {
   lua_settop(L, 0);
   auto& ui = data(L);
-  if (ui.root == LUA_NOREF) {
+  if (ui.root == 0) {
     lua_newtable(L);
   } else {
     push_ref(L, ui.root);

@@ -28,6 +28,17 @@ std::string text_of(const ControlValue* value) {
   return {};
 }
 
+// Calls `f` with the handle of every callback in the value.
+template <class F>
+void for_each_callback(const ControlValue& value, const F& f) {
+  if (const auto* callback = std::get_if<Callback>(&value)) {
+    f(callback->handle);
+  } else if (const ControlTable* table = table_of(value)) {
+    for (const auto& entry : table->list) for_each_callback(entry, f);
+    for (const auto& [key, entry] : table->fields) for_each_callback(entry, f);
+  }
+}
+
 // A copy whose records are copies too, so later merges never reach the
 // value the caller handed over.
 ControlValue deep_copy(const ControlValue& value) {
@@ -203,6 +214,31 @@ void append_json(std::string& out, const ControlValue& value) {
       value);
 }
 
+HeadlessControls::HeadlessControls(Pump* pump) {
+  if (pump) steps_ = pump->add([this](double ms) { advance(ms); });
+}
+
+void HeadlessControls::hold(std::int64_t handle) {
+  if (handle != 0) ++held_[handle];
+}
+
+void HeadlessControls::hold(const ControlValue& value) {
+  for_each_callback(value, [this](std::int64_t handle) { hold(handle); });
+}
+
+void HeadlessControls::drop(std::int64_t handle) {
+  auto it = held_.find(handle);
+  if (it == held_.end() || --it->second > 0) return;
+  held_.erase(it);
+  if (events_) events_->release(Callback{handle});
+}
+
+void HeadlessControls::release_unkept(const ControlValue& value) {
+  for_each_callback(value, [this](std::int64_t handle) {
+    if (handle != 0 && !held_.contains(handle) && events_) events_->release(Callback{handle});
+  });
+}
+
 std::list<std::string>& HeadlessControls::siblings_of(const std::string& parent) {
   if (parent.empty()) return top_;
   return nodes_.find(parent)->second.children;
@@ -225,7 +261,16 @@ void HeadlessControls::erase_subtree(const std::string& id) {
   if (it == nodes_.end()) return;
   // Erasing the children leaves this node and its list of them in place.
   for (const auto& child : it->second.children) erase_subtree(child);
-  if (!animations_.empty()) std::erase_if(animations_, [&id](const Animation& a) { return a.id == id; });
+  if (!animations_.empty()) {
+    std::erase_if(animations_, [this, &id](const Animation& a) {
+      if (a.id != id) return false;
+      drop(a.callback.handle);
+      return true;
+    });
+  }
+  for (const auto& [name, value] : it->second.properties) {
+    for_each_callback(value, [this](std::int64_t handle) { drop(handle); });
+  }
   nodes_.erase(it);
 }
 
@@ -243,6 +288,7 @@ void HeadlessControls::create(std::vector<ControlRecord> batch) {
     Node& node = it->second;
     node.type = std::move(record.type);
     node.properties = std::move(record.properties);
+    for (const auto& [name, value] : node.properties) hold(value);
     // Under the named parent when there is one (a control is never its own;
     // the empty parent is the screen, also when a control's id is empty).
     const bool under = !record.parent.empty() && record.parent != record.id &&
@@ -254,16 +300,21 @@ void HeadlessControls::create(std::vector<ControlRecord> batch) {
 }
 
 void HeadlessControls::set(std::string_view id, std::string_view property, ControlValue value) {
+  std::vector<std::int64_t> replaced;
   if (auto it = nodes_.find(id); it != nodes_.end()) {
     auto& properties = it->second.properties;
     auto entry = properties.lower_bound(property);
     if (entry == properties.end() || entry->first != property) {
       entry = properties.emplace_hint(entry, std::string(property), ControlValue{});
     }
+    for_each_callback(entry->second, [&replaced](std::int64_t handle) { replaced.push_back(handle); });
     merge_into(entry->second, value);
+    hold(entry->second);
     if (property == "layout") dirty_ = true;  // the only property layout reads
   }
-  writes_.push_back({std::string(id), std::string(property), std::move(value)});
+  writes_.push_back({std::string(id), std::string(property), value});
+  for (const std::int64_t handle : replaced) drop(handle);
+  release_unkept(value);
 }
 
 void HeadlessControls::show(std::string_view id, bool visible) {
@@ -289,6 +340,13 @@ std::optional<Rect> HeadlessControls::rect(std::string_view id) {
 std::vector<ControlValue> HeadlessControls::call(std::string_view name, std::string_view id,
                                                  std::vector<ControlValue> args) {
   calls_.push_back({std::string(name), std::string(id), args});
+  auto results = call_kept(name, id, args);
+  for (const auto& arg : args) release_unkept(arg);
+  return results;
+}
+
+std::vector<ControlValue> HeadlessControls::call_kept(std::string_view name, std::string_view id,
+                                                      std::vector<ControlValue>& args) {
   auto it = nodes_.find(id);
   if (it == nodes_.end()) return {};
   Node& node = it->second;
@@ -336,6 +394,7 @@ std::vector<ControlValue> HeadlessControls::call(std::string_view name, std::str
     animation.to = number_of(args.size() > 3 ? &args[3] : nullptr).value_or(0);
     animation.easing = text_of(args.size() > 4 ? &args[4] : nullptr);
     animation.duration = number_of(args.size() > 5 ? &args[5] : nullptr).value_or(0);
+    hold(animation.callback.handle);
     animations_.push_back(std::move(animation));
   } else if (name == "get_image_wh") {
     auto image = node.properties.find("image");
@@ -354,15 +413,23 @@ void HeadlessControls::advance(double ms) {
   std::vector<Animation> running = std::move(animations_);
   animations_.clear();
   std::vector<std::pair<Callback, double>> steps;
+  std::vector<std::int64_t> ended;
   for (auto& animation : running) {
     animation.elapsed += ms;
     const double t = animation.duration <= 0 ? 1 : std::min(1.0, animation.elapsed / animation.duration);
     steps.emplace_back(animation.callback,
                        animation.from + (animation.to - animation.from) * ease(animation.easing, t));
-    if (t < 1) animations_.push_back(std::move(animation));
+    if (t < 1) {
+      animations_.push_back(std::move(animation));
+    } else {
+      ended.push_back(animation.callback.handle);
+    }
   }
-  if (!events_) return;
-  for (const auto& [callback, value] : steps) events_->animation_step(callback, value);
+  if (events_) {
+    for (const auto& [callback, value] : steps) events_->animation_step(callback, value);
+  }
+  // After the last step: an ended animation's callback goes unless kept elsewhere.
+  for (const std::int64_t handle : ended) drop(handle);
 }
 
 void HeadlessControls::clear_record() {

@@ -20,6 +20,12 @@
 // - then `position` {x, y} puts the control at that offset in the parent's
 //   inner box, `relative` {x, y} moves it by pixels and `translate` {x, y}
 //   by shares of the parent's inner box.
+//
+// The tree counts the callbacks it keeps (in properties and running
+// animations) and releases each through its listener once nothing keeps it:
+// when its control is removed, its animation has taken its last step, the
+// property holding it is replaced, or it came with a call or a write the
+// tree does not keep.
 #pragma once
 
 #include <list>
@@ -30,6 +36,7 @@
 #include <vector>
 
 #include "host/controls.hpp"
+#include "host/pump.hpp"
 
 namespace host {
 
@@ -57,6 +64,11 @@ class HeadlessControls final : public ControlHost {
     std::vector<ControlValue> args;
   };
 
+  // With a pump, the running animations step on its runs.
+  explicit HeadlessControls(Pump* pump = nullptr);
+  HeadlessControls(const HeadlessControls&) = delete;
+  HeadlessControls& operator=(const HeadlessControls&) = delete;
+
   void create(std::vector<ControlRecord> batch) override;
   void set(std::string_view id, std::string_view property, ControlValue value) override;
   void show(std::string_view id, bool visible) override;
@@ -68,6 +80,8 @@ class HeadlessControls final : public ControlHost {
 
   // Steps the running value animations by the frame's milliseconds.
   void advance(double ms);
+  // How many callbacks the tree keeps now.
+  size_t callbacks_kept() const { return held_.size(); }
 
   void set_screen(double width, double height);
   void set_image_size(std::string image, double width, double height);
@@ -98,6 +112,14 @@ class HeadlessControls final : public ControlHost {
     std::string easing;
   };
 
+  std::vector<ControlValue> call_kept(std::string_view name, std::string_view id,
+                                      std::vector<ControlValue>& args);
+  void hold(const ControlValue& value);
+  void hold(std::int64_t handle);
+  void drop(std::int64_t handle);
+  // Releases the callbacks in `value` that the tree does not keep.
+  void release_unkept(const ControlValue& value);
+
   void detach(const std::string& id);
   void erase_subtree(const std::string& id);
   std::list<std::string>& siblings_of(const std::string& parent);
@@ -123,6 +145,8 @@ class HeadlessControls final : public ControlHost {
   double screen_width_ = 1280, screen_height_ = 720;
   bool dirty_ = true;
   ControlEvents* events_ = nullptr;
+  std::unordered_map<std::int64_t, int> held_;  // callback handle -> keepers
+  Pump::Registration steps_;
 };
 
 // Writes a control value as JSON text (records with list entries only as

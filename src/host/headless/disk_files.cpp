@@ -1,6 +1,11 @@
 #include "host/headless/disk_files.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -29,6 +34,30 @@ bool make_parent(const fs::path& path) {
   if (parent.empty()) return true;
   fs::create_directories(parent, ec);
   return fs::is_directory(parent, ec);
+}
+
+// A name beside `file` no other write of this or another process picks.
+fs::path temporary_beside(const fs::path& file) {
+  static std::atomic<unsigned> next{0};
+  return file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) +
+                               "-" + std::to_string(next++) + ".tmp");
+}
+
+// Writes all of `content` to the open file and flushes it to the disk;
+// 0 or the error number.
+int write_all(int fd, std::string_view content) {
+  const char* at = content.data();
+  size_t left = content.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, at, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+  return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -68,11 +97,21 @@ int DiskFiles::write(std::string_view path, std::string_view content) {
   std::error_code ec;
   if (fs::is_directory(*file, ec)) return EISDIR;
   if (!make_parent(*file)) return ENOTDIR;
-  std::ofstream out(*file, std::ios::binary | std::ios::trunc);
-  if (!out) return EACCES;
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  return out ? 0 : EIO;
+  // The whole content goes to a file beside the target, which then takes
+  // the target's place at once: a write cut short leaves the old file whole.
+  // A link at the target is replaced, never written through.
+  struct stat old {};
+  const bool existed = ::lstat(file->c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (existed && ::access(file->c_str(), W_OK) != 0) return EACCES;
+  const fs::path temporary = temporary_beside(*file);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == ENOENT ? ENOTDIR : errno;
+  int code = existed && ::fchmod(fd, old.st_mode & 07777) != 0 ? errno : 0;
+  if (code == 0) code = write_all(fd, content);
+  if (::close(fd) != 0 && code == 0) code = errno;
+  if (code == 0 && ::rename(temporary.c_str(), file->c_str()) != 0) code = errno;
+  if (code != 0) ::unlink(temporary.c_str());
+  return code;
 }
 
 int DiskFiles::remove(std::string_view path) {

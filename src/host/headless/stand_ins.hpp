@@ -1,7 +1,10 @@
 // The headless stand-ins for the host services beyond logging, time,
 // launch arguments and files, as one bundle for the runner, the tests and
-// the benchmarks.
+// the benchmarks. The bundle is the process's: every state made with its
+// services shares it, and each gets a control tree of its own.
 #pragma once
+
+#include <memory>
 
 #include "host/headless/control_tree.hpp"
 #include "host/headless/device.hpp"
@@ -27,9 +30,20 @@ struct StandIns {
                     StateKind kind = StateKind::game) {
     return {logger,    clock,    args,    files,        game,    page,
             mini_game, renderer, options, localization, session, map_server,
-            app,       controls, screen,  shortcuts,    &lobby,
+            app,       pump,     [this] { return make_controls(); },
+            screen,    shortcuts, &lobby,
             kind == StateKind::editor ? &editor : nullptr};
   }
+
+  // A state's control tree: the screen's size, its animations stepping on
+  // the pump.
+  std::unique_ptr<ControlHost> make_controls() {
+    auto tree = std::make_unique<HeadlessControls>(&pump);
+    tree->set_screen(screen.size.width, screen.size.height);
+    return tree;
+  }
+
+  Pump pump;  // before everything whose answers it runs
 
   FlatWorld game;
   ScriptedWebPage page;
@@ -46,7 +60,9 @@ struct StandIns {
   // these stand-ins) between them; it must outlive them.
   HeadlessApp app;
   HeadlessEditorHost editor;  // reached only by editor states
-  HeadlessControls controls;
 };
+
+// The headless control tree of a state made with the stand-ins' services.
+HeadlessControls& controls_of(const ScriptState& state);
 
 }  // namespace host

@@ -104,18 +104,33 @@ TEST(Portal, RequestsShareOneCounterAndRunPageScripts) {
                                       "敏感词检测结果\tfalse"}));
 }
 
-TEST(Portal, EachRequestIsAnsweredOnce) {
-  Bridge b;
-  b.run(R"(portal = require 'Res/script/common/base/Zorrim'
-    calls = 0
-    portal.play_ad(function() calls = calls + 1 end)
-    base.web.on_event.on_play_ad('{"request":1,"status":1}')
-    base.web.on_event.on_play_ad('{"request":1,"status":1}')
-    base.web.on_event.on_play_ad('{"request":7,"status":1}'))");
-  EXPECT_EQ(b.eval("calls"), "1");
-  EXPECT_EQ(b.lines(host::Level::warn),
-            (std::vector<std::string>{"portal answer to request 1 is not pending; ignored",
-                                      "portal answer to request 7 is not pending; ignored"}));
+TEST(Portal, AdvertRequestsAreAnsweredOnceAWordCheckAtEveryAnswer) {
+  const struct {
+    const char* request;
+    const char* answer;  // the page event, answering request 1
+    const char* calls;   // of the callback after two answers
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"portal.play_ad(count)", "on_play_ad('{\"request\":1,\"status\":1}')", "1",
+       {"portal answer to request 1 is not pending; ignored"}},
+      {"portal.can_play_ad(count)", "on_can_play_ad('{\"request\":1,\"result\":true,\"remain\":1}')",
+       "1", {"portal answer to request 1 is not pending; ignored"}},
+      {"portal.check_word('w', count)", "on_check_word('{\"request\":1,\"result\":true}')", "2", {}},
+  };
+  for (const auto& c : cases) {
+    Bridge b;
+    b.run(std::string(R"(portal = require 'Res/script/common/base/Zorrim'
+      calls = 0
+      function count() calls = calls + 1 end
+      )") + c.request);
+    const std::string answer = std::string("base.web.on_event.") + c.answer;
+    b.run(answer + " " + answer);
+    b.run(R"(base.web.on_event.on_play_ad('{"request":7,"status":1}'))");
+    EXPECT_EQ(b.eval("calls"), c.calls) << c.request;
+    auto warnings = c.warnings;
+    warnings.push_back("portal answer to request 7 is not pending; ignored");
+    EXPECT_EQ(b.lines(host::Level::warn), warnings) << c.request;
+  }
 }
 
 TEST(Portal, KeepsAWebRecordThatIsThere) {

@@ -99,17 +99,35 @@ TEST(GameFacade, MouseButtonsAndTheWheelGoToTheMapServerAsGiven) {
   for (const auto& message : m) EXPECT_EQ(message.args.at("player_id").as<int>(), 3);
 }
 
-TEST(GameFacade, OutsideAGameStateInputRaisesEventsAndSendsNothing) {
-  for (auto kind : {host::StateKind::application, host::StateKind::editor}) {
-    FacadeState t({.info = {.kind = kind, .map_name = "Script"}});
+TEST(GameFacade, WithoutAGameStateOrALocalPlayerInputRaisesEventsAndSendsNothing) {
+  const struct {
+    const char* name;
+    host::StateKind kind;
+    const char* map_name;
+    const char* objects;  // run after the fixture's game objects
+  } cases[] = {
+      {"application", host::StateKind::application, "Script", ""},
+      {"editor", host::StateKind::editor, "Script", ""},
+      {"game without the object model", host::StateKind::game, "m", "base.local_player = nil"},
+      {"game before the player is known", host::StateKind::game, "m",
+       "function base.local_player() end"},
+  };
+  for (const auto& c : cases) {
+    FacadeState t({.info = {.kind = c.kind, .map_name = c.map_name}});
+    t.run(c.objects);
     t.host_calls("on_key_down", "one");
     t.host_calls("on_key_up", "one");
+    t.host_calls("on_key_down", "LeftControl");
+    t.host_calls("on_key_up", "LeftControl");
     t.host_calls("on_mouse_down", 1);
     t.host_calls("on_mouse_up", 1);
     t.host_calls("on_wheel_move", 1);
-    EXPECT_EQ(t.seen(), "按键-按下(1) | 按键-松开(1) | 鼠标-按下(1) | 鼠标-松开(1) | 滚轮-移动(1)")
-        << host::kind_name(kind);
-    EXPECT_TRUE(t.stand_ins.map_server.sent().empty()) << host::kind_name(kind);
+    EXPECT_EQ(t.seen(),
+              "按键-按下(1) | 按键-松开(1) | 按键-按下(LeftCtrl) | 按键-按下(Ctrl) | "
+              "按键-松开(LeftCtrl) | 按键-松开(Ctrl) | 鼠标-按下(1) | 鼠标-松开(1) | 滚轮-移动(1)")
+        << c.name;
+    EXPECT_TRUE(t.lines(host::Level::error).empty()) << c.name;
+    EXPECT_TRUE(t.stand_ins.map_server.sent().empty()) << c.name;
   }
 }
 
@@ -362,7 +380,7 @@ TEST(GameFacade, HotReloadKeepsTheFacadeStateAndLeavesItsCallbacksUnguarded) {
   EXPECT_EQ(t.seen(), "按键-松开(LeftShift) | 按键-松开(Shift)");
   // Stored a second time, the callback is the bare function: its error
   // now reaches the host.
-  t.run("base.local_player = nil");
+  t.run("function base.local_player() error('no player') end");
   EXPECT_FALSE(t.state->callback("game_events", "on_key_down", "A").ok);
 }
 

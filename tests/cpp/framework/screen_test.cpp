@@ -128,7 +128,7 @@ struct Screen : TestState {
   // or the id of another control.
   std::string layouts() {
     std::string text;
-    const auto& writes = stand_ins.controls.writes();
+    const auto& writes = controls.writes();
     for (; seen_writes < writes.size(); ++seen_writes) {
       const auto& write = writes[seen_writes];
       if (write.property != "layout") continue;
@@ -268,7 +268,7 @@ TEST(ScreenFacade, TheRootMarginFollowsEveryResolutionChange) {
     base.screen:enable_safe_area(true)
   )");
   s.driver->frame(16);
-  const auto* layout = s.stand_ins.controls.property("main", "layout");
+  const auto* layout = s.controls.property("main", "layout");
   ASSERT_NE(layout, nullptr);
   const auto& fields = std::get<std::shared_ptr<host::ControlTable>>(*layout)->fields;
   EXPECT_EQ(text_of(fields.at("margin")), "132 0 132 63");

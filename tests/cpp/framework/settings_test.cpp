@@ -90,6 +90,17 @@ TEST_F(SettingsTest, OtherKindsOfValueAndKeyAreIgnored) {
   EXPECT_FALSE(options().get("rec"));
   EXPECT_FALSE(options().get("fn"));
   EXPECT_FALSE(options().get("nothing"));
+  // A key that is not a text names no option: the number 5 is not "5".
+  state.run(R"(
+    local s = base.settings
+    for _, write in ipairs({'save_option', 'set_option', 'set_default_option'}) do
+      for _, key in ipairs({{}, true, 5, print}) do s[write](s, key, 7) end
+      s[write](s, nil, 7)
+    end
+  )");
+  EXPECT_EQ(options().get("5"), host::OptionValue(1.0));
+  EXPECT_FALSE(options().default_of("5"));
+  EXPECT_TRUE(options().saved().empty());
   EXPECT_EQ(state.eval("select('#', base.settings:get_option(5))"), "0");
   EXPECT_EQ(state.eval("select('#', base.settings:get_option({}))"), "0");
 }

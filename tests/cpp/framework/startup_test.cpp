@@ -135,6 +135,34 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
   EXPECT_TRUE(framework::valid_scene_name("Scene_2"));
 }
 
+TEST(CommonEntry, TellsTheWebPageThatTheGameHasLoaded) {
+  using Runs = std::vector<std::string>;
+  const struct {
+    const char* entry;
+    const char* platform;
+    Runs runs;
+  } cases[] = {
+      {"Res/script/common/init", "Web", {"onGameLoaded()"}},
+      {"Res/script/common/init", "Windows", {}},
+      {"Res/script/common/init", "Wx", {}},
+      {"base", "Web", {}},
+  };
+  for (const auto& c : cases) {
+    TestState state({.info = {.platform = c.platform}});
+    ASSERT_TRUE(state.state->require(c.entry).ok) << c.entry << " " << c.platform;
+    EXPECT_EQ(state.stand_ins.page.runs(), c.runs) << c.entry << " " << c.platform;
+  }
+  // Before the demonstration scene: a scene that fails finds the page told.
+  TestState state({.info = {.platform = "Web"},
+                   .args = {{"test", "failing"}},
+                   .add_modules = [](host::ModuleRegistry& modules) {
+                     modules.add("test.failing", [](lua_State* L) { return luaL_error(L, "scene fails"); });
+                   }});
+  const auto outcome = state.state->require("Res/script/common/init");
+  EXPECT_NE(outcome.error.find("scene fails"), std::string::npos) << outcome.error;
+  EXPECT_EQ(state.stand_ins.page.runs(), (Runs{"onGameLoaded()"}));
+}
+
 TEST(ScriptStates, TwoStatesInOneProcessStayApart) {
   TestState game({.info = {host::StateKind::game, "sample", "sample", "Windows"}});
   TestState app({.info = {host::StateKind::application, "Script", "app", "Android"}});
@@ -176,6 +204,44 @@ TEST(Startup, GeometryTablesAndTheMiniGameBridgeInEveryKindOfState) {
     EXPECT_EQ(state.eval("type(table.unique) .. type(math.min_max)"), "functionfunction");
     EXPECT_EQ(state.eval("type(base.wx.call)"), "function");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Modules, EachSecondNameGivesTheSameModule) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"base.math", "Res/script/common/base/math"},
+      {"base.point", "Res/script/common/base/point"},
+      {"base.position", "Res/script/common/base/position"},
+      {"base.json", "Res/script/common/base/json"},
+      {"reload", "Res/script/common/reload"},
+      {"base.ui", "Res/script/common/base/ui/init"},
+      {"base.wx", "Res/script/common/base/wx"},
+      {"base.deque", "Res/script/common/base/deque"},
+      {"base.promise", "Res/script/common/base/promise"},
+  };
+  for (const auto& [first, second] : pairs) {
+    // Either name may be the first one asked for.
+    for (bool second_first : {false, true}) {
+      testing_support::TestState state;
+      state.start_up();
+      const std::string a = second_first ? second : first;
+      const std::string b = second_first ? first : second;
+      state.run("first_value = require('" + a + "')");
+      EXPECT_NE(state.eval("type(first_value)"), "boolean") << a;
+      EXPECT_EQ(state.eval("rawequal(require('" + b + "'), first_value)"), "true") << first;
+    }
+  }
+}
+
+TEST(Modules, TheJsonModulesSecondNameKeepsBaseJson) {
+  testing_support::TestState state;
+  state.start_up();
+  state.run("kept = base.json; kept.mark = 1; second = require('Res/script/common/base/json')");
+  EXPECT_EQ(state.eval("rawequal(base.json, kept) and rawequal(second, kept)"), "true");
+  EXPECT_EQ(state.eval("second.decode('[1]')[1]"), "1");
 }
 
 }  // namespace

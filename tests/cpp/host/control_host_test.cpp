@@ -1,6 +1,9 @@
 // The headless control host: its tree operations and its layout engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "host/headless/control_tree.hpp"
 
 namespace {
@@ -213,13 +216,27 @@ TEST(ControlHost, LayoutOfAFlow) {
   EXPECT_EQ(host.rect("b")->x, 150);
 }
 
+// What the tree calls back: animation steps and released callbacks.
+struct Sink : host::ControlEvents {
+  void animation_step(host::Callback callback, double value) override {
+    steps.emplace_back(callback.handle, value);
+  }
+  void release(host::Callback callback) override { released.push_back(callback.handle); }
+  std::vector<std::pair<std::int64_t, double>> steps;
+  std::vector<std::int64_t> released;
+};
+
+void animate(HeadlessControls& host, const char* id, std::int64_t handle, double ms) {
+  host.call("animate", id, {std::string("opacity"), host::Callback{handle}, 0.0, 1.0, std::string(), ms});
+}
+
+ControlRecord with(ControlRecord r, const char* property, ControlValue value) {
+  r.properties[property] = std::move(value);
+  return r;
+}
+
 TEST(ControlHost, AnimationsStepWithTheFrames) {
-  struct Sink : host::ControlEvents {
-    void animation_step(host::Callback callback, double value) override {
-      steps.emplace_back(callback.handle, value);
-    }
-    std::vector<std::pair<std::int64_t, double>> steps;
-  } sink;
+  Sink sink;
   HeadlessControls host;
   host.listen(&sink);
   host.create({control("x", "")});
@@ -230,6 +247,89 @@ TEST(ControlHost, AnimationsStepWithTheFrames) {
   host.remove("x");
   host.advance(50);
   EXPECT_EQ(sink.steps.size(), 2u) << "a removed control's animation stops";
+}
+
+TEST(ControlHost, CallbacksAreReleasedOnceNothingInTheTreeKeepsThem) {
+  using host::Callback;
+  using Handles = std::vector<std::int64_t>;
+  const struct {
+    const char* what;
+    std::function<void(HeadlessControls&)> act;
+    Handles released;  // sorted
+    size_t kept;
+  } cases[] = {
+      {"an animation's after its last step, a running one stays",
+       [](HeadlessControls& h) {
+         h.create({control("x", "")});
+         animate(h, "x", 1, 100);
+         animate(h, "x", 2, 300);
+         h.advance(50);
+         h.advance(50);
+       },
+       {1}, 1},
+      {"a removed control's, its children's and their animations'",
+       [](HeadlessControls& h) {
+         h.create({with(control("p", ""), "on_click", Callback{1}),
+                   with(control("c", "p"), "handlers", record({{"a", Callback{2}}})),
+                   control("other", "")});
+         animate(h, "c", 3, 100);
+         animate(h, "other", 4, 100);
+         h.remove("p");
+       },
+       {1, 2, 3}, 1},
+      {"a replaced property's; a merged record keeps what it still holds",
+       [](HeadlessControls& h) {
+         h.create({with(control("x", ""), "h", Callback{1})});
+         h.set("x", "h", Callback{2});
+         h.set("x", "r", record({{"a", Callback{3}}, {"b", Callback{4}}}));
+         h.set("x", "r", record({{"a", Callback{5}}}));
+       },
+       {1, 3}, 3},
+      {"what the tree never keeps, at once",
+       [](HeadlessControls& h) {
+         h.create({control("x", "")});
+         h.set("missing", "h", Callback{1});
+         h.call("focus", "x", {Callback{2}});
+         animate(h, "missing", 3, 100);
+       },
+       {1, 2, 3}, 0},
+      {"a control replaced by one of the same id",
+       [](HeadlessControls& h) {
+         h.create({with(control("x", ""), "h", Callback{1})});
+         h.create({with(control("x", ""), "h", Callback{2})});
+       },
+       {1}, 1},
+      {"one kept in two places goes with the last",
+       [](HeadlessControls& h) {
+         h.create({with(control("x", ""), "h", Callback{1}), with(control("y", ""), "h", Callback{1})});
+         h.remove("x");
+       },
+       {}, 1},
+  };
+  for (const auto& c : cases) {
+    Sink sink;
+    HeadlessControls host;
+    host.listen(&sink);
+    c.act(host);
+    std::sort(sink.released.begin(), sink.released.end());
+    EXPECT_EQ(sink.released, c.released) << c.what;
+    EXPECT_EQ(host.callbacks_kept(), c.kept) << c.what;
+  }
+}
+
+TEST(ControlHost, AnimationsStepOnThePumpItWasGiven) {
+  Sink sink;
+  host::Pump pump;
+  {
+    HeadlessControls host(&pump);
+    host.listen(&sink);
+    host.create({control("x", "")});
+    animate(host, "x", 1, 100);
+    pump.run(50);
+    EXPECT_EQ(sink.steps, (std::vector<std::pair<std::int64_t, double>>{{1, 0.5}}));
+  }
+  pump.run(50);  // the tree that ended no longer steps
+  EXPECT_EQ(sink.steps.size(), 1u);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The headless file service: real files under the host's file root, and the
 // codes and flags the host's file library hands to scripts.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "host/headless/disk_files.hpp"
 #include "temp_root.hpp"
@@ -28,6 +32,57 @@ TEST(DiskFiles, ReadsAndWritesUnderTheRootWithTheHostsCodes) {
   EXPECT_EQ(files.write("save", "x"), EISDIR);
   EXPECT_EQ(files.write("save/deep/a.txt/under", "x"), ENOTDIR);
   EXPECT_EQ(files.remove("missing"), ENOENT);
+}
+
+// A write cut short, in a child process whose files may not grow past 4 KiB:
+// killed by the signal of that limit mid-write (a crash), or told by an
+// error (a full disk).
+TEST(DiskFiles, AWriteCutShortLeavesTheOldFileWhole) {
+  const struct {
+    const char* what;
+    bool crash;
+  } cases[] = {{"killed mid-write", true}, {"failed mid-write", false}};
+  for (const auto& c : cases) {
+    TempRoot root;
+    host::DiskFiles files(root.path);
+    ASSERT_EQ(files.write("save.txt", "old content"), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit no_core{0, 0}, small{4096, 4096};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      if (!c.crash) std::signal(SIGXFSZ, SIG_IGN);
+      const int code = files.write("save.txt", std::string(1 << 20, 'x'));
+      ::_exit(code == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (c.crash) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << c.what;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": the error is EFBIG";
+      EXPECT_EQ(files.list(""), std::vector<std::string>{"save.txt"}) << c.what << ": nothing left beside";
+    }
+    EXPECT_EQ(files.read("save.txt").content, "old content") << c.what;
+    EXPECT_EQ(files.write("save.txt", "new"), 0);
+    EXPECT_EQ(files.read("save.txt").content, "new");
+  }
+}
+
+TEST(DiskFiles, AWriteKeepsTheFilesModeAndReplacesALinkRatherThanWritingThroughIt) {
+  TempRoot root;
+  host::DiskFiles files(root.path);
+  files.write("script.sh", "old");
+  fs::permissions(root.path / "script.sh", fs::perms::owner_all);
+  files.write("outside.txt", "keep");
+  fs::create_symlink(root.path / "outside.txt", root.path / "link.txt");
+  EXPECT_EQ(files.write("script.sh", "new"), 0);
+  EXPECT_EQ(fs::status(root.path / "script.sh").permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(files.write("link.txt", "new"), 0);
+  EXPECT_FALSE(fs::is_symlink(root.path / "link.txt"));
+  EXPECT_EQ(files.read("outside.txt").content, "keep");
+  EXPECT_EQ(files.read("link.txt").content, "new");
 }
 
 TEST(DiskFiles, CopiesRenamesAndRemovesFilesAndFolders) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "runner/run.hpp"
+#include "temp_root.hpp"
 
 namespace {
 
@@ -44,6 +45,64 @@ TEST(Runner, ExitStatuses) {
   EXPECT_NE(escaped.err.find("frame broke"), std::string::npos);
 }
 
+// The command as a user meets it: every exit status with its message. The
+// file root is the fixture root unless a case names another.
+TEST(Runner, ExitStatusesAndMessagesOfTheCommand) {
+  const struct {
+    const char* what;
+    const char* script;  // written to a file given as SCRIPT.lua; null for none
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // in standard error, or standard output for status 0
+  } cases[] = {
+      {"a plain run", "log.info('fine')", {}, 0, "[info] fine"},
+      {"the sample map by default", nullptr, {"--frames", "2"}, 0, "sample map ready"},
+      {"help", nullptr, {"--help"}, 0, "--root DIR"},
+      {"the script raised", "error('map broke')", {}, 1, "map broke"},
+      {"an error escaped a host callback",
+       "game_events.on_update = function() end\n"
+       "game_events.on_update = function() error('frame broke') end",
+       {"--frames", "1"}, 1, "frame broke"},
+      {"an error in a timer", "base.wait(1, function() error('timer broke') end)", {"--frames", "2"}, 1,
+       "error line(s) logged"},
+      {"an error in a coroutine",
+       "local co = require 'Res/script/common/base/co'\n"
+       "co.async(function() co.sleep(1) error('coroutine broke') end)",
+       {"--frames", "2"}, 1, "error line(s) logged"},
+      {"an error in a promise's reader",
+       "local p = base.promise()\n"
+       "p:get(nil, function() error('reader broke') end)\n"
+       "base.wait(1, function() p:set('v') end)",
+       {"--frames", "2"}, 1, "error line(s) logged"},
+      {"an error line of the script's own", "log.error('gave up')", {}, 1, "error line(s) logged"},
+      {"a missing script", nullptr, {"/nonexistent/map.lua"}, 2, "no such script: /nonexistent/map.lua"},
+      {"an infinite frame", nullptr, {"--frame-ms", "inf"}, 2, "bad frame length"},
+      {"a frame the clock cannot count", nullptr, {"--frame-ms", "1e17"}, 2, "bad frame length"},
+      {"an unknown option", nullptr, {"--fast"}, 2, "unknown option: --fast"},
+      {"a demonstration scene", nullptr, {"--arg", "test=hello"}, 0, "[info] scene hello"},
+      {"a scene that is not there", nullptr, {"--arg", "test=nope"}, 2,
+       "no demonstration scene 'nope'; there are: controls hello"},
+      {"a scene name that is a path", nullptr, {"--arg", "test=../x"}, 2, "there are: controls hello"},
+      {"a dump to a full disk", "log.info('fine')", {"--dump-controls", "/dev/full"}, 1,
+       "cannot write /dev/full"},
+      {"a dump into a missing folder", "log.info('fine')", {"--dump-controls", "/nonexistent/tree.json"},
+       1, "cannot write /nonexistent/tree.json"},
+  };
+  for (const auto& c : cases) {
+    testing_support::TempRoot folder;
+    std::vector<std::string> args = {"--root", TEST_FIXTURES_DIR};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (c.script) {
+      folder.write("map.lua", c.script);
+      args.push_back((folder.path / "map.lua").string());
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(runner::command(args, out, err), c.status) << c.what << '\n' << err.str();
+    const std::string text = c.status == 0 ? out.str() : err.str();
+    EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ":\n" << text;
+  }
+}
+
 TEST(Runner, LogLinesAndPrintOutput) {
   auto result = run_script("log.warn('careful') print('plain', 1)");
   EXPECT_NE(result.out.find("[warn] careful\n"), std::string::npos);
@@ -54,7 +113,7 @@ TEST(Runner, MissingScriptIsAClearError) {
   runner::Options options;
   options.script = "/nonexistent/map.lua";
   std::ostringstream out, err;
-  EXPECT_EQ(runner::run(options, out, err), 1);
+  EXPECT_EQ(runner::run(options, out, err), 2);
   EXPECT_NE(err.str().find("no such script"), std::string::npos);
 }
 

@@ -85,7 +85,15 @@ t.case('errors: of the operation reach the caller; of coroutines are logged', fu
         after = true
     end)
     t.eq({after, lines}, {true, {'before suspending'}})
-    t.raises(function() co.async(42) end, 'bad argument')
+    local starts = {
+        async = function() co.async(42, 'x') end,
+        will_async = function() co.will_async(42)('x') end,
+        async_next = function() co.async_next(42, 'x') end,
+    }
+    for name, start in pairs(starts) do
+        lines = t.errors_since(function() t.raises(start, 'function expected, got number') end)
+        t.eq(lines, {}, name)
+    end
 
     co.async(function()
         co.call(later)

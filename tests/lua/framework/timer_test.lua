@@ -425,14 +425,24 @@ t.case('a slow timer pass prints a warning with its duration', function()
     t.eq(slow.removed, true)
 end)
 
-t.case('timer_info hands out the waiting timers and a bounded frame record', function()
+t.case('timer_info hands out the waiting timers and the latest 1024 frame durations', function()
     local tm = base.wait(1000, function() end)
     local info = base.timer_info()
     t.truthy(info.timer[tm.timeout_frame][1] == tm, 'the table maps due millisecond to list')
-    local before = #info.clocks
+    -- Frame n takes n/64 ms of processor time, so each entry names its frame.
+    local n = 0
+    local busy = base.game:event('游戏-更新', function()
+        n = n + 1
+        testhost.advance(n / 64)
+    end)
     for _ = 1, 1500 do testhost.frame(1) end
+    busy:remove()
     local clocks = base.timer_info().clocks
-    t.truthy(#clocks >= before and #clocks <= 1500, 'the record keeps a recent window')
+    t.eq(#clocks, 1024, 'the record keeps the latest 1024 frames')
+    for i = 1, #clocks do  -- oldest first, ending with the latest frame
+        local frame = math.floor(clocks[i] * 64000 + 0.5)
+        if frame ~= 1500 - 1024 + i then t.eq(frame, 1500 - 1024 + i, 'entry ' .. i) end
+    end
     t.truthy(clocks.finish > clocks.start)
     tm:remove()
 end)

@@ -11,7 +11,7 @@ TEST(RunnerOptions, DefaultsAndKinds) {
   EXPECT_EQ(parsed.options->state.kind, host::StateKind::game);
   EXPECT_EQ(parsed.options->state.map_name, "sample");
   EXPECT_EQ(parsed.options->state.main_map_name, "sample");
-  EXPECT_EQ(parsed.options->root, "client-data");
+  EXPECT_FALSE(parsed.options->root) << "the default is found at run time";
   EXPECT_EQ(parsed.options->frames, 0);
   EXPECT_EQ(parsed.options->frame_ms, 16);
   EXPECT_FALSE(parsed.options->script);
@@ -41,11 +41,36 @@ TEST(RunnerOptions, BadArgumentsAreRefused) {
   const std::vector<std::vector<std::string>> bad = {
       {"--kind", "server"}, {"--frames", "-1"}, {"--frames", "x"}, {"--frame-ms", "0"},
       {"--arg", "=v"},      {"--unknown", "1"}, {"--map"},         {"a.lua", "b.lua"},
+      // a frame the clock could not count
+      {"--frame-ms", "inf"}, {"--frame-ms", "nan"}, {"--frame-ms", "1e17"}, {"--frame-ms", "3600000.5"},
   };
   for (const auto& args : bad) {
     auto parsed = runner::parse(args);
-    EXPECT_FALSE(parsed.options) << args[0];
+    EXPECT_FALSE(parsed.options) << args[0] << ' ' << args.back();
     EXPECT_FALSE(parsed.error.empty());
+  }
+}
+
+TEST(RunnerOptions, TheLongestFrameIsTaken) {
+  auto parsed = runner::parse({"--frame-ms", "3600000"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->frame_ms, runner::kMaxFrameMs);
+}
+
+TEST(RunnerOptions, TheDefaultRootIsInTheUsersDataFolder) {
+  const struct {
+    const char* xdg;
+    const char* home;
+    std::optional<std::filesystem::path> root;
+  } cases[] = {
+      {"/data", "/home/u", "/data/client"},
+      {"", "/home/u", "/home/u/.local/share/client"},  // an empty variable counts as unset
+      {nullptr, "/home/u", "/home/u/.local/share/client"},
+      {nullptr, nullptr, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runner::default_root(c.xdg, c.home), c.root) << (c.xdg ? c.xdg : "-") << ' '
+                                                           << (c.home ? c.home : "-");
   }
 }
 

@@ -1,0 +1,23 @@
+// The control records on the script side: the root "main", parents and
+// children, waiting controls made by `view`, and the lists they sit in.
+#pragma once
+
+#include "lua/api.hpp"
+
+namespace framework::ui {
+
+// Lists of records (a parent's `child`, the creation queue).
+void push_list_copy(lua_State* L, int list);
+void append(lua_State* L, int list, int value);
+void take_out(lua_State* L, int list, int value);
+
+// Makes the root "main" once a state: its record and its host control.
+void make_root(lua_State* L);
+// Adding `child` under `control` on the script side.
+void attach(lua_State* L, int control, int child);
+// The record at `record` becomes a waiting control under the root.
+void make_view(lua_State* L, int record);
+
+void emit_prop_changed(lua_State* L, int control, int property, int value);
+
+}  // namespace framework::ui

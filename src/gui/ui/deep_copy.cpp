@@ -1,0 +1,89 @@
+#include "gui/ui/deep_copy.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "framework/text/text_forms.hpp"
+#include "lua/boundary.hpp"
+
+namespace framework::ui {
+
+namespace {
+
+// The number of entries of the record at `index`; `nests` tells whether a
+// record stands among them (as a key or a value).
+int count_entries(lua_State* L, int index, bool& nests) {
+  int n = 0;
+  nests = false;
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    nests = nests || lua_istable(L, -1) || lua_istable(L, -2);
+    ++n;
+    lua_pop(L, 1);
+  }
+  return n;
+}
+
+// A new record sized for the `n` entries of the record at `index`.
+void push_sized_like(lua_State* L, int index, int n) {
+  const int list = static_cast<int>(std::min<lua_Unsigned>(lua_rawlen(L, index), static_cast<lua_Unsigned>(n)));
+  lua_createtable(L, list, n - list);
+}
+
+// Copies the value at `index`, a record `depth` levels down; `seen` maps
+// records to their copies.
+void push_deep_copy(lua_State* L, int index, int seen, int depth) {
+  index = lua_absindex(L, index);
+  if (!lua_istable(L, index)) {
+    lua_pushvalue(L, index);
+    return;
+  }
+  if (depth > text::kMaxNesting) {
+    throw lua::Error("deep_copy: records nested deeper than " + std::to_string(text::kMaxNesting) +
+                     " levels");
+  }
+  luaL_checkstack(L, 4, "deep_copy: records nested too deeply");
+  lua_pushvalue(L, index);
+  if (lua_rawget(L, seen) != LUA_TNIL) return;
+  lua_pop(L, 1);
+  bool nested = false;
+  push_sized_like(L, index, count_entries(L, index, nested));
+  const int copy = lua_gettop(L);
+  lua_pushvalue(L, index);
+  lua_pushvalue(L, copy);
+  lua_rawset(L, seen);
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    push_deep_copy(L, -2, seen, depth + 1);
+    push_deep_copy(L, -2, seen, depth + 1);
+    lua_rawset(L, copy);
+    lua_pop(L, 1);
+  }
+}
+
+}  // namespace
+
+void deep_copy(lua_State* L, int index) {
+  index = lua_absindex(L, index);
+  if (!lua_istable(L, index)) {
+    lua_pushvalue(L, index);
+    return;
+  }
+  bool nested = false;
+  const int n = count_entries(L, index, nested);
+  if (!nested) {  // no record inside: one level
+    push_sized_like(L, index, n);
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+      lua_pushvalue(L, -2);
+      lua_insert(L, -2);
+      lua_rawset(L, -4);
+    }
+    return;
+  }
+  lua_newtable(L);
+  push_deep_copy(L, index, lua_gettop(L), 1);
+  lua_remove(L, -2);
+}
+
+}  // namespace framework::ui
