@@ -115,16 +115,21 @@ int register_reload_event(lua_State* L) {
   } handlers[] = {{2, HotReload::Kind::start}, {3, HotReload::Kind::finish}};
   for (const auto& handler : handlers) {
     if (lua_isnoneornil(L, handler.arg)) continue;
-    const size_t slot = data(L).reload.slot(handler.kind, name);
-    push_handlers(L, handler.kind);
     lua_pushvalue(L, handler.arg);
-    lua_rawseti(L, -2, static_cast<lua_Integer>(slot + 1));
-    lua_pop(L, 1);
+    on_reload(L, name, handler.kind);
   }
   return 0;
 }
 
 }  // namespace
+
+void on_reload(lua_State* L, std::string_view name, HotReload::Kind kind) {
+  const size_t slot = data(L).reload.slot(kind, name);
+  push_handlers(L, kind);
+  lua_insert(L, -2);
+  lua_rawseti(L, -2, static_cast<lua_Integer>(slot + 1));
+  lua_pop(L, 1);
+}
 
 void include(lua_State* L, std::string_view name) {
   auto& state = host::ScriptState::of(L);

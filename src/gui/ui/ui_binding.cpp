@@ -9,6 +9,7 @@
 #include "framework/base_table.hpp"
 #include "framework/guard/guarded_table.hpp"
 #include "framework/module_names.hpp"
+#include "framework/reload/hot_reload_binding.hpp"
 #include "framework/support/logging.hpp"
 #include "framework/table_writer/table_writer.hpp"
 #include "framework/ui_access.hpp"
@@ -431,13 +432,8 @@ int on_ui_tick(lua_State* L) {
 // ---- hot reload ----------------------------------------------------------
 
 void register_reload_handler(lua_State* L) {
-  if (lua_getglobal(L, "register_reload_event") != LUA_TFUNCTION) {
-    lua_pop(L, 1);
-    return;
-  }
-  lua_pushstring(L, "ui_remove_main_children");
   lua::push<remove_main_children>(L);
-  lua_call(L, 2, 0);
+  framework::on_reload(L, "ui_remove_main_children", framework::HotReload::Kind::start);
 }
 
 // ---- ui_info and the module --------------------------------------------

@@ -535,20 +535,28 @@ TEST(Ui, FlushCollectsMarkedNamedRoots) {
 
 TEST(Ui, HotReloadHandlerClearsTheRoot) {
   TestState state;
+  // A script's own function under the global's name is not where the
+  // control tree registers.
   state.run(R"(
-    register_reload_event = function(name, start) reload_name, reload_start = name, start end
+    register = register_reload_event
+    register_reload_event = function() error("the global was called") end
   )");
   state.start_up();
   state.run(kTypes);
   state.run(R"(
     a = ui.create(ui.panel({}))
     b = ui.create(ui.panel({}))
-    reload_start()
+    reload()
     c = ui.create(ui.panel({}))
   )");
-  EXPECT_EQ(state.eval("reload_name"), "ui_remove_main_children");
   EXPECT_EQ(state.eval("tostring(a.removed) .. tostring(b.removed) .. ' ' .. c.id .. ' ' .. #ui.map.main.child"),
             "truetrue ui-1-nil 1");
+  // The handler is kept under its name: a script's handler of that name takes its place.
+  state.run(R"(
+    register("ui_remove_main_children", function() replaced = true end)
+    reload()
+  )");
+  EXPECT_EQ(state.eval("tostring(replaced) .. ' ' .. tostring(c.removed)"), "true nil");
 }
 
 TEST(Ui, AnimationStepsReachTheCallback) {
