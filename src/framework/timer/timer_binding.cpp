@@ -6,14 +6,15 @@
 // `timer_count` or `removed` changes the timer; the other three are the
 // timer's own account and refuse writes.
 //
-// The native timer lives in a userdata, its handle, that the record holds
-// under a private key and that holds the record as its user value. A value
-// is a timer record only when its handle carries the handle metatable and
-// names that very record, so a stripped, copied or forged key is refused
-// ("timer expected"), never trusted. While native code points at a timer
-// (it waits in a list of the timer table, or its callback runs) its handle
-// is anchored: whatever a script does to the record, the timer's memory
-// stays alive for as long as it is used.
+// The native timer lives in a userdata, its handle, that holds the record
+// as its user value. The record holds nothing of it: a table that scripts
+// never see maps each record to its handle, with weak keys, so a record
+// is a timer only when native code made it one. Stripping a record's
+// fields cannot unhook its timer, and a table given the timer metatable and
+// a record's fields is refused ("timer expected"). While native code
+// points at a timer (it waits in a list of the timer table, or its callback
+// runs) its handle is anchored, so the timer's memory stays alive for as
+// long as it is used, whatever a script does to the record.
 //
 // The timer pass runs the callbacks unprotected: the first one that raises
 // ends the pass, the guard of "on_tick" reports it, and the next pass
@@ -44,12 +45,8 @@ namespace framework {
 namespace {
 
 constexpr const char* kMetatable = "framework.timer";
-constexpr const char* kHandleMetatable = "framework.timer_handle";
 constexpr const char* kPeriodError = "循环计时器周期不能小于一帧";
 constexpr std::int64_t kSweepPeriodMs = 10000;
-
-// The key under which a timer record holds its handle.
-const char kHandleKey = 0;
 
 struct BoundTimer : Timer {
   int anchor = 0;  // the handle's anchor slot while native code points at it
@@ -71,8 +68,8 @@ struct TimerState {
   double warning_ms = 100;
   FrameRecord frames;
   bool inner = false;
-  int metatable = LUA_NOREF;         // registry slot of the records' metatable
-  int handle_metatable = LUA_NOREF;  // and of the handles'
+  int metatable = 0;  // anchor slot of the records' metatable
+  int handles = 0;    // and of the table from record to handle
 };
 
 TimerState& state_of(lua_State* L) { return host::ScriptState::of(L).data<TimerState>(); }
@@ -142,17 +139,15 @@ struct PassHooks {
 BoundTimer* push_handle(lua_State* L, int index) {
   if (lua_type(L, index) != LUA_TTABLE) return nullptr;
   index = lua_absindex(L, index);
-  if (lua_rawgetp(L, index, &kHandleKey) != LUA_TUSERDATA || !lua_getmetatable(L, -1)) {
-    lua_pop(L, 1);
+  auto& s = state_of(L);
+  s.anchors.push(L, s.handles);
+  lua_pushvalue(L, index);
+  if (lua_rawget(L, -2) != LUA_TUSERDATA) {
+    lua_pop(L, 2);
     return nullptr;
   }
-  lua_rawgeti(L, LUA_REGISTRYINDEX, state_of(L).handle_metatable);
-  lua_getiuservalue(L, -3, 1);
-  const bool own = lua_rawequal(L, -2, -3) && lua_rawequal(L, -1, index);
-  lua_pop(L, 3);
-  if (own) return static_cast<BoundTimer*>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
-  return nullptr;
+  lua_remove(L, -2);
+  return static_cast<BoundTimer*>(lua_touserdata(L, -1));
 }
 
 BoundTimer* to_timer(lua_State* L, int index) {
@@ -220,17 +215,17 @@ void set_stack_info(lua_State* L, int record) {
 void push_timer(lua_State* L, int callback, const TimerKind& kind) {
   callback = lua_absindex(L, callback);
   auto& s = state_of(L);
-  // `on_timer`, the handle and, with `inner`, `stack_info`.
-  lua_createtable(L, 0, s.inner ? 3 : 2);
+  // `on_timer` and, with `inner`, `stack_info`.
+  lua_createtable(L, 0, s.inner ? 2 : 1);
   const int record = lua_gettop(L);
   lua_pushvalue(L, callback);
   lua_setfield(L, record, "on_timer");
   if (s.inner) set_stack_info(L, record);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, s.metatable);
+  s.anchors.push(L, s.metatable);
   lua_setmetatable(L, record);
+  s.anchors.push(L, s.handles);
+  lua_pushvalue(L, record);
   auto* timer = new (lua_newuserdatauv(L, sizeof(BoundTimer), 1)) BoundTimer{};
-  lua_rawgeti(L, LUA_REGISTRYINDEX, s.handle_metatable);
-  lua_setmetatable(L, -2);
   lua_pushvalue(L, record);
   lua_setiuservalue(L, -2, 1);
   timer->timeout = kind.period;
@@ -238,7 +233,8 @@ void push_timer(lua_State* L, int callback, const TimerKind& kind) {
   timer->count = kind.count;
   s.table.arm(*timer, kind.period);
   sync_anchor(L, s, *timer, -1);
-  lua_rawsetp(L, record, &kHandleKey);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
 }
 
 // --- The timer record ------------------------------------------------------
@@ -356,7 +352,9 @@ const luaL_Reg kMethods[] = {
 };
 
 void push_metatable(lua_State* L) {
-  if (!luaL_newmetatable(L, kMetatable)) return;
+  lua_createtable(L, 0, 4);
+  lua_pushstring(L, kMetatable);
+  lua_setfield(L, -2, "__name");
   lua::push<timer_tostring>(L);
   lua_setfield(L, -2, "__tostring");
   lua_newtable(L);
@@ -369,11 +367,14 @@ void push_metatable(lua_State* L) {
   lua_setfield(L, -2, "__newindex");
 }
 
-// A handle's metatable only marks it as one; scripts cannot reach it.
-void push_handle_metatable(lua_State* L) {
-  if (!luaL_newmetatable(L, kHandleMetatable)) return;
-  lua_pushboolean(L, 0);
-  lua_setfield(L, -2, "__metatable");
+// The table from record to handle: weak keys, so that it holds no record
+// alive; a handle names its record, and Lua collects the two together.
+void push_handle_table(lua_State* L) {
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "k");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
 }
 
 // --- Members of base -------------------------------------------------------
@@ -682,12 +683,13 @@ int open_timer(lua_State* L) {
   const int base = lua_gettop(L);
   auto& s = state_of(L);
   s.inner = host::ScriptState::of(L).services().args.has("inner");
-  push_metatable(L);
-  luaL_unref(L, LUA_REGISTRYINDEX, s.metatable);
-  s.metatable = luaL_ref(L, LUA_REGISTRYINDEX);
-  push_handle_metatable(L);
-  luaL_unref(L, LUA_REGISTRYINDEX, s.handle_metatable);
-  s.handle_metatable = luaL_ref(L, LUA_REGISTRYINDEX);
+  if (s.metatable == 0) {
+    push_metatable(L);
+    s.anchors.set(L, s.metatable, -1);
+    push_handle_table(L);
+    s.anchors.set(L, s.handles, -1);
+    lua_pop(L, 2);
+  }
   lua::set_functions(L, kFunctions);
   push_game_events(L);
   for (const luaL_Reg* reg = kFrameCallbacks; reg->name; ++reg) {
