@@ -6,15 +6,17 @@
 // `timer_count` or `removed` changes the timer; the other three are the
 // timer's own account and refuse writes.
 //
-// The native timer lives in a userdata, its handle, that holds the record
-// as its user value. The record holds nothing of it: a table that scripts
-// never see maps each record to its handle, with weak keys, so a record
-// is a timer only when native code made it one. Stripping a record's
-// fields cannot unhook its timer, and a table given the timer metatable and
-// a record's fields is refused ("timer expected"). While native code
-// points at a timer (it waits in a list of the timer table, or its callback
-// runs) its handle is anchored, so the timer's memory stays alive for as
-// long as it is used, whatever a script does to the record.
+// The native timer lives in a userdata, its handle, that the record holds
+// under a private key and that holds the record as its user value. A value
+// is a timer record only when its handle carries the handle metatable and
+// names that very record, so a stripped, copied or forged key is refused
+// ("timer expected"), never trusted. While native code points at a timer
+// (it waits in a list of the timer table, or its callback runs) its handle
+// is anchored: whatever a script does to the record, the timer's memory
+// stays alive for as long as it is used. (A weak table from record to
+// handle would survive stripping too, but its insert costs a fifth more
+// per short-lived timer; a record stripped of its key only loses control
+// of its timer, which runs on safely.)
 //
 // The timer pass runs the callbacks unprotected: the first one that raises
 // ends the pass, the guard of "on_tick" reports it, and the next pass
@@ -45,8 +47,12 @@ namespace framework {
 namespace {
 
 constexpr const char* kMetatable = "framework.timer";
+constexpr const char* kHandleMetatable = "framework.timer_handle";
 constexpr const char* kPeriodError = "循环计时器周期不能小于一帧";
 constexpr std::int64_t kSweepPeriodMs = 10000;
+
+// The key under which a timer record holds its handle.
+const char kHandleKey = 0;
 
 struct BoundTimer : Timer {
   int anchor = 0;  // the handle's anchor slot while native code points at it
@@ -68,8 +74,8 @@ struct TimerState {
   double warning_ms = 100;
   FrameRecord frames;
   bool inner = false;
-  int metatable = 0;  // anchor slot of the records' metatable
-  int handles = 0;    // and of the table from record to handle
+  int metatable = 0;         // anchor slot of the records' metatable
+  int handle_metatable = 0;  // and of the handles'
 };
 
 TimerState& state_of(lua_State* L) { return host::ScriptState::of(L).data<TimerState>(); }
@@ -139,15 +145,18 @@ struct PassHooks {
 BoundTimer* push_handle(lua_State* L, int index) {
   if (lua_type(L, index) != LUA_TTABLE) return nullptr;
   index = lua_absindex(L, index);
-  auto& s = state_of(L);
-  s.anchors.push(L, s.handles);
-  lua_pushvalue(L, index);
-  if (lua_rawget(L, -2) != LUA_TUSERDATA) {
-    lua_pop(L, 2);
+  if (lua_rawgetp(L, index, &kHandleKey) != LUA_TUSERDATA || !lua_getmetatable(L, -1)) {
+    lua_pop(L, 1);
     return nullptr;
   }
-  lua_remove(L, -2);
-  return static_cast<BoundTimer*>(lua_touserdata(L, -1));
+  auto& s = state_of(L);
+  s.anchors.push(L, s.handle_metatable);
+  lua_getiuservalue(L, -3, 1);
+  const bool own = lua_rawequal(L, -2, -3) && lua_rawequal(L, -1, index);
+  lua_pop(L, 3);
+  if (own) return static_cast<BoundTimer*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return nullptr;
 }
 
 BoundTimer* to_timer(lua_State* L, int index) {
@@ -215,17 +224,17 @@ void set_stack_info(lua_State* L, int record) {
 void push_timer(lua_State* L, int callback, const TimerKind& kind) {
   callback = lua_absindex(L, callback);
   auto& s = state_of(L);
-  // `on_timer` and, with `inner`, `stack_info`.
-  lua_createtable(L, 0, s.inner ? 2 : 1);
+  // `on_timer`, the handle and, with `inner`, `stack_info`.
+  lua_createtable(L, 0, s.inner ? 3 : 2);
   const int record = lua_gettop(L);
   lua_pushvalue(L, callback);
   lua_setfield(L, record, "on_timer");
   if (s.inner) set_stack_info(L, record);
   s.anchors.push(L, s.metatable);
   lua_setmetatable(L, record);
-  s.anchors.push(L, s.handles);
-  lua_pushvalue(L, record);
   auto* timer = new (lua_newuserdatauv(L, sizeof(BoundTimer), 1)) BoundTimer{};
+  s.anchors.push(L, s.handle_metatable);
+  lua_setmetatable(L, -2);
   lua_pushvalue(L, record);
   lua_setiuservalue(L, -2, 1);
   timer->timeout = kind.period;
@@ -233,8 +242,7 @@ void push_timer(lua_State* L, int callback, const TimerKind& kind) {
   timer->count = kind.count;
   s.table.arm(*timer, kind.period);
   sync_anchor(L, s, *timer, -1);
-  lua_rawset(L, -3);
-  lua_pop(L, 1);
+  lua_rawsetp(L, record, &kHandleKey);
 }
 
 // --- The timer record ------------------------------------------------------
@@ -351,10 +359,15 @@ const luaL_Reg kMethods[] = {
     {nullptr, nullptr},
 };
 
-void push_metatable(lua_State* L) {
-  lua_createtable(L, 0, 4);
-  lua_pushstring(L, kMetatable);
+// Makes a metatable named `name`.
+void push_named_metatable(lua_State* L, const char* name, int size) {
+  lua_createtable(L, 0, size);
+  lua_pushstring(L, name);
   lua_setfield(L, -2, "__name");
+}
+
+void push_metatable(lua_State* L) {
+  push_named_metatable(L, kMetatable, 4);
   lua::push<timer_tostring>(L);
   lua_setfield(L, -2, "__tostring");
   lua_newtable(L);
@@ -367,14 +380,11 @@ void push_metatable(lua_State* L) {
   lua_setfield(L, -2, "__newindex");
 }
 
-// The table from record to handle: weak keys, so that it holds no record
-// alive; a handle names its record, and Lua collects the two together.
-void push_handle_table(lua_State* L) {
-  lua_newtable(L);
-  lua_createtable(L, 0, 1);
-  lua_pushliteral(L, "k");
-  lua_setfield(L, -2, "__mode");
-  lua_setmetatable(L, -2);
+// A handle's metatable only marks it as one; scripts cannot reach it.
+void push_handle_metatable(lua_State* L) {
+  push_named_metatable(L, kHandleMetatable, 2);
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
 }
 
 // --- Members of base -------------------------------------------------------
@@ -683,11 +693,11 @@ int open_timer(lua_State* L) {
   const int base = lua_gettop(L);
   auto& s = state_of(L);
   s.inner = host::ScriptState::of(L).services().args.has("inner");
-  if (s.metatable == 0) {
+  if (s.metatable == 0) {  // a second run (hot reload) keeps the timers working
     push_metatable(L);
     s.anchors.set(L, s.metatable, -1);
-    push_handle_table(L);
-    s.anchors.set(L, s.handles, -1);
+    push_handle_metatable(L);
+    s.anchors.set(L, s.handle_metatable, -1);
     lua_pop(L, 2);
   }
   lua::set_functions(L, kFunctions);

@@ -274,65 +274,68 @@ t.case('writes the timer refuses leave it as it was', function()
     tm:remove()
 end)
 
-t.case('a record stripped of its fields keeps its timer', function()
+-- The timer's handle key and value, as a script finds them by iterating.
+local function handle_of(tm)
+    for k, v in pairs(tm) do
+        if type(k) == 'userdata' then return k, v end
+    end
+end
+
+t.case('a record stripped of its handle raises, its timer runs on unharmed', function()
     local runs = 0
     local counted = base.timer(5, 4, function() runs = runs + 1 end)
     local paused = base.wait(5, function() runs = runs + 100 end)
     paused:pause()
-    local stripped = base.loop(5, function() end)
-    for _, tm in ipairs({counted, paused, stripped}) do
-        local keys = {}
-        for k in pairs(tm) do keys[#keys + 1] = k end
-        for _, k in ipairs(keys) do rawset(tm, k, nil) end
+    for _, tm in ipairs({counted, paused}) do
+        for k in pairs(tm) do
+            if type(k) == 'userdata' then rawset(tm, k, nil) end
+        end
     end
     collectgarbage()
     collectgarbage()
-    t.eq({next(paused), paused.running, paused.removed, paused.pause_remaining}, {nil, false, false, 5},
-        'the record holds nothing; its timer answers')
-    counted.on_timer = function() runs = runs + 1 end
-    local errors = t.errors_since(function()
-        for _ = 1, 6 do
-            testhost.frame(5)
-            collectgarbage()
-        end
-    end)
-    t.truthy(#errors == 2 and errors[1]:find('attempt to call a nil value', 1, true), errors[1])
-    t.eq({stripped.running, stripped.removed}, {false, true}, 'the loop left without a callback raised, once')
-    t.eq({runs, counted.removed, counted.timer_count}, {4, true, 1}, 'the counted timer ran its count')
-    paused:resume()
-    paused.on_timer = function() runs = runs + 100 end
-    testhost.frame(5)
-    t.eq({runs, paused.removed}, {104, true}, 'the paused one resumes and runs')
+    for _, op in ipairs({'remove', 'pause', 'resume', 'restart'}) do
+        t.raises(function() counted[op](counted) end, 'timer expected')
+        t.raises(function() paused[op](paused) end, 'timer expected')
+    end
+    t.raises(function() counted.removed = true end, 'timer expected')
+    t.eq({counted.running, counted.timeout}, {nil, nil}, 'no timer behind the record any more')
+    for _ = 1, 5 do
+        testhost.frame(5)
+        collectgarbage()
+    end
+    t.eq(runs, 4, 'the waiting timer still ran its count; the paused one stays paused')
 end)
 
 t.case('forged timer records raise and leave the real timer alone', function()
+    local other = base.loop(7, function() end)
     local real = base.loop(5, function() end)
     local meta = getmetatable(real)
-    local function forged()
-        local fake = {}
-        for k, v in pairs(real) do fake[k] = v end
-        return setmetatable(fake, meta)
-    end
+    local key, handle = handle_of(real)
+    local _, other_handle = handle_of(other)
+    t.eq(getmetatable(handle), false, 'the handle hides its metatable')
+    local function forged(value) return setmetatable({[key] = value}, meta) end
     for _, case in ipairs({
-        {'a copy of a record', forged()},
-        {'a bare table', setmetatable({}, meta)},
-        {'a table without the metatable', {}},
-        {'a number', 42},
-        {'a function', print},
+        {'a copied handle', forged(handle)},
+        {'the key as its own value', forged(key)},
+        {'a stranger userdata', forged(io.stdout)},
+        {'a number', forged(12345)},
+        {'a handle put into another timer', 'swap'},
+        {'not a table', 42},
     }) do
         local fake = case[2]
+        if fake == 'swap' then
+            fake = base.wait(50, function() end)
+            rawset(fake, key, other_handle)
+        end
         for _, op in ipairs({'remove', 'pause', 'resume', 'restart'}) do
             t.raises(function() real[op](fake) end, 'timer expected')
         end
         t.raises(function() meta.__newindex(fake, 'removed', true) end, 'timer expected')
         t.eq(meta.__index(fake, 'running'), nil, case[1])
     end
-    local copy = forged()
-    t.raises(function() copy:remove() end, 'timer expected')
-    t.raises(function() copy.timeout = 1 end, 'timer expected')
-    t.eq({copy.running, copy.timeout}, {nil, nil}, 'a copy reads no timer')
-    t.eq({real.running, real.removed, real.timeout}, {true, false, 5})
+    t.eq({real.running, real.removed, other.running, other.removed}, {true, false, true, false})
     real:remove()
+    other:remove()
 end)
 
 t.case('the sweeper keeps a timer that is still running', function()
