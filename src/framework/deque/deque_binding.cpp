@@ -129,11 +129,13 @@ void push_new_queue(lua_State* L) { push_new(L, kQueueMeta, kQueueMethods); }
 // The positions live in the record, where a script may write any integer:
 // they step and subtract the way Lua's integers do, wrapping around.
 lua_Integer plus(lua_Integer position, lua_Integer by) {
-  return static_cast<lua_Integer>(static_cast<lua_Unsigned>(position) + static_cast<lua_Unsigned>(by));
+  return static_cast<lua_Integer>(static_cast<lua_Unsigned>(position) +
+                                  static_cast<lua_Unsigned>(by));
 }
 
 lua_Integer span(lua_Integer back, lua_Integer front) {
-  return static_cast<lua_Integer>(static_cast<lua_Unsigned>(back) - static_cast<lua_Unsigned>(front));
+  return static_cast<lua_Integer>(static_cast<lua_Unsigned>(back) -
+                                  static_cast<lua_Unsigned>(front));
 }
 
 lua_Integer deque_length(lua_State* L, int container) {

@@ -346,7 +346,8 @@ int timer_newindex(lua_State* L) {
       }
       break;
     default:
-      throw lua::Error(std::string("the timer field '") + lua_tostring(L, 2) + "' cannot be written");
+      throw lua::Error(std::string("the timer field '") + lua_tostring(L, 2) +
+                       "' cannot be written");
   }
   return 0;
 }

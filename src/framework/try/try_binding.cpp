@@ -122,7 +122,9 @@ int step(lua_State* L, int status, lua_KContext ctx) {
 // the stack cannot hold them.
 int argument_room(lua_State* L, lua_Integer n) {
   if (n < 1) return 0;
-  if (n > LUAI_MAXSTACK || !lua_checkstack(L, static_cast<int>(n))) luaL_error(L, "too many arguments");
+  if (n > LUAI_MAXSTACK || !lua_checkstack(L, static_cast<int>(n))) {
+    luaL_error(L, "too many arguments");
+  }
   return static_cast<int>(n);
 }
 
