@@ -324,6 +324,7 @@ int timer_newindex(lua_State* L) {
   lua_settop(L, 3);
   const Field field = field_of(L, 2);
   if (field == Field::none) {
+    if (!lua_istable(L, 1)) luaL_typeerror(L, 1, "timer");
     lua_rawset(L, 1);
     return 0;
   }

@@ -331,6 +331,9 @@ t.case('forged timer records raise and leave the real timer alone', function()
             t.raises(function() real[op](fake) end, 'timer expected')
         end
         t.raises(function() meta.__newindex(fake, 'removed', true) end, 'timer expected')
+        if type(fake) ~= 'table' then
+            t.raises(function() meta.__newindex(fake, 'note', true) end, 'timer expected')
+        end
         t.eq(meta.__index(fake, 'running'), nil, case[1])
     end
     t.eq({real.running, real.removed, other.running, other.removed}, {true, false, true, false})
