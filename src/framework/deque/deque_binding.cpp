@@ -185,9 +185,8 @@ void deque_peek(lua_State* L, int container, End end) {
 void deque_close(lua_State* L, int container, int clean, End from) {
   container = lua_absindex(L, container);
   if (clean != 0) clean = lua_absindex(L, clean);
-  lua_pushliteral(L, "_closed");
   lua_pushboolean(L, 1);
-  lua_rawset(L, container);
+  set_raw(L, container, "_closed");
   if (clean == 0 || !lua_toboolean(L, clean)) return;
   const bool call = lua_isfunction(L, clean);
   while (deque_take(L, container, from)) {
