@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -18,10 +19,16 @@
 namespace bench_support {
 
 struct BenchState {
-  BenchState() : files(".") {
+  // `make_controls` replaces the headless control tree (a host that only
+  // counts, so a figure is the framework's own cost); `root` is the file
+  // service's root.
+  explicit BenchState(std::function<std::unique_ptr<host::ControlHost>()> make_controls = {},
+                      const std::filesystem::path& root = ".")
+      : files(root) {
     client::register_modules(registry);
-    state = std::make_unique<host::ScriptState>(stand_ins.services(logs, clock, args, files),
-                                                host::StateInfo{}, registry,
+    auto services = stand_ins.services(logs, clock, args, files);
+    if (make_controls) services.make_controls = std::move(make_controls);
+    state = std::make_unique<host::ScriptState>(services, host::StateInfo{}, registry,
                                                 std::vector<std::filesystem::path>{});
     check(state->require("base"));
   }

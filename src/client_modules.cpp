@@ -2,12 +2,14 @@
 
 #include "framework/modules.hpp"
 #include "gui/modules.hpp"
+#include "lobby/modules.hpp"
 
 namespace client {
 
 void register_modules(host::ModuleRegistry& registry) {
   framework::register_modules(registry);
   gui::register_modules(registry);
+  lobby::register_modules(registry);
 }
 
 }  // namespace client

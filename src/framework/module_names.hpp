@@ -4,6 +4,8 @@
 namespace framework::module_names {
 
 inline constexpr const char* base = "base";
+// The name the common library's modules load the framework by.
+inline constexpr const char* common_base = "@common.base";
 inline constexpr const char* log = "base.log";
 inline constexpr const char* math = "base.math";
 inline constexpr const char* trigger = "base.trigger";
@@ -68,5 +70,10 @@ inline constexpr const char* ui = "base.ui";
 inline constexpr const char* ui_init = "Res/script/common/base/ui/init";
 inline constexpr const char* ui_bind = "base.ui.bind";
 inline constexpr const char* ui_tree = "base.ui.ui";
+inline constexpr const char* ui_event = "base.ui.event";
+inline constexpr const char* ui_auto_scale = "base.ui.auto_scale";
+inline constexpr const char* ui_hook = "base.ui.hook";
+inline constexpr const char* ui_brush = "base.ui.brush";
+inline constexpr const char* ui_image_cache = "Res/script/common/base/ui/image_cache";
 
 }  // namespace framework::module_names

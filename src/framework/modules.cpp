@@ -50,6 +50,7 @@ void register_modules(host::ModuleRegistry& registry) {
   namespace names = module_names;
   registry.add_preload(names::hot_reload, lua::fn<open_hot_reload>);
   registry.add(names::base, lua::fn<open_base>);
+  registry.add(names::common_base, lua::fn<same_module<&names::base>>);
   registry.add(names::log, lua::fn<open_log>);
   registry.add(names::math, lua::fn<open_math>);
   registry.add(names::math_path, lua::fn<same_module<&names::math>>);

@@ -3,6 +3,11 @@
 #include "framework/module_names.hpp"
 #include "framework/same_module.hpp"
 #include "gui/bind/bind_binding.hpp"
+#include "gui/brush/brush_binding.hpp"
+#include "gui/event/event_binding.hpp"
+#include "gui/hook/hook_binding.hpp"
+#include "gui/image_cache/image_cache_binding.hpp"
+#include "gui/scale/scale_binding.hpp"
 #include "gui/ui/ui_binding.hpp"
 #include "lua/boundary.hpp"
 
@@ -14,6 +19,11 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::ui_init, lua::fn<framework::same_module<&names::ui>>);
   registry.add(names::ui_bind, lua::fn<framework::open_bind>);
   registry.add(names::ui_tree, lua::fn<framework::open_ui>);
+  registry.add(names::ui_event, lua::fn<framework::open_ui_event>);
+  registry.add(names::ui_auto_scale, lua::fn<framework::open_auto_scale>);
+  registry.add(names::ui_image_cache, lua::fn<framework::open_image_cache>);
+  registry.add(names::ui_brush, lua::fn<framework::open_brush>);
+  registry.add(names::ui_hook, lua::fn<framework::open_hook>);
 }
 
 }  // namespace gui

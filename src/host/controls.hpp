@@ -2,6 +2,7 @@
 // batches from creation records and then changed by id.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +15,13 @@
 namespace host {
 
 struct ControlTable;
+
+// The drawing functions of a "canvas" control, reached through
+// `ControlHost::call` with the canvas's id first. A polygon's points travel
+// as one JSON text: a list of [x, y] lists.
+inline constexpr std::array<std::string_view, 11> kCanvasOperations = {
+    "clear",       "set_line_width", "set_line_color", "set_fill_color", "draw_line",  "draw_circle",
+    "fill_circle", "draw_polygon",   "fill_polygon",   "draw_image",     "rotate"};
 
 // A value crossing to the control host. Records are tables of list entries
 // (positions 1..n) and named fields; a callback is a handle the framework

@@ -51,6 +51,12 @@ class Files {
   virtual std::string attribute_type(std::string_view path) const = 0;
   // The last modification, in seconds since the epoch.
   virtual std::optional<long long> file_time(std::string_view path) const = 0;
+
+  // The folders (as given: relative to the root, or absolute) searched, in
+  // the order added, for a resource named by its file name alone. Adding a
+  // folder already there changes nothing.
+  virtual void add_resource_path(std::string_view path) = 0;
+  virtual std::vector<std::string> resource_paths() const = 0;
 };
 
 }  // namespace host

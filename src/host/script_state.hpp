@@ -79,6 +79,15 @@ class ScriptState {
     return finish_callback(table, name, static_cast<int>(sizeof...(Args)));
   }
 
+  // As `callback`, with the arguments that `push_arguments(L)` pushes; it
+  // returns how many it pushed.
+  template <class Push>
+  Outcome callback_pushing(const char* table, const char* name, Push&& push_arguments) {
+    if (!push_callback(table, name)) return {};
+    const int nargs = push_arguments(L_);
+    return finish_callback(table, name, nargs);
+  }
+
   int escaped_errors() const { return escaped_errors_; }
 
   // A native wrapper the host may call through: when a callback it reads

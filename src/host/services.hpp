@@ -14,6 +14,7 @@
 #include "host/files.hpp"
 #include "host/game_session.hpp"
 #include "host/game_state.hpp"
+#include "host/http_client.hpp"
 #include "host/launch_args.hpp"
 #include "host/localization.hpp"
 #include "host/lobby_client.hpp"
@@ -44,6 +45,9 @@ struct Services {
   MapServerPipe& map_server;
   AppBridge& app;  // shared by every state of the process
   Pump& pump;      // the process's one pump of host answers (pump.hpp)
+  // The process's HTTP client; whoever makes it adds its poll to the pump,
+  // so its callbacks run on the frame loop.
+  HttpClient& http;
   // Makes the control host of each state as it is made: several states
   // keep their control trees and events apart.
   std::function<std::unique_ptr<ControlHost>()> make_controls;

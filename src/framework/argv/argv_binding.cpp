@@ -49,4 +49,9 @@ int open_argv(lua_State* L) {
   return 1;
 }
 
+bool editor_debugging(lua_State* L) {
+  const auto& args = host::ScriptState::of(L).services().args;
+  return args.has("editor_server_debug") || args.has("editor_lobby_debug");
+}
+
 }  // namespace framework

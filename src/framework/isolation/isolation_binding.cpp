@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/argv/argv_binding.hpp"
 #include "framework/isolation/sandbox_paths.hpp"
 #include "framework/platform/platform_binding.hpp"
 #include "framework/support/guarded.hpp"
@@ -24,16 +25,11 @@ struct Sandbox {
 
 Sandbox& sandbox(lua_State* L) { return host::ScriptState::of(L).data<Sandbox>(); }
 
-bool editor_debug(lua_State* L) {
-  const auto& args = host::ScriptState::of(L).services().args;
-  return args.has("editor_server_debug") || args.has("editor_lobby_debug");
-}
-
 // The resolved form of the path argument at `index`; raises when refused.
 std::string resolve_arg(lua_State* L, int index) {
   const Sandbox& box = sandbox(L);
   const std::string path(lua::check_view(L, index));
-  const bool debug = editor_debug(L);
+  const bool debug = editor_debugging(L);
   iso::Resolved resolved = iso::resolve_path(path, box.folder, debug, box.windows);
   if (!resolved.error.empty()) throw lua::Error(resolved.error);
   if (!debug && iso::leads_out(box.folder, path)) {

@@ -684,6 +684,14 @@ namespace timers {
 
 void push_wait(lua_State* L, double ms, int callback) { push_timer(L, callback, one_shot(ms)); }
 
+void remove(lua_State* L, int timer) {
+  BoundTimer* bound = to_timer(L, timer);
+  if (!bound) return;
+  auto& s = state_of(L);
+  s.table.remove(*bound);
+  sync_anchor(L, s, *bound, lua_absindex(L, timer));
+}
+
 int wait(lua_State* L) { return framework::wait(L); }
 
 int next(lua_State* L) { return framework::next(L); }

@@ -10,10 +10,6 @@ namespace framework {
 
 namespace {
 
-std::string page_address(lua_State* L) {
-  return host::ScriptState::of(L).services().page.evaluate("window.location.href");
-}
-
 void push_optional(lua_State* L, const std::optional<std::string>& text) {
   if (text) lua::push(L, *text);
   else lua_pushnil(L);
@@ -57,6 +53,10 @@ const luaL_Reg kFunctions[] = {
 };
 
 }  // namespace
+
+std::string page_address(lua_State* L) {
+  return host::ScriptState::of(L).services().page.evaluate("window.location.href");
+}
 
 std::optional<std::string> page_sdk(lua_State* L) {
   auto& state = host::ScriptState::of(L);

@@ -50,8 +50,7 @@ int gui_set_property(lua_State* L) {
 // Any other control function. Upvalue: its name.
 int gui_call(lua_State* L) {
   const std::string id = lua_isnoneornil(L, 1) ? std::string() : lua::to_text(L, 1);
-  ++data(L).calls;
-  auto results = controls(L).call(lua::to_view(L, lua_upvalueindex(1)), id, values_from(L, 2));
+  auto results = host_call(L, lua::to_view(L, lua_upvalueindex(1)), id, values_from(L, 2));
   for (const auto& result : results) ui::push_control_value(L, result);
   return static_cast<int>(results.size());
 }
@@ -117,6 +116,12 @@ void host_show(lua_State* L, std::string_view id, bool visible) {
   lua_pop(L, 3);
   ++ui.calls;
   controls(L).show(id, visible && own);
+}
+
+std::vector<host::ControlValue> host_call(lua_State* L, std::string_view name, std::string_view id,
+                                          std::vector<host::ControlValue> args) {
+  ++data(L).calls;
+  return controls(L).call(name, id, std::move(args));
 }
 
 }  // namespace framework::ui

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
+
+#include "host/controls.hpp"
 
 #include "lua/api.hpp"
 
@@ -15,5 +18,8 @@ int gui_index(lua_State* L);
 // controls, and-ed with the control's own `_visible`).
 void host_set(lua_State* L, std::string_view id, std::string_view property, int value);
 void host_show(lua_State* L, std::string_view id, bool visible);
+// Any other control function of the host, by name, with the control id first.
+std::vector<host::ControlValue> host_call(lua_State* L, std::string_view name, std::string_view id,
+                                          std::vector<host::ControlValue> args);
 
 }  // namespace framework::ui

@@ -13,6 +13,7 @@
 #include "framework/support/logging.hpp"
 #include "framework/table_writer/table_writer.hpp"
 #include "framework/ui_access.hpp"
+#include "gui/event/event_binding.hpp"
 #include "gui/ui/control_records.hpp"
 #include "gui/ui/control_values.hpp"
 #include "gui/ui/deep_copy.hpp"
@@ -405,6 +406,7 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
       push_raw(L, -1, "id");
       lua_pushvalue(L, -2);
       lua_rawset(L, map);
+      events::subscribe_now(L, -1);
     }
     lua_pop(L, 1);
   }
@@ -539,6 +541,11 @@ void make_registries(lua_State* L) {
 int open_ui(lua_State* L) {
   make_registries(L);
   host::ScriptState::of(L).data<UiAccess>().set_property = &ui::host_set;
+  host::ScriptState::of(L).load(L, module_names::ui_image_cache);
+  push_ref(L, data(L).ui);
+  host::ScriptState::of(L).load_module(L, module_names::ui_auto_scale);
+  lua_setfield(L, -2, "auto_scale");
+  lua_pop(L, 1);
   push_base(L);
   const int base = lua_gettop(L);
   push_ref(L, data(L).ui);
@@ -561,6 +568,9 @@ int open_ui_entry(lua_State* L) {
   auto& state = host::ScriptState::of(L);
   state.load(L, module_names::ui_bind);
   state.load(L, module_names::ui_tree);
+  state.load(L, module_names::ui_event);
+  state.load(L, module_names::ui_brush);
+  state.load(L, module_names::ui_hook);  // last: `create` becomes the hooked one
   push_ref(L, data(L).ui);
   return 1;
 }

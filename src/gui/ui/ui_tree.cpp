@@ -9,6 +9,8 @@
 
 #include "framework/support/logging.hpp"
 #include "gui/bind/bind_binding.hpp"
+#include "gui/event/event_binding.hpp"
+#include "gui/image_cache/image_cache_binding.hpp"
 #include "gui/ui/control_records.hpp"
 #include "gui/ui/deep_copy.hpp"
 #include "gui/ui/gui_proxy.hpp"
@@ -32,6 +34,10 @@ int apply_value(lua_State* L, int /*status*/, lua_KContext /*ctx*/) {
   const int value = lua_gettop(L);
   const int control = lua_upvalueindex(1);
   const int name = lua_upvalueindex(2);
+  if (image_cache::is_image_url(L, name, value)) {  // shown once downloaded
+    image_cache::run(L, control, name, value);
+    return 0;
+  }
   lua_pushvalue(L, name);
   lua_pushvalue(L, value);
   lua_rawset(L, control);
@@ -85,9 +91,15 @@ void watch_property(lua_State* L, int control, int node, int store, int key, int
     }
     lua_pop(L, 1);
   } else {
+    const bool url = image_cache::is_image_url(L, key, -1);
+    if (url) lua_pushvalue(L, -1);
     lua_pushvalue(L, key);
     lua_insert(L, -2);
     lua_rawset(L, control);
+    if (url) {  // kept until the download replaces it
+      image_cache::run(L, control, key, -1);
+      lua_pop(L, 1);
+    }
   }
   if (bind == 0) return;
   lua_pushvalue(L, key);
@@ -217,6 +229,7 @@ void run_removal(lua_State* L, int base, lua_KFunction resume) {
       lua_settop(L, control);
       lua_pushboolean(L, 1);
       set_raw(L, control, "removed");
+      events::release(L, control);
       if (push_raw(L, control, "child") != LUA_TTABLE) {
         lua_pop(L, 1);
         lua_newtable(L);
@@ -318,7 +331,16 @@ void copy_common_properties(lua_State* L, int control, int node, int store, int 
       lua_pushvalue(L, key);
       lua_pushvalue(L, key);
       lua_rawget(L, node);
+      const bool url = image_cache::is_image_url(L, key, -1);
+      if (url) {
+        lua_pushvalue(L, -1);
+        lua_insert(L, -3);
+      }
       lua_rawset(L, control);
+      if (url) {  // kept until the download replaces it
+        image_cache::run(L, control, key, -1);
+        lua_pop(L, 1);
+      }
     }
     if (bound[i]) {
       push_property_watcher(L, control, key, 0);
@@ -357,6 +379,7 @@ void common_part(lua_State* L, int control, int node, int store) {
   }
   lua_getfield(L, node, "__metadata");
   set_raw(L, control, "__metadata");
+  events::subscribe_handlers(L, control);
 
   const bool bound = lua_getfield(L, node, "bind") == LUA_TTABLE;
   const int bind = lua_gettop(L);
@@ -374,7 +397,10 @@ void common_part(lua_State* L, int control, int node, int store) {
   lua_settop(L, bind);
   if (bound) {
     if (lua_getfield(L, bind, "layout") != LUA_TNIL) watch_record(L, control, store, "layout", true);
-    if (lua_getfield(L, bind, "event") != LUA_TNIL) watch_record(L, control, store, "event", false);
+    if (lua_getfield(L, bind, "event") != LUA_TNIL) {
+      events::push_event_watcher(L, control);
+      binds::watch(L, store, "event");
+    }
     if (lua_getfield(L, bind, "transition") != LUA_TNIL) {
       watch_record(L, control, store, "transition", true);
     }

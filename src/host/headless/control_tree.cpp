@@ -339,6 +339,10 @@ std::optional<Rect> HeadlessControls::rect(std::string_view id) {
 
 std::vector<ControlValue> HeadlessControls::call(std::string_view name, std::string_view id,
                                                  std::vector<ControlValue> args) {
+  if (name == "set_global_scale") {  // the host's own setting, kept apart from control calls
+    global_scale_ = number_of(args.empty() ? nullptr : &args[0]).value_or(1);
+    return {};
+  }
   calls_.push_back({std::string(name), std::string(id), args});
   auto results = call_kept(name, id, args);
   for (const auto& arg : args) release_unkept(arg);
@@ -351,6 +355,21 @@ std::vector<ControlValue> HeadlessControls::call_kept(std::string_view name, std
   if (it == nodes_.end()) return {};
   Node& node = it->second;
   const std::string key(id);
+  if (node.type == "canvas" &&
+      std::find(kCanvasOperations.begin(), kCanvasOperations.end(), name) != kCanvasOperations.end()) {
+    if (name == "clear") {
+      node.drawing.clear();
+    } else {
+      std::string line(name);
+      line += " [";
+      for (size_t i = 0; i < args.size(); ++i) {
+        if (i > 0) line += ',';
+        append_json(line, args[i]);
+      }
+      node.drawing.push_back(line + "]");
+    }
+    return {};
+  }
   if (name == "set_parent") {
     const std::string parent = text_of(args.empty() ? nullptr : &args[0]);
     if (parent != key && (parent.empty() || nodes_.count(parent))) {
@@ -461,6 +480,39 @@ const ControlValue* HeadlessControls::property(std::string_view id, std::string_
   return it == node->properties.end() ? nullptr : &it->second;
 }
 
+std::string HeadlessControls::control_at(double x, double y, std::string_view except) {
+  layout();
+  std::string found;
+  // Depth first in drawing order: a later control (and a child) is on top.
+  std::vector<const std::string*> pending;
+  for (auto it = top_.rbegin(); it != top_.rend(); ++it) pending.push_back(&*it);
+  while (!pending.empty()) {
+    const std::string& id = *pending.back();
+    pending.pop_back();
+    const Node& node = nodes_.find(id)->second;
+    if (!except.empty() && id == except) continue;
+    if (const auto* show = std::get_if<bool>(property(id, "show")); show && !*show) continue;
+    const Rect& r = node.rect;
+    const auto* still = std::get_if<bool>(property(id, "static"));
+    if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height && !(still && *still)) found = id;
+    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) pending.push_back(&*it);
+  }
+  return found;
+}
+
+bool HeadlessControls::reports(std::string_view id, std::string_view event) const {
+  const Node* node = find(id);
+  return node && std::find(node->events.begin(), node->events.end(), event) != node->events.end();
+}
+
+void HeadlessControls::drag_by(std::string_view id, double dx, double dy) {
+  auto it = nodes_.find(id);
+  if (it == nodes_.end()) return;
+  it->second.dx += dx;
+  it->second.dy += dy;
+  dirty_ = true;
+}
+
 void HeadlessControls::layout() {
   if (!dirty_) return;
   dirty_ = false;
@@ -542,7 +594,8 @@ void HeadlessControls::layout_children(const Rect& box, const ControlFields& pro
       x += translate->first * inner_w;
       y += translate->second * inner_h;
     }
-    item.node->rect = {inner_x + x + item.margin.left, inner_y + y + item.margin.top, item.w, item.h};
+    item.node->rect = {inner_x + x + item.margin.left + item.node->dx,
+                       inner_y + y + item.margin.top + item.node->dy, item.w, item.h};
   }
   for (const auto& item : items) layout_children(item.node->rect, item.node->properties, item.node->children);
 }

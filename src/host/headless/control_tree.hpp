@@ -48,7 +48,11 @@ class HeadlessControls final : public ControlHost {
     std::list<std::string> children;
     ControlFields properties;
     std::vector<std::string> events;  // registered control events, in order
+    // A canvas's drawing list since its last "clear": each operation as its
+    // name and its arguments in JSON, "draw_line [0,0,1,1]".
+    std::vector<std::string> drawing;
     Rect rect;
+    double dx = 0, dy = 0;  // where a drag moved it
     std::list<std::string>::iterator place;  // this control's entry among its siblings
   };
 
@@ -82,6 +86,16 @@ class HeadlessControls final : public ControlHost {
   void advance(double ms);
   // How many callbacks the tree keeps now.
   size_t callbacks_kept() const { return held_.size(); }
+
+  // Input: the topmost shown control at a point that is not `static` (the
+  // empty text for none; `except` and its subtree aside), whether a control
+  // has registered an event, and moving a control by a drag.
+  std::string control_at(double x, double y, std::string_view except = {});
+  bool reports(std::string_view id, std::string_view event) const;
+  void drag_by(std::string_view id, double dx, double dy);
+
+  // The user interface's global scale, as last set.
+  double global_scale() const { return global_scale_; }
 
   void set_screen(double width, double height);
   void set_image_size(std::string image, double width, double height);
@@ -143,6 +157,7 @@ class HeadlessControls final : public ControlHost {
   std::vector<Animation> animations_;
   std::map<std::string, std::pair<double, double>, std::less<>> image_sizes_;
   double screen_width_ = 1280, screen_height_ = 720;
+  double global_scale_ = 1;
   bool dirty_ = true;
   ControlEvents* events_ = nullptr;
   std::unordered_map<std::int64_t, int> held_;  // callback handle -> keepers

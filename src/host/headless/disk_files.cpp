@@ -221,4 +221,9 @@ std::optional<long long> DiskFiles::file_time(std::string_view path) const {
   return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
 }
 
+void DiskFiles::add_resource_path(std::string_view path) {
+  if (std::find(resource_paths_.begin(), resource_paths_.end(), path) != resource_paths_.end()) return;
+  resource_paths_.emplace_back(path);
+}
+
 }  // namespace host

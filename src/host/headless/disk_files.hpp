@@ -24,12 +24,15 @@ class DiskFiles final : public Files {
   std::vector<std::string> walk_dir(std::string_view path) const override;
   std::string attribute_type(std::string_view path) const override;
   std::optional<long long> file_time(std::string_view path) const override;
+  void add_resource_path(std::string_view path) override;
+  std::vector<std::string> resource_paths() const override { return resource_paths_; }
 
  private:
   // The full path of a given one; nothing for a text holding a NUL byte.
   std::optional<std::filesystem::path> full(std::string_view path) const;
 
   std::filesystem::path root_;
+  std::vector<std::string> resource_paths_;
 };
 
 }  // namespace host

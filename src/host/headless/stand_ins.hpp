@@ -11,13 +11,14 @@
 #include "host/headless/editor_host.hpp"
 #include "host/headless/flat_world.hpp"
 #include "host/headless/headless_app.hpp"
+#include "host/headless/lobby_platform.hpp"
 #include "host/headless/map_server_stand_in.hpp"
 #include "host/headless/memory_options.hpp"
 #include "host/headless/memory_screen.hpp"
 #include "host/headless/memory_shortcuts.hpp"
 #include "host/headless/recording_game.hpp"
-#include "host/headless/recording_lobby.hpp"
 #include "host/headless/scripted_hosts.hpp"
+#include "host/http/curl_http_client.hpp"
 #include "host/script_state.hpp"
 #include "host/services.hpp"
 
@@ -30,7 +31,7 @@ struct StandIns {
                     StateKind kind = StateKind::game) {
     return {logger,    clock,    args,    files,        game,    page,
             mini_game, renderer, options, localization, session, map_server,
-            app,       pump,     [this] { return make_controls(); },
+            app,       pump,     http,    [this] { return make_controls(); },
             screen,    shortcuts, &lobby,
             kind == StateKind::editor ? &editor : nullptr};
   }
@@ -44,6 +45,9 @@ struct StandIns {
   }
 
   Pump pump;  // before everything whose answers it runs
+  // The HTTP client, polled once a frame by the pump.
+  CurlHttpClient http;
+  Pump::Registration http_poll = pump.add([this](double) { http.poll(); });
 
   FlatWorld game;
   ScriptedWebPage page;
@@ -53,7 +57,7 @@ struct StandIns {
   MemoryLocalization localization;
   MemoryScreen screen;
   MemoryShortcuts shortcuts;
-  RecordingLobby lobby;
+  HeadlessLobby lobby{pump};  // the process's one lobby platform, shared like the app
   RecordingGame session;
   MapServerStandIn map_server;
   // The process's one app: whoever runs several states shares it (and so

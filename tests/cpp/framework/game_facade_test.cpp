@@ -370,9 +370,10 @@ TEST(GameFacade, HotReloadKeepsTheFacadeStateAndLeavesItsCallbacksUnguarded) {
   const char* own_handlers =
       "#base.game._events['输入框-获得焦点'] .. #base.game._events['输入框-失去焦点'] .. "
       "#base.game._events['画面-分辨率变化']";
-  EXPECT_EQ(t.eval(own_handlers), "111");
+  // The resolution is followed by the screen module and the global scale.
+  EXPECT_EQ(t.eval(own_handlers), "112");
   t.run("reload() reload()");
-  EXPECT_EQ(t.eval(own_handlers), "111") << "the modules' own handlers are registered once";
+  EXPECT_EQ(t.eval(own_handlers), "112") << "the modules' own handlers are registered once";
   EXPECT_EQ(t.eval("base.game:key_state('Shift')"), "true");
   EXPECT_EQ(t.eval("tostring(base.game:selected_unit())"), "unit#1");
   t.seen();

@@ -20,8 +20,8 @@ TEST_F(GuardTest, GuardedCallbackGivesOnlyItsFirstResult) {
 
 TEST_F(GuardTest, ErrorGivesNothingAndTwoErrorLines) {
   state.run(R"(
-    ui_events.on_click = function(id) error('bad click ' .. id, 0) end
-    n = select('#', ui_events.on_click(7))
+    ui_events.on_custom_click = function(id) error('bad click ' .. id, 0) end
+    n = select('#', ui_events.on_custom_click(7))
   )");
   EXPECT_EQ(state.eval("n"), "0");
   const auto errors = state.lines(host::Level::error);

@@ -25,7 +25,7 @@ TEST(Restart, StopsTheUpdaterDisconnectsAndAsksTheHostToReload) {
     require('reload').run(updater, '10.0.0.7')
   )");
   EXPECT_EQ(state.eval("stopped_with == updater"), "true");
-  EXPECT_EQ(state.stand_ins.lobby.disconnects, 1);
+  EXPECT_EQ(state.stand_ins.lobby.count("disconnect"), 1);
   EXPECT_EQ(state.lines(host::Level::info), kRestartLines);
   EXPECT_EQ(state.state->requested_script_path(), "Update/10.0.0.7/Res");
   EXPECT_TRUE(state.state->reload_requested());
@@ -38,11 +38,11 @@ TEST(Restart, AnUpdaterThatSuspendsInStopHoldsTheRestUntilResumed) {
     require('reload').run(updater, '10.0.0.7')
   )");
   EXPECT_EQ(state.lines(host::Level::info), std::vector<std::string>{kRestartLines[0]});
-  EXPECT_EQ(state.stand_ins.lobby.disconnects, 0);
+  EXPECT_EQ(state.stand_ins.lobby.count("disconnect"), 0);
   EXPECT_FALSE(state.state->reload_requested());
   state.run("assert(coroutine.resume(waiting))");
   EXPECT_EQ(state.lines(host::Level::info), kRestartLines);
-  EXPECT_EQ(state.stand_ins.lobby.disconnects, 1);
+  EXPECT_EQ(state.stand_ins.lobby.count("disconnect"), 1);
   EXPECT_TRUE(state.state->reload_requested());
 }
 
@@ -65,7 +65,7 @@ TEST(Restart, FailuresAreLoggedAndAskNothingOfTheHost) {
     EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
     EXPECT_FALSE(state.state->reload_requested()) << c.address;
     EXPECT_EQ(state.state->requested_script_path(), "") << c.address;
-    EXPECT_EQ(state.stand_ins.lobby.disconnects, 0) << c.address;
+    EXPECT_EQ(state.stand_ins.lobby.count("disconnect"), 0) << c.address;
   }
 }
 

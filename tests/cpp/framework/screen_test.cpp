@@ -291,14 +291,16 @@ TEST(ScreenFacade, ResolutionChangesAreLoggedAndNotified) {
   EXPECT_EQ(s.eval("table.concat(seen, ',')"), "1280x720");
   EXPECT_EQ(s.layouts(), "probe, main margin 0");
   EXPECT_EQ(s.lines(host::Level::info),
-            (std::vector<std::string>{"画面-分辨率变化\t1280\t720\tLandscapeLeft"}));
+            (std::vector<std::string>{"画面-分辨率变化\t1280\t720\tLandscapeLeft",
+                                      "set_global_scale\t0.60388108487712"}));
 
   s.logs.clear();
   host::rotate(*s.state, s.stand_ins, "Portrait", {720, 1280});
   EXPECT_EQ(s.eval("seen[2]"), "720x1280");
   EXPECT_EQ(s.layouts(), "probe, main margin 0");
   EXPECT_EQ(s.lines(host::Level::info),
-            (std::vector<std::string>{"画面-朝向变化\tPortrait\tPortrait"}));
+            (std::vector<std::string>{"画面-朝向变化\tPortrait\tPortrait",
+                                      "set_global_scale\t0.60388108487712"}));
 }
 
 TEST(ScreenFacade, AResolutionHandlerMaySuspendTheNotifyingCoroutine) {

@@ -11,6 +11,8 @@ using testing_support::TestState;
 const std::vector<std::string> kStartupLines = {
     "==== zu load start ====",
     "ImportVornContext is nil",
+    "set_global_scale\t0.60388108487712",  // logged and printed
+    "set_global_scale\t0.60388108487712",
     ">>>>>>>>================== init base.ui",
     "==== jy load start ====",
     "check wx_lobby:lobby_hd",
@@ -46,6 +48,18 @@ TEST(Startup, SetsTheFrameworkMembers) {
   EXPECT_EQ(state.eval("select(2, pcall(base.game.fff))"), "22222");
   EXPECT_EQ(state.eval("require('base') == base"), "true");
   EXPECT_EQ(state.eval("type(log.infof)"), "function");
+}
+
+TEST(Startup, TheCommonLibrarysNameRunsTheSameStartUpOnce) {
+  for (const char* first : {"@common.base", "base"}) {
+    TestState state;
+    state.run(std::string("first = require('") + first + "')");
+    EXPECT_EQ(state.eval("first == base"), "true") << first;
+    const size_t lines = state.logs.lines().size();
+    state.run("second, third = require('@common.base'), require('base')");
+    EXPECT_EQ(state.eval("second == base and third == base"), "true") << first;
+    EXPECT_EQ(state.logs.lines().size(), lines) << first;
+  }
 }
 
 TEST(Startup, LoadsTheQueuesExceptionsAndPromises) {

@@ -1,0 +1,669 @@
+// The host calls `ui_events[name](id, values...)`; every entry is a closure
+// of `dispatch` with the event's name and its kind. A report for an id that
+// is not created is ignored; handlers run under the error guard and their
+// results never reach the host.
+#include "gui/event/event_binding.hpp"
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "framework/base_table.hpp"
+#include "framework/guard/guarded_table.hpp"
+#include "framework/support/records.hpp"
+#include "framework/timer/timer_binding.hpp"
+#include "gui/ui/control_records.hpp"
+#include "gui/ui/game_events.hpp"
+#include "gui/ui/gui_proxy.hpp"
+#include "gui/ui/ui_state.hpp"
+#include "host/script_state.hpp"
+#include "lua/boundary.hpp"
+#include "lua/stack.hpp"
+
+namespace framework {
+
+namespace {
+
+using namespace ui;
+
+enum class Kind {
+  pass,
+  click,
+  mouse_enter,
+  mouse_leave,
+  mouse_down,
+  drag,
+  drop,
+  focus,
+  focus_lose,
+  input,
+  update_scroll,
+};
+
+struct Event {
+  const char* name;
+  Kind kind;
+};
+
+// In the order their handlers are installed.
+constexpr std::array<Event, 26> kEvents = {{
+    {"on_click", Kind::click},
+    {"on_double_click", Kind::pass},
+    {"on_mouse_enter", Kind::mouse_enter},
+    {"on_mouse_leave", Kind::mouse_leave},
+    {"on_mouse_down", Kind::mouse_down},
+    {"on_real_click", Kind::pass},
+    {"on_drag", Kind::drag},
+    {"on_drop", Kind::drop},
+    {"on_focus", Kind::focus},
+    {"on_focus_lose", Kind::focus_lose},
+    {"on_input", Kind::input},
+    {"on_long_click", Kind::pass},
+    {"on_long_click_release", Kind::pass},
+    {"on_update_scroll", Kind::update_scroll},
+    {"on_scroll_rect_changed", Kind::pass},
+    {"on_vj_press", Kind::pass},
+    {"on_vj_release", Kind::pass},
+    {"on_vj_move_start", Kind::pass},
+    {"on_vj_move", Kind::pass},
+    {"on_vj_move_end", Kind::pass},
+    {"on_virtual_window_dock", Kind::pass},
+    {"on_virtual_window_release", Kind::pass},
+    {"on_virtual_window_close", Kind::pass},
+    {"on_virtual_window_enter_foreground", Kind::pass},
+    {"on_virtual_window_enter_background", Kind::pass},
+    {"on_color_packer_change", Kind::pass},
+}};
+
+// Names subscribed together with a name, one level deep.
+struct Partners {
+  const char* name;
+  std::array<const char*, 3> also;
+};
+constexpr std::array<Partners, 9> kPartners = {{
+    {"on_mouse_enter", {"on_mouse_leave"}},
+    {"on_mouse_leave", {"on_mouse_enter"}},
+    {"on_click", {"on_mouse_down"}},
+    {"on_mouse_down", {"on_click"}},
+    {"on_drag", {"on_drop"}},
+    {"on_drop", {"on_drag"}},
+    {"on_focus", {"on_focus_lose"}},
+    {"on_focus_lose", {"on_focus"}},
+    {"on_long_click", {"on_mouse_down", "on_mouse_leave", "on_click"}},
+}};
+
+constexpr const char* kFocusGained = "输入框-获得焦点";
+constexpr const char* kFocusLost = "输入框-失去焦点";
+
+struct EventData {
+  double long_click_ms = 1000;
+  int event = LUA_NOREF;  // `event` of `ui`
+};
+
+EventData& event_data(lua_State* L) { return host::ScriptState::of(L).data<EventData>(); }
+
+// ---- finding controls and handlers ------------------------------------------
+
+// Pushes the created control with the id at `id` and returns true, or
+// pushes nothing. An id in text form also finds a control whose id is that
+// number.
+bool push_control(lua_State* L, int id) {
+  id = lua_absindex(L, id);
+  push_ref(L, data(L).map);
+  lua_pushvalue(L, id);
+  if (lua_rawget(L, -2) == LUA_TTABLE) {
+    lua_remove(L, -2);
+    return true;
+  }
+  lua_pop(L, 1);
+  if (lua_type(L, id) == LUA_TSTRING && lua_stringtonumber(L, lua_tostring(L, id)) != 0) {
+    if (lua_rawget(L, -2) == LUA_TTABLE) {
+      lua_remove(L, -2);
+      return true;
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return false;
+}
+
+// Pushes the control's handler for the name on top (replacing the name)
+// and returns true; pops the name and returns false when there is none.
+bool push_handler_named(lua_State* L, int control) {
+  if (push_raw(L, control, "event") != LUA_TTABLE) {
+    lua_pop(L, 2);
+    return false;
+  }
+  lua_rotate(L, -2, 1);
+  if (lua_rawget(L, -2) == LUA_TNIL || (lua_isboolean(L, -1) && !lua_toboolean(L, -1))) {
+    lua_pop(L, 2);
+    return false;
+  }
+  lua_remove(L, -2);
+  return true;
+}
+
+bool push_handler(lua_State* L, int control, const char* name) {
+  lua_pushstring(L, name);
+  return push_handler_named(L, control);
+}
+
+bool has_handler(lua_State* L, int control, const char* name) {
+  if (!push_handler(L, control, name)) return false;
+  lua_pop(L, 1);
+  return true;
+}
+
+// Calls the control's handler `name` with the `nargs` values on top, under
+// the error guard; pops the values.
+void call_handler(lua_State* L, int control, const char* name, int nargs) {
+  const int first = lua_gettop(L) - nargs + 1;
+  if (!push_handler(L, control, name)) {
+    lua_settop(L, first - 1);
+    return;
+  }
+  lua_insert(L, first);
+  call_reported(L, nargs);
+}
+
+// ---- the long click -----------------------------------------------------------
+
+void cancel_long_click(lua_State* L, int control) {
+  if (!has_handler(L, control, "on_long_click")) return;
+  if (push_raw(L, control, "_long_click_timer") != LUA_TNIL) timers::remove(L, -1);
+  lua_pop(L, 1);
+  lua_pushnil(L);
+  set_raw(L, control, "_long_click_timer");
+}
+
+// The long click's delay ran out. Upvalue: the control.
+int long_click_fired(lua_State* L) {
+  const int control = lua_upvalueindex(1);
+  lua_pushnil(L);
+  set_raw(L, control, "_long_click_timer");
+  // Raised through `ui_events` as the host would report it.
+  if (find_global_table(L, "ui_events")) {
+    lua_getfield(L, -1, "on_long_click");
+    push_raw(L, control, "id");
+    lua_call(L, 1, 0);
+  }
+  lua_pushboolean(L, 1);
+  set_raw(L, control, "_long_click_triggered");
+  return 0;
+}
+
+void arm_long_click(lua_State* L, int control) {
+  if (!has_handler(L, control, "on_long_click")) return;
+  lua_pushnil(L);
+  set_raw(L, control, "_long_click_triggered");
+  // A press that never ended keeps no second timer running.
+  if (push_raw(L, control, "_long_click_timer") != LUA_TNIL) timers::remove(L, -1);
+  lua_pop(L, 1);
+  lua_pushvalue(L, control);
+  lua::push<long_click_fired>(L, 1);
+  timers::push_wait(L, event_data(L).long_click_ms, -1);
+  set_raw(L, control, "_long_click_timer");
+  lua_pop(L, 1);
+}
+
+// Whether the long click fired since the last press; when it did, the
+// control's long-click release runs.
+bool release_long_click(lua_State* L, int control) {
+  if (!raw_flag(L, control, "_long_click_triggered")) return false;
+  call_handler(L, control, "on_long_click_release", 0);
+  return true;
+}
+
+// ---- the adapters -----------------------------------------------------------------
+
+void mouse_leave(lua_State* L, int control) {
+  cancel_long_click(L, control);
+  lua_pushnil(L);
+  set_raw(L, control, "_mouse_enter");
+  call_handler(L, control, "on_mouse_leave", 0);
+}
+
+std::optional<host::Rect> rect_of(lua_State* L, int control) {
+  return controls(L).rect(id_of(L, control));
+}
+
+// (id, x, y, button) from the host.
+void click(lua_State* L, int control) {
+  cancel_long_click(L, control);
+  if (raw_flag(L, control, "enable_drag")) {
+    const bool stored = push_raw(L, control, "origin_x") != LUA_TNIL;
+    push_raw(L, control, "origin_y");
+    const double x = lua_tonumber(L, -2);
+    const double y = lua_tonumber(L, -1);
+    lua_pop(L, 2);
+    // Moved since the press: a drag, not a click.
+    if (const auto rect = stored ? rect_of(L, control) : std::nullopt;
+        rect && (rect->x != x || rect->y != y)) {
+      release_long_click(L, control);
+      return;
+    }
+  }
+  if (release_long_click(L, control)) return;
+  lua_pushvalue(L, 4);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 3);
+  call_handler(L, control, "on_click", 3);
+}
+
+// (id, x, y, button) from the host.
+void mouse_down(lua_State* L, int control) {
+  arm_long_click(L, control);
+  if (const auto rect = rect_of(L, control)) {
+    lua_pushnumber(L, rect->x);
+    set_raw(L, control, "origin_x");
+    lua_pushnumber(L, rect->y);
+    set_raw(L, control, "origin_y");
+  }
+  lua_pushvalue(L, 4);
+  call_handler(L, control, "on_mouse_down", 1);
+}
+
+// (source id, target id) from the host.
+void drop(lua_State* L, int control) {
+  const auto mouse = host::ScriptState::of(L).services().screen.mouse();
+  if (push_control(L, 2)) {
+    const int target = lua_gettop(L);
+    lua_pushvalue(L, 1);
+    lua_pushinteger(L, mouse.x);
+    lua_pushinteger(L, mouse.y);
+    call_handler(L, target, "on_dropped", 3);
+    lua_pushvalue(L, target);
+    lua_pushinteger(L, mouse.x);
+    lua_pushinteger(L, mouse.y);
+    call_handler(L, control, "on_drop", 3);
+    return;
+  }
+  lua_pushvalue(L, control);
+  lua_pushinteger(L, mouse.x);
+  lua_pushinteger(L, mouse.y);
+  call_handler(L, control, "on_throw", 3);
+}
+
+void focus(lua_State* L, int control, bool gained) {
+  lua_pushboolean(L, gained);
+  set_raw(L, control, "focus");
+  if (raw_text(L, control, "type") == "input") {
+    if (gained) lua_pushvalue(L, control);
+    notify_game(L, gained ? kFocusGained : kFocusLost, gained ? 1 : 0);
+  }
+  call_handler(L, control, gained ? "on_focus" : "on_focus_lose", 0);
+}
+
+// The values an adapted event reads after the id.
+int arity(Kind kind) {
+  switch (kind) {
+    case Kind::click:
+    case Kind::mouse_down:
+      return 4;  // id, x, y, button
+    case Kind::input:
+      return 3;  // id, text, by_enter
+    case Kind::drop:
+    case Kind::update_scroll:
+      return 2;  // id, target id / scroll
+    default:
+      return 1;
+  }
+}
+
+// ui_events[name](id, values...). Upvalues: 1 the name, 2 the kind.
+int dispatch(lua_State* L) {
+  const auto kind = static_cast<Kind>(lua_tointeger(L, lua_upvalueindex(2)));
+  if (kind == Kind::pass) {
+    const int n = lua_gettop(L);
+    if (n == 0 || !push_control(L, 1)) return 0;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    if (!push_handler_named(L, n + 1)) return 0;
+    lua_replace(L, 1);  // handler, values...
+    lua_settop(L, n);
+    call_reported(L, n - 1);
+    return 0;
+  }
+  lua_settop(L, arity(kind));
+  if (!push_control(L, 1)) return 0;
+  const int control = lua_gettop(L);
+  switch (kind) {
+    case Kind::click:
+      click(L, control);
+      break;
+    case Kind::mouse_down:
+      mouse_down(L, control);
+      break;
+    case Kind::mouse_enter:
+      lua_pushboolean(L, 1);
+      set_raw(L, control, "_mouse_enter");
+      call_handler(L, control, "on_mouse_enter", 0);
+      break;
+    case Kind::mouse_leave:
+      mouse_leave(L, control);
+      break;
+    case Kind::drag:
+      cancel_long_click(L, control);
+      release_long_click(L, control);
+      lua_pushvalue(L, control);
+      call_handler(L, control, "on_drag", 1);
+      break;
+    case Kind::drop:
+      drop(L, control);
+      break;
+    case Kind::focus:
+      focus(L, control, true);
+      break;
+    case Kind::focus_lose:
+      focus(L, control, false);
+      break;
+    case Kind::input:
+      lua_pushvalue(L, 2);
+      set_raw(L, control, "text");
+      lua_pushvalue(L, 2);
+      lua_pushvalue(L, 3);
+      call_handler(L, control, "on_input", 2);
+      break;
+    case Kind::update_scroll:
+      lua_pushvalue(L, 2);
+      call_handler(L, control, "on_update_scroll", 1);
+      break;
+    case Kind::pass:
+      break;
+  }
+  return 0;
+}
+
+// ---- subscription -------------------------------------------------------------------
+
+// What a handler name subscribes: names the host never reports stand for
+// the one it does.
+const char* reported(const char* name) {
+  if (std::strcmp(name, "on_dropped") == 0 || std::strcmp(name, "on_throw") == 0) return "on_drop";
+  return name;
+}
+
+// Ask the host for the registration (or its end) of an event of a control.
+void host_register(lua_State* L, int control, const char* name, bool on) {
+  host_call(L, on ? "subscribe" : "unsubscribe", id_of(L, control), {std::string(name)});
+}
+
+// Pushes the control's count record, made when absent.
+void push_counts(lua_State* L, int control) {
+  if (push_raw(L, control, "event_subscribe") == LUA_TTABLE) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushvalue(L, -1);
+  set_raw(L, control, "event_subscribe");
+}
+
+// Moves one count by `delta`; the host hears of a count that became 1 or
+// went back to 0 while the control is created. A count never goes below 0.
+void count(lua_State* L, int control, int counts, const char* name, int delta, bool created) {
+  lua_pushstring(L, name);
+  lua_pushvalue(L, -1);
+  const lua_Integer before = lua_rawget(L, counts) == LUA_TNUMBER ? lua_tointeger(L, -1) : 0;
+  lua_pop(L, 1);
+  const lua_Integer after = before + delta < 0 ? 0 : before + delta;
+  if (after == 0) {
+    lua_pushnil(L);
+  } else {
+    lua_pushinteger(L, after);
+  }
+  lua_rawset(L, counts);
+  if (!created || after == before) return;
+  if (after == 1 && delta > 0) host_register(L, control, name, true);
+  if (after == 0 && delta < 0) host_register(L, control, name, false);
+}
+
+void change_subscription(lua_State* L, int control, const char* given, int delta) {
+  control = lua_absindex(L, control);
+  const char* name = reported(given);
+  const bool created = is_created(L, control);
+  push_counts(L, control);
+  const int counts = lua_gettop(L);
+  count(L, control, counts, name, delta, created);
+  for (const auto& entry : kPartners) {
+    if (std::strcmp(entry.name, name) != 0) continue;
+    for (const char* partner : entry.also) {
+      if (partner) count(L, control, counts, partner, delta, created);
+    }
+  }
+  lua_settop(L, counts - 1);
+}
+
+const char* check_name(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TSTRING) luaL_typeerror(L, index, "event name");
+  return lua_tostring(L, index);
+}
+
+int control_subscribe(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  change_subscription(L, 1, check_name(L, 2), 1);
+  return 0;
+}
+
+int control_unsubscribe(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  change_subscription(L, 1, check_name(L, 2), -1);
+  return 0;
+}
+
+void register_counted(lua_State* L, int control) {
+  control = lua_absindex(L, control);
+  if (push_raw(L, control, "event_subscribe") != LUA_TTABLE) {
+    lua_pop(L, 1);
+    return;
+  }
+  const int counts = lua_gettop(L);
+  const std::string id = id_of(L, control);
+  lua_pushnil(L);
+  while (lua_next(L, counts)) {
+    if (lua_type(L, -2) == LUA_TSTRING && lua_tonumber(L, -1) > 0) {
+      host_call(L, "subscribe", id, {std::string(lua::to_view(L, -2))});
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+}
+
+int control_subscribe_now(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  if (is_created(L, 1)) register_counted(L, 1);
+  return 0;
+}
+
+// ---- update_event, call, release_event -----------------------------------------
+
+// update_event(control, name, handler)
+void update(lua_State* L, int control, int name, int handler) {
+  control = lua_absindex(L, control);
+  name = lua_absindex(L, name);
+  handler = lua_absindex(L, handler);
+  if (push_raw(L, control, "event") != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    set_raw(L, control, "event");
+  }
+  const int record = lua_gettop(L);
+  lua_pushvalue(L, name);
+  const bool had = lua_rawget(L, record) != LUA_TNIL;
+  lua_pop(L, 1);
+  if (lua_type(L, name) == LUA_TSTRING) {
+    if (had) change_subscription(L, control, lua_tostring(L, name), -1);
+    if (!lua_isnil(L, handler)) change_subscription(L, control, lua_tostring(L, name), 1);
+  }
+  lua_pushvalue(L, name);
+  lua_pushvalue(L, handler);
+  lua_rawset(L, record);
+  lua_createtable(L, 2, 0);
+  lua_pushliteral(L, "event");
+  lua_rawseti(L, -2, 1);
+  lua_pushvalue(L, name);
+  lua_rawseti(L, -2, 2);
+  emit_prop_changed(L, control, lua_gettop(L), handler);
+  lua_settop(L, record - 1);
+}
+
+int ui_update_event(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  if (lua_isnil(L, 2)) luaL_argerror(L, 2, "event name expected");
+  lua_settop(L, 3);
+  update(L, 1, 2, 3);
+  return 0;
+}
+
+// After the handler of `call`: stack 1 the control, 2 the error handler,
+// then the first result.
+int call_finish(lua_State* L, int status, lua_KContext) {
+  if (status != LUA_OK && status != LUA_YIELD) {
+    log_unhandled(L, status);
+    return 0;
+  }
+  lua_settop(L, 3);
+  lua_remove(L, 2);
+  return 2;
+}
+
+// call(name, id, values...) -> the control and the handler's first result.
+int event_call(lua_State* L) {
+  const int n = lua_gettop(L);
+  if (n < 2 || !push_control(L, 2)) return 0;
+  lua_pushvalue(L, 1);
+  if (!push_handler_named(L, n + 1)) return 0;
+  lua_replace(L, 2);  // name, handler, values..., control
+  lua_replace(L, 1);  // control, handler, values...
+  push_error_handler(L);
+  lua_insert(L, 2);   // control, message handler, handler, values...
+  return lua::pcall<call_finish>(L, n - 2, 1, 2, 0);
+}
+
+int event_release(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 1);
+  events::release(L, 1);
+  return 0;
+}
+
+int set_long_click_timeout(lua_State* L) {
+  event_data(L).long_click_ms = luaL_checknumber(L, 1);
+  return 0;
+}
+
+// A bound `event`: (level, name, handler), or (level, record) for the
+// whole record. Upvalue: the control.
+int event_watcher(lua_State* L) {
+  const int control = lua_upvalueindex(1);
+  if (lua_gettop(L) >= 3) {
+    update(L, control, 2, 3);
+    return 0;
+  }
+  lua_settop(L, 2);
+  // Handlers the new record no longer holds go, then each of its own is set.
+  if (push_raw(L, control, "event") == LUA_TTABLE) {
+    lua_createtable(L, 0, 0);
+    const int old = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, old - 1)) {
+      lua_pop(L, 1);
+      lua_pushvalue(L, -1);
+      lua_rawseti(L, old, static_cast<lua_Integer>(lua_rawlen(L, old)) + 1);
+    }
+    const auto names = static_cast<lua_Integer>(lua_rawlen(L, old));
+    for (lua_Integer i = 1; i <= names; ++i) {
+      lua_rawgeti(L, old, i);
+      const bool kept = lua_istable(L, 2) && (lua_pushvalue(L, -1), lua_rawget(L, 2) != LUA_TNIL);
+      if (lua_istable(L, 2)) lua_pop(L, 1);
+      if (!kept) {
+        lua_pushnil(L);
+        update(L, control, -2, -1);
+        lua_pop(L, 1);
+      }
+      lua_pop(L, 1);
+    }
+  }
+  lua_settop(L, 2);
+  if (!lua_istable(L, 2)) return 0;
+  lua_pushnil(L);
+  while (lua_next(L, 2)) {
+    update(L, control, -2, -1);
+    lua_pop(L, 1);
+  }
+  return 0;
+}
+
+const luaL_Reg kControlOperations[] = {
+    {"subscribe", lua::fn<control_subscribe>},
+    {"unsubscribe", lua::fn<control_unsubscribe>},
+    {"subscribe_now", lua::fn<control_subscribe_now>},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg kEventFunctions[] = {
+    {"call", lua::fn<event_call>},
+    {"release_event", lua::fn<event_release>},
+    {"set_long_click_timeout", lua::fn<set_long_click_timeout>},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+namespace events {
+
+void subscribe_handlers(lua_State* L, int control) {
+  control = lua_absindex(L, control);
+  if (push_raw(L, control, "event") != LUA_TTABLE) {
+    lua_pop(L, 1);
+    return;
+  }
+  const int record = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, record)) {
+    lua_pop(L, 1);
+    if (lua_type(L, -1) == LUA_TSTRING) change_subscription(L, control, lua_tostring(L, -1), 1);
+  }
+  lua_pop(L, 1);
+}
+
+void subscribe_now(lua_State* L, int control) { register_counted(L, control); }
+
+void release(lua_State* L, int control) {
+  control = lua_absindex(L, control);
+  if (raw_flag(L, control, "_mouse_enter")) mouse_leave(L, control);
+}
+
+void push_event_watcher(lua_State* L, int control) {
+  lua_pushvalue(L, control);
+  lua::push<event_watcher>(L, 1);
+}
+
+}  // namespace events
+
+int open_ui_event(lua_State* L) {
+  auto& ui = data(L);
+  auto& state = event_data(L);
+  state.long_click_ms = 1000;
+  push_ref(L, ui.mt);
+  lua::set_functions(L, kControlOperations);
+  lua_pop(L, 1);
+  if (find_global_table(L, "ui_events")) {
+    for (size_t i = 0; i < kEvents.size(); ++i) {
+      lua_pushstring(L, kEvents[i].name);
+      lua_pushinteger(L, static_cast<lua_Integer>(kEvents[i].kind));
+      lua::push<dispatch>(L, 2);
+      lua_setfield(L, -2, kEvents[i].name);
+    }
+  }
+  lua_pop(L, 1);
+  push_ref(L, ui.ui);
+  lua::push<ui_update_event>(L);
+  lua_setfield(L, -2, "update_event");
+  lua_newtable(L);
+  lua::set_functions(L, kEventFunctions);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, -3, "event");
+  return 1;
+}
+
+}  // namespace framework

@@ -1,0 +1,84 @@
+#include "host/headless/input_injector.hpp"
+
+namespace host {
+
+namespace {
+
+bool flag(const HeadlessControls& controls, std::string_view id, const char* name) {
+  const auto* value = controls.property(id, name);
+  const auto* on = value ? std::get_if<bool>(value) : nullptr;
+  return on && *on;
+}
+
+}  // namespace
+
+void InputInjector::hover(int x, int y) {
+  screen_.mouse_at = {x, y};
+  const std::string now = controls_.control_at(x, y);
+  if (now == hovered_) return;
+  const std::string before = hovered_;
+  hovered_ = now;
+  if (!before.empty()) report("on_mouse_leave", before);
+  if (!now.empty()) report("on_mouse_enter", now);
+}
+
+void InputInjector::move(int x, int y) {
+  const Pointer from = screen_.mouse_at;
+  if (!pressed_.empty() && flag(controls_, pressed_, "enable_drag") && (x != from.x || y != from.y)) {
+    if (!dragging_) {
+      dragging_ = true;
+      report("on_drag", pressed_);
+    }
+    controls_.drag_by(pressed_, x - from.x, y - from.y);
+  }
+  hover(x, y);
+}
+
+void InputInjector::press(int x, int y, int button) {
+  move(x, y);
+  pressed_ = hovered_;
+  dragging_ = false;
+  const bool input = !pressed_.empty() && controls_.find(pressed_)->type == "input";
+  const std::string focus = input ? pressed_ : std::string();
+  if (focus != focused_) {
+    const std::string before = focused_;
+    focused_ = focus;
+    if (!before.empty()) report("on_focus_lose", before);
+    if (!focus.empty()) report("on_focus", focus);
+  }
+  if (!pressed_.empty()) report("on_mouse_down", pressed_, x, y, button);
+  state_.callback("game_events", "on_mouse_down", button);
+}
+
+void InputInjector::release(int x, int y, int button) {
+  move(x, y);
+  const std::string source = pressed_;
+  pressed_.clear();
+  if (!source.empty() && controls_.find(source)) {
+    if (dragging_) {
+      // The topmost control under the pointer that takes drops, the
+      // dragged one aside.
+      std::string target;
+      const std::string under = controls_.control_at(x, y, source);
+      if (!under.empty() && flag(controls_, under, "enable_drop")) target = under;
+      if (target.empty()) {
+        report("on_drop", source);
+      } else {
+        report("on_drop", source, std::string_view(target));
+      }
+    }
+    // The dragged control follows the pointer, so a drag ends over it.
+    const auto rect = controls_.rect(source);
+    if (rect && x >= rect->x && x < rect->x + rect->width && y >= rect->y && y < rect->y + rect->height) {
+      report("on_click", source, x, y, button);
+    }
+  }
+  dragging_ = false;
+  state_.callback("game_events", "on_mouse_up", button);
+}
+
+void InputInjector::type(std::string_view text, bool by_enter) {
+  if (!focused_.empty()) report("on_input", focused_, text, by_enter);
+}
+
+}  // namespace host

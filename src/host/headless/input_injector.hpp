@@ -1,0 +1,69 @@
+// Pointer and keyboard input for a state's headless control tree, reported
+// the way the host's input reports it:
+// - the screen's mouse follows the pointer;
+// - the topmost control under the pointer (control_at) is the one hovered
+//   and pressed; it hears "on_mouse_enter" / "on_mouse_leave" as the
+//   pointer comes and goes;
+// - a press reports "on_mouse_down" (id, x, y, button) to the control, then
+//   the global mouse-down; pressing an input control gives it the focus
+//   ("on_focus", and "on_focus_lose" to the one that had it), pressing
+//   elsewhere takes the focus away;
+// - moving while a control with `enable_drag` is pressed drags it: the
+//   first move reports "on_drag" and the control follows the pointer;
+// - a release goes to the control where the press began: after a drag,
+//   "on_drop" (source id, and the id of the topmost other control under
+//   the pointer with `enable_drop`, or nothing); then, when the pointer is
+//   within that control (a dragged one always is), "on_click" (id, x, y,
+//   button); the global
+//   mouse-up comes after, so a click reaches the scripts first;
+// - typing reports "on_input" (id, text, by_enter) to the focused control.
+// Each report reaches the state (`ui_events`) only when the control has
+// registered that event; the global ones go to `game_events`.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/headless/control_tree.hpp"
+#include "host/headless/memory_screen.hpp"
+#include "host/script_state.hpp"
+
+namespace host {
+
+class InputInjector {
+ public:
+  InputInjector(ScriptState& state, HeadlessControls& controls, MemoryScreen& screen)
+      : state_(state), controls_(controls), screen_(screen) {}
+
+  void move(int x, int y);
+  void press(int x, int y, int button = 0);
+  void release(int x, int y, int button = 0);
+  void click(int x, int y, int button = 0) {
+    press(x, y, button);
+    release(x, y, button);
+  }
+  void type(std::string_view text, bool by_enter = false);
+
+  // Any other report for a control, when it registered the event.
+  template <class... Args>
+  void report(std::string_view event, std::string_view id, const Args&... args) {
+    if (!controls_.reports(id, event)) return;
+    const std::string name(event);
+    state_.callback("ui_events", name.c_str(), id, args...);
+  }
+
+  const std::string& focused() const { return focused_; }
+
+ private:
+  void hover(int x, int y);
+
+  ScriptState& state_;
+  HeadlessControls& controls_;
+  MemoryScreen& screen_;
+  std::string hovered_;
+  std::string pressed_;
+  std::string focused_;
+  bool dragging_ = false;
+};
+
+}  // namespace host

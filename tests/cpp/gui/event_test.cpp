@@ -1,0 +1,295 @@
+// Control events: what the host's reports hand the handlers, subscriptions
+// at the host, the long click, clicks after a drag, drop and throw, focus
+// and input, the mouse-leave of a removed control; input driven through the
+// headless host's injector.
+#include <algorithm>
+
+#include "host/headless/input_injector.hpp"
+#include "test_state.hpp"
+
+namespace {
+
+using testing_support::TestState;
+
+// `panel` and `input` types; `rec(name)` makes a handler that records its
+// values in `got` (a control as its id).
+constexpr const char* kSetup = R"(
+  ui = base.ui
+  ui.panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, id = t.id}) end, 'panel')
+  ui.input = ui.template(function(t) return ui.view({type = 'input', name = t.name, id = t.id}) end, 'input')
+  got = {}
+  function rec(name)
+    return function(...)
+      local t = {name}
+      for i = 1, select('#', ...) do
+        local v = select(i, ...)
+        t[#t + 1] = type(v) == 'table' and tostring(v.id) or tostring(v)
+      end
+      got[#got + 1] = table.concat(t, ' ')
+      return 'result'
+    end
+  end
+  function handlers(...)
+    local e = {}
+    for _, name in ipairs({...}) do e[name] = rec(name) end
+    return e
+  end
+  function box(id, x, y, event, extra)
+    local t = {id = id, layout = {width = 100, height = 100, position = {x, y}}, event = event}
+    for k, v in pairs(extra or {}) do t[k] = v end
+    return ui.panel(t)
+  end
+  function seen() local s = table.concat(got, '; ') got = {} return s end
+)";
+
+struct EventState : TestState {
+  EventState() {
+    start_up();
+    run(kSetup);
+  }
+
+  void frame(double ms = 16) { driver->frame(ms); }
+
+  std::vector<std::string> registered(const char* id) const {
+    const auto* node = controls.find(id);
+    if (!node) return {"<none>"};
+    auto events = node->events;
+    std::sort(events.begin(), events.end());
+    return events;
+  }
+
+  host::InputInjector input{*state, controls, stand_ins.screen};
+};
+
+const char* kAllEvents =
+    "'on_click', 'on_double_click', 'on_mouse_enter', 'on_mouse_leave', 'on_mouse_down', "
+    "'on_real_click', 'on_drag', 'on_drop', 'on_dropped', 'on_throw', 'on_focus', 'on_focus_lose', "
+    "'on_input', 'on_long_click_release', 'on_update_scroll', 'on_scroll_rect_changed', "
+    "'on_vj_press', 'on_vj_release', 'on_vj_move_start', 'on_vj_move', 'on_vj_move_end', "
+    "'on_virtual_window_dock', 'on_virtual_window_release', 'on_virtual_window_close', "
+    "'on_virtual_window_enter_foreground', 'on_virtual_window_enter_background', "
+    "'on_color_packer_change'";
+
+TEST(ControlEvents, HandlersReceiveTheEventsValuesAdapted) {
+  struct Case {
+    const char* report;    // the host's call
+    const char* received;  // what the handlers saw
+  };
+  const Case cases[] = {
+      {"ui_events.on_click('c', 10, 20, 1)", "on_click 1 10 20"},
+      {"ui_events.on_mouse_down('c', 10, 20, 2)", "on_mouse_down 2"},
+      {"ui_events.on_mouse_enter('c', 'x')", "on_mouse_enter"},
+      {"ui_events.on_mouse_leave('c')", "on_mouse_leave"},
+      {"ui_events.on_drag('c', 'ignored')", "on_drag c"},
+      {"ui_events.on_input('c', 'hi', true)", "on_input hi true"},
+      {"ui_events.on_update_scroll('c', 0.5, 'more')", "on_update_scroll 0.5"},
+      {"ui_events.on_focus('c')", "on_focus"},
+      {"ui_events.on_focus_lose('c')", "on_focus_lose"},
+      {"ui_events.on_double_click('c', 1, 2, 3)", "on_double_click 1 2 3"},
+      {"ui_events.on_real_click('c', 4)", "on_real_click 4"},
+      {"ui_events.on_scroll_rect_changed('c', 1, 2, 0.1, 0.2, 0.5, 0.6)",
+       "on_scroll_rect_changed 1 2 0.1 0.2 0.5 0.6"},
+      {"ui_events.on_vj_move('c', 3, 4, 0.25)", "on_vj_move 3 4 0.25"},
+      {"ui_events.on_virtual_window_close('c', 'w')", "on_virtual_window_close w"},
+      {"ui_events.on_color_packer_change('c', '#FFFFFF')", "on_color_packer_change #FFFFFF"},
+      {"ui_events.on_long_click_release('c')", "on_long_click_release"},
+      // Not created, or never made: ignored.
+      {"ui_events.on_click('waiting', 1, 2, 3) ui_events.on_click('nobody', 1, 2, 3)", ""},
+  };
+  EventState state;
+  state.run(std::string("c = ui.create(box('c', 0, 0, handlers(") + kAllEvents + ")))");
+  state.frame();
+  state.run("ui.create(box('waiting', 0, 0, handlers('on_click')))");
+  for (const auto& c : cases) {
+    state.run(c.report);
+    EXPECT_EQ(state.eval("seen()"), c.received) << c.report;
+  }
+  EXPECT_EQ(state.eval("c.text .. ' ' .. tostring(c.focus) .. ' ' .. tostring(c._mouse_enter)"), "hi false nil");
+  EXPECT_EQ(state.eval("select('#', ui_events.on_real_click('c'))"), "0");
+  EXPECT_TRUE(state.lines(host::Level::error).empty());
+}
+
+TEST(ControlEvents, CallReturnsTheControlAndTheFirstResultAndGuardsErrors) {
+  EventState state;
+  state.run(R"(
+    c = ui.create(box('c', 0, 0, {on_click = rec('on_click'), on_fail = function() error('boom') end}))
+  )");
+  state.frame();
+  EXPECT_EQ(state.eval("select('#', ui.event.call('on_click', 'c', 1, 2, 3))"), "2");
+  EXPECT_EQ(state.eval("(select(2, ui.event.call('on_click', 'c'))) .. ' ' .. tostring(ui.event.call('on_click', 'c') == c)"),
+            "result true");
+  EXPECT_EQ(state.eval("select('#', ui.event.call('on_fail', 'c'))"), "0");
+  EXPECT_EQ(state.eval("select('#', ui.event.call('on_missing', 'c'))"), "0");
+  const auto errors = state.lines(host::Level::error);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("boom"), std::string::npos);
+}
+
+TEST(ControlEvents, HandlersRegisterTheirEventsAndPartnersOnceCreated) {
+  struct Case {
+    const char* handlers;
+    std::vector<std::string> registered;
+  };
+  const Case cases[] = {
+      {"'on_click'", {"on_click", "on_mouse_down"}},
+      {"'on_mouse_enter'", {"on_mouse_enter", "on_mouse_leave"}},
+      {"'on_long_click'", {"on_click", "on_long_click", "on_mouse_down", "on_mouse_leave"}},
+      {"'on_dropped'", {"on_drag", "on_drop"}},
+      {"'on_throw', 'on_drop'", {"on_drag", "on_drop"}},
+      {"'on_focus'", {"on_focus", "on_focus_lose"}},
+      {"'on_vj_move'", {"on_vj_move"}},
+  };
+  for (const auto& c : cases) {
+    EventState state;
+    state.run(std::string("c = ui.create(box('c', 0, 0, handlers(") + c.handlers + ")))");
+    EXPECT_TRUE(state.controls.calls().empty()) << "nothing before the batch";
+    state.frame();
+    EXPECT_EQ(state.registered("c"), c.registered) << c.handlers;
+  }
+}
+
+TEST(ControlEvents, CountsRegisterAtOneAndUnregisterAtZero) {
+  EventState state;
+  state.run("c = ui.create(box('c', 0, 0, handlers('on_click')))");
+  state.frame();
+  state.run("c:subscribe('on_click') c:unsubscribe('on_click')");
+  EXPECT_EQ(state.registered("c"), (std::vector<std::string>{"on_click", "on_mouse_down"}));
+  state.run("c:unsubscribe('on_click')");
+  EXPECT_EQ(state.registered("c"), std::vector<std::string>{});
+  // A count never goes below 0: one subscription registers again.
+  state.run("c:unsubscribe('on_click') c:subscribe('on_click')");
+  EXPECT_EQ(state.registered("c"), (std::vector<std::string>{"on_click", "on_mouse_down"}));
+  // Host calls are counted through the proxy.
+  EXPECT_EQ(state.eval("base.ui_info().callback"), "6");
+}
+
+TEST(ControlEvents, UpdateEventAndBoundHandlersChangeSubscriptions) {
+  EventState state;
+  state.run(R"(
+    c, api = ui.create(ui.panel({id = 'c', layout = {width = 10, height = 10}, bind = {event = {on_click = 'click'}}}))
+  )");
+  state.frame();
+  EXPECT_EQ(state.registered("c"), std::vector<std::string>{});
+  state.run("api.click = rec('bound')");
+  EXPECT_EQ(state.registered("c"), (std::vector<std::string>{"on_click", "on_mouse_down"}));
+  state.run("ui_events.on_click('c', 1, 2, 3)");
+  EXPECT_EQ(state.eval("seen()"), "bound 3 1 2");
+  state.run("api.click = rec('again')");  // replacing keeps the registration
+  EXPECT_EQ(state.registered("c"), (std::vector<std::string>{"on_click", "on_mouse_down"}));
+  state.run("ui.update_event(c, 'on_click', nil)");
+  EXPECT_EQ(state.registered("c"), std::vector<std::string>{});
+  EXPECT_EQ(state.eval("c.event.on_click"), "nil");
+  state.run("ui.update_event(c, 'on_input', rec('typed'))");
+  EXPECT_EQ(state.registered("c"), std::vector<std::string>{"on_input"});
+}
+
+TEST(ControlEvents, InjectedClickReachesTheControlBeforeTheGlobalRelease) {
+  EventState state;
+  state.run(R"(
+    ui.create(box('a', 0, 0, handlers('on_click', 'on_mouse_down')))
+    ui.create(box('b', 200, 0, handlers('on_click')))
+    base.game:event('鼠标-松开', function(_, key) got[#got + 1] = 'mouse up ' .. tostring(key) end)
+  )");
+  state.frame();
+  state.input.click(10, 20, 1);
+  EXPECT_EQ(state.eval("seen()"), "on_mouse_down 1; on_click 1 10 20; mouse up 1");
+  // A release goes to the control where the press began: away from it, no click.
+  state.input.press(10, 20);
+  state.input.release(210, 20);
+  EXPECT_EQ(state.eval("seen()"), "on_mouse_down 0; mouse up 0");
+}
+
+TEST(ControlEvents, LongClickSwallowsTheFollowingClick) {
+  EventState state;
+  state.run("c = ui.create(box('c', 0, 0, handlers('on_long_click', 'on_long_click_release', 'on_click')))");
+  state.frame();
+  state.input.press(10, 10);
+  state.frame(999);
+  EXPECT_EQ(state.eval("seen()"), "");
+  state.frame(1);
+  EXPECT_EQ(state.eval("seen()"), "on_long_click");
+  state.input.release(10, 10);
+  EXPECT_EQ(state.eval("seen()"), "on_long_click_release");
+  // A click before the delay cancels the timer.
+  state.input.press(10, 10);
+  state.frame(500);
+  state.input.release(10, 10);
+  state.frame(2000);
+  EXPECT_EQ(state.eval("seen()"), "on_click 0 10 10");
+  // A shorter delay holds for timers armed after it.
+  state.input.press(10, 10);
+  state.run("ui.event.set_long_click_timeout(500)");
+  state.frame(600);
+  EXPECT_EQ(state.eval("seen()"), "");
+  state.frame(400);
+  EXPECT_EQ(state.eval("seen()"), "on_long_click");
+  state.input.release(10, 10);
+  state.input.press(10, 10);
+  state.frame(500);
+  EXPECT_EQ(state.eval("seen()"), "on_long_click_release; on_long_click");
+  // Leaving the control cancels a pending long click.
+  state.input.release(10, 10);
+  state.input.press(10, 10);
+  state.input.move(500, 500);
+  state.frame(1000);
+  EXPECT_EQ(state.eval("seen()"), "on_long_click_release");
+}
+
+TEST(ControlEvents, DragThenClickDropsTheClickAndDropsOrThrows) {
+  EventState state;
+  state.run(R"(
+    dst = ui.create(box('dst', 300, 0, handlers('on_dropped'), {enable_drop = true}))
+    src = ui.create(box('src', 0, 0, handlers('on_click', 'on_drop', 'on_throw', 'on_drag'), {enable_drag = true}))
+  )");
+  state.frame();
+  // A click without moving still counts.
+  state.input.click(50, 50);
+  EXPECT_EQ(state.eval("seen()"), "on_click 0 50 50");
+  state.input.press(50, 50);
+  state.input.move(350, 50);
+  state.input.release(350, 50);
+  EXPECT_EQ(state.eval("seen()"), "on_drag src; on_dropped src 350 50; on_drop dst 350 50");
+  state.input.press(350, 50);
+  state.input.move(350, 600);
+  state.input.release(350, 600);
+  EXPECT_EQ(state.eval("seen()"), "on_drag src; on_throw src 350 600");
+}
+
+TEST(ControlEvents, FocusRaisesTheInputNoticesAndTypingStoresTheText) {
+  EventState state;
+  state.run(R"(
+    field = ui.create(ui.input({id = 'field', layout = {width = 100, height = 30, position = {0, 0}},
+                                event = handlers('on_focus', 'on_input')}))
+    ui.create(box('other', 300, 0, handlers('on_click')))
+    base.game:event('输入框-获得焦点', function(_, c) got[#got + 1] = 'gained ' .. c.id end)
+    base.game:event('输入框-失去焦点', function(_, ...) got[#got + 1] = 'lost ' .. select('#', ...) end)
+  )");
+  state.frame();
+  state.input.click(10, 10);
+  EXPECT_EQ(state.eval("seen()"), "gained field; on_focus");
+  EXPECT_EQ(state.eval("tostring(field.focus)"), "true");
+  state.input.type("hello", true);
+  EXPECT_EQ(state.eval("seen() .. ' ' .. field.text"), "on_input hello true hello");
+  state.input.click(310, 10);
+  EXPECT_EQ(state.eval("seen()"), "lost 0; on_click 0 310 10");
+  EXPECT_EQ(state.eval("tostring(field.focus)"), "false");
+}
+
+TEST(ControlEvents, RemovingTheHoveredControlRunsItsMouseLeave) {
+  EventState state;
+  state.run(R"(
+    c = ui.create(box('c', 0, 0, handlers('on_mouse_enter', 'on_mouse_leave', 'on_long_click')))
+    c.on_remove = function() got[#got + 1] = 'removed ' .. tostring(ui.map.c) end
+    quiet = ui.create(box('quiet', 300, 0, handlers('on_mouse_leave')))
+  )");
+  state.frame();
+  state.input.move(10, 10);
+  state.input.press(10, 10);  // arms a long click the removal cancels
+  EXPECT_EQ(state.eval("seen()"), "on_mouse_enter");
+  state.run("c:remove() quiet:remove()");
+  EXPECT_EQ(state.eval("seen()"), "on_mouse_leave; removed nil");
+  state.frame(2000);
+  EXPECT_EQ(state.eval("seen()"), "");
+}
+
+}  // namespace
