@@ -230,11 +230,13 @@ void push_timer(lua_State* L, int callback, const TimerKind& kind) {
   lua_pushvalue(L, callback);
   lua_setfield(L, record, "on_timer");
   if (s.inner) set_stack_info(L, record);
-  s.anchors.push(L, s.metatable);
+  s.anchors.push_table(L);
+  lua_rawgeti(L, -1, s.metatable);
   lua_setmetatable(L, record);
   auto* timer = new (lua_newuserdatauv(L, sizeof(BoundTimer), 1)) BoundTimer{};
-  s.anchors.push(L, s.handle_metatable);
+  lua_rawgeti(L, -2, s.handle_metatable);
   lua_setmetatable(L, -2);
+  lua_remove(L, -2);
   lua_pushvalue(L, record);
   lua_setiuservalue(L, -2, 1);
   timer->timeout = kind.period;
@@ -685,11 +687,12 @@ namespace timers {
 void push_wait(lua_State* L, double ms, int callback) { push_timer(L, callback, one_shot(ms)); }
 
 void remove(lua_State* L, int timer) {
-  BoundTimer* bound = to_timer(L, timer);
+  BoundTimer* bound = push_handle(L, timer);
   if (!bound) return;
   auto& s = state_of(L);
   s.table.remove(*bound);
-  sync_anchor(L, s, *bound, lua_absindex(L, timer));
+  sync_anchor(L, s, *bound, -1);
+  lua_pop(L, 1);
 }
 
 int wait(lua_State* L) { return framework::wait(L); }
