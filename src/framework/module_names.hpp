@@ -59,6 +59,16 @@ inline constexpr const char* promise = "Res/script/common/base/promise";
 inline constexpr const char* base_class = "Res/script/common/base/class";
 inline constexpr const char* common_class = "Res/script/common/class";
 
+// The built-in control types, components, the confirm dialog, the joystick
+// builders and the editor metadata key.
+inline constexpr const char* templates = "base.template";
+inline constexpr const char* templates_init = "Res/script/common/base/template/init";
+inline constexpr const char* control_init = "Res/script/common/base/ui/control/init";
+inline constexpr const char* component_base = "Res/script/common/base/ui/component/base";
+inline constexpr const char* component_focus = "Res/script/common/base/ui/component/focus";
+inline constexpr const char* confirm = "Res/script/common/base/confirm";
+inline constexpr const char* metadata = "Res/script/common/base/gui/metadata";
+
 // Short names the start-up loads; each gives the module of the full name.
 inline constexpr const char* deque_short = "base.deque";
 inline constexpr const char* event_deque_short = "base.event_deque";

@@ -4,10 +4,15 @@
 #include "framework/same_module.hpp"
 #include "gui/bind/bind_binding.hpp"
 #include "gui/brush/brush_binding.hpp"
+#include "gui/component/component_binding.hpp"
+#include "gui/confirm/confirm_binding.hpp"
+#include "gui/control/control_binding.hpp"
 #include "gui/event/event_binding.hpp"
 #include "gui/hook/hook_binding.hpp"
 #include "gui/image_cache/image_cache_binding.hpp"
+#include "gui/metadata/metadata_binding.hpp"
 #include "gui/scale/scale_binding.hpp"
+#include "gui/template/template_binding.hpp"
 #include "gui/ui/ui_binding.hpp"
 #include "lua/boundary.hpp"
 
@@ -24,6 +29,12 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::ui_image_cache, lua::fn<framework::open_image_cache>);
   registry.add(names::ui_brush, lua::fn<framework::open_brush>);
   registry.add(names::ui_hook, lua::fn<framework::open_hook>);
+  registry.add(names::control_init, lua::fn<framework::open_control>);
+  registry.add(names::component_base, lua::fn<framework::open_component_base>);
+  registry.add(names::component_focus, lua::fn<framework::open_component_focus>);
+  registry.add(names::confirm, lua::fn<framework::open_confirm>);
+  registry.add(names::metadata, lua::fn<framework::open_metadata>);
+  framework::register_template_modules(registry);
 }
 
 }  // namespace gui

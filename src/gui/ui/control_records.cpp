@@ -151,6 +151,15 @@ void make_view(lua_State* L, int record) {
 
 // The two-way binds and the control's own prop-changed hook hang here once
 // they exist; until then a change notice reaches nobody.
+void construct(lua_State* L, int record, const char* type) {
+  record = lua_absindex(L, record);
+  push_ref(L, data(L).ui);
+  if (lua_getfield(L, -1, type) == LUA_TNIL) luaL_error(L, "ui.%s is missing", type);
+  lua_remove(L, -2);
+  lua_pushvalue(L, record);
+  lua_call(L, 1, 0);
+}
+
 void emit_prop_changed(lua_State* L, int /*control*/, int /*property*/, int /*value*/) { (void)L; }
 
 }  // namespace framework::ui

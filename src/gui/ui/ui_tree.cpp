@@ -635,6 +635,18 @@ int finish_reload(lua_State* L, int base) {
 
 }  // namespace
 
+void watch(lua_State* L, int control, int node, int store, int key, int format) {
+  control = lua_absindex(L, control);
+  node = lua_absindex(L, node);
+  store = lua_absindex(L, store);
+  key = lua_absindex(L, key);
+  if (format != 0) format = lua_absindex(L, format);
+  const int top = lua_gettop(L);
+  const int bind = push_bind_record(L, node);
+  watch_property(L, control, node, store, key, bind, format);
+  lua_settop(L, top);
+}
+
 int ui_watch(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   luaL_checktype(L, 2, LUA_TTABLE);
