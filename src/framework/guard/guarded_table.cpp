@@ -86,6 +86,7 @@ bool is_frame_callback(lua_State* L, int key) {
 // __newindex fires only for names the table does not hold: those get a
 // guard; a name already held is stored as given, by Lua's own rules.
 int safe_newindex(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
   if (lua_isfunction(L, 3)) {
     lua_pushvalue(L, 3);
     if (is_frame_callback(L, 2)) {
