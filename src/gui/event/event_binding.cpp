@@ -1,7 +1,9 @@
 // The host calls `ui_events[name](id, values...)`; every entry is a closure
-// of `dispatch` with the event's name and its kind. A report for an id that
-// is not created is ignored; handlers run under the error guard and their
-// results never reach the host.
+// of `dispatch` with the event's name, its kind, the map of created controls
+// and the texts it reads. A report for an id that is not created is
+// ignored; handlers run under the error guard (the last one of a report
+// under the guard of the `ui_events` entry itself) and their results never
+// reach the host.
 #include "gui/event/event_binding.hpp"
 
 #include <array>
@@ -165,6 +167,14 @@ bool flag_at(lua_State* L, int record, int key) {
   return set;
 }
 
+// Pushes the value under the key at `key` of the record at `record`;
+// returns whether it is a handler (present and not false).
+bool push_handler_in(lua_State* L, int record, int key) {
+  lua_pushvalue(L, key);
+  const int type = lua_rawget(L, record);
+  return type != LUA_TNIL && (type != LUA_TBOOLEAN || lua_toboolean(L, -1));
+}
+
 // Pushes the control's handler for the name at `name` and returns true, or
 // pushes nothing when it has none (no `event` record; an absent or false
 // handler).
@@ -174,9 +184,7 @@ bool push_handler(lua_State* L, int control, int name, const Keys& keys) {
     lua_pop(L, 1);
     return false;
   }
-  lua_pushvalue(L, name);
-  const int type = lua_rawget(L, -2);
-  if (type == LUA_TNIL || (type == LUA_TBOOLEAN && !lua_toboolean(L, -1))) {
+  if (!push_handler_in(L, lua_gettop(L), name)) {
     lua_pop(L, 2);
     return false;
   }
@@ -223,12 +231,15 @@ constexpr auto kNoValues = [] { return 0; };
 
 // ---- the long click -----------------------------------------------------------
 
-void cancel_long_click(lua_State* L, int control, const Keys& keys) {
-  if (!has_handler(L, control, keys.long_click, keys)) return;
+void remove_long_click_timer(lua_State* L, int control) {
   if (push_raw(L, control, "_long_click_timer") != LUA_TNIL) timers::remove(L, -1);
   lua_pop(L, 1);
   lua_pushnil(L);
   set_raw(L, control, "_long_click_timer");
+}
+
+void cancel_long_click(lua_State* L, int control, const Keys& keys) {
+  if (has_handler(L, control, keys.long_click, keys)) remove_long_click_timer(L, control);
 }
 
 // The long click's delay ran out. Upvalue: the control.
@@ -283,9 +294,15 @@ std::optional<host::Rect> rect_of(lua_State* L, int control) {
   return controls(L).rect(id_of(L, control));
 }
 
-// (id, x, y, button) from the host.
+// (id, x, y, button) from the host. No script runs before the click's
+// handler is looked up unless the long click's release does (and then the
+// click ends there), so the `event` record is read once; what the steps
+// push stays on the stack until the dispatch returns.
 void click(lua_State* L, int control, const Dispatch& d) {
-  cancel_long_click(L, control, d.keys);
+  lua_pushvalue(L, d.keys.event);
+  const bool has_record = lua_rawget(L, control) == LUA_TTABLE;
+  const int record = lua_gettop(L);
+  if (has_record && push_handler_in(L, record, d.keys.long_click)) remove_long_click_timer(L, control);
   if (flag_at(L, control, d.keys.enable_drag)) {
     const bool stored = push_raw(L, control, "origin_x") != LUA_TNIL;
     push_raw(L, control, "origin_y");
@@ -300,12 +317,11 @@ void click(lua_State* L, int control, const Dispatch& d) {
     }
   }
   if (release_long_click(L, control, d, true)) return;
-  call_handler(L, control, kNameUpvalue, d, true, [L] {
-    lua_pushvalue(L, 4);
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, 3);
-    return 3;
-  });
+  if (!has_record || !push_handler_in(L, record, kNameUpvalue)) return;
+  lua_pushvalue(L, 4);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 3);
+  call(L, 3, d, true);
 }
 
 // (id, x, y, button) from the host.
