@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (installing it when missing) and
-# runs each for a bounded time: the JSON reader, the MessagePack unpacker.
+# runs each for a bounded time: the JSON reader, the MessagePack unpacker,
+# the archive reader and the patch applier.
 #   tools/fuzz.sh [SECONDS]      (each target; default 60)
 set -euo pipefail
 seconds="${1:-60}"
@@ -14,7 +15,7 @@ fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
-cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz
+cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz archive_scan_fuzz patch_apply_fuzz
 corpus="$build/corpus/json_reader"
 mkdir -p "$corpus"
 printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
@@ -29,3 +30,21 @@ printf '\x82\xa4type\xa1k\xa4args\x95\x01\xcb\x40\x04\x00\x00\x00\x00\x00\x00\xc
   >"$corpus/seed-record"
 printf '\xdd\xff\xff\xff\xff' >"$corpus/seed-forged-length"
 "$build/bin/msgpack_unpack_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"
+
+corpus="$build/corpus/archive_scan"
+mkdir -p "$corpus"
+cp "$root/fuzz/seeds/archive.zip" "$root/fuzz/seeds/archive.7z" "$corpus/"
+# libarchive's readers ask for as much memory as a forged header claims (and
+# fail cleanly when the allocation does): the allocator answers such asks
+# with nothing, and the runs that still exceed the limit are the library's
+# and are passed over, in a forked run, rather than ending the search.
+ASAN_OPTIONS=allocator_may_return_null=1 "$build/bin/archive_scan_fuzz" -max_total_time="$seconds" -max_len=8192 -fork=1 -ignore_ooms=1 \
+  -artifact_prefix="$build/" "$corpus"
+
+corpus="$build/corpus/patch_apply"
+mkdir -p "$corpus"
+# A length byte, the old file, then the patch: the test fixture's patch over
+# an empty old file, and over three old bytes.
+{ printf '\x00'; cat "$root/tests/fixtures/patch/old-new.patch"; } >"$corpus/seed-empty-old"
+{ printf '\x03abc'; cat "$root/tests/fixtures/patch/old-new.patch"; } >"$corpus/seed-short-old"
+"$build/bin/patch_apply_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"

@@ -34,6 +34,8 @@ class Files {
   virtual int remove(std::string_view path) = 0;
   // Copies a file, or a folder with everything in it, over what is there.
   virtual bool copy(std::string_view from, std::string_view to) = 0;
+  // Moves a file or folder, replacing what is there: a file, or a folder
+  // with everything in it when a folder is moved.
   virtual bool rename(std::string_view from, std::string_view to) = 0;
   // Copies a file or folder into the folder, under its own name.
   virtual bool copy_to_folder(std::string_view source, std::string_view folder) = 0;

@@ -11,6 +11,7 @@
 #include "host/clock.hpp"
 #include "host/controls.hpp"
 #include "host/editor_host.hpp"
+#include "host/file_jobs.hpp"
 #include "host/files.hpp"
 #include "host/game_session.hpp"
 #include "host/game_state.hpp"
@@ -22,6 +23,7 @@
 #include "host/map_server.hpp"
 #include "host/mini_game.hpp"
 #include "host/options.hpp"
+#include "host/patch_tool.hpp"
 #include "host/pump.hpp"
 #include "host/renderer.hpp"
 #include "host/screen.hpp"
@@ -55,6 +57,10 @@ struct Services {
   Shortcuts& shortcuts;
   LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
   EditorHost* editor = nullptr;  // only in editor states
+  // The file service's background jobs (archives, flushes) and the patch
+  // tool; absent where the host runs without them.
+  FileJobs* file_jobs = nullptr;
+  PatchTool* patch_tool = nullptr;
 };
 
 }  // namespace host

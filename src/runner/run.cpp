@@ -9,10 +9,12 @@
 
 #include "client_modules.hpp"
 #include "framework/common_entry/scene_name.hpp"
+#include "host/archive/background_file_jobs.hpp"
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
 #include "host/headless/stand_ins.hpp"
+#include "host/patch/background_patch_tool.hpp"
 
 namespace runner {
 
@@ -131,8 +133,11 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   host::VirtualClock clock;
   host::DiskFiles files(*root);
   host::StandIns stand_ins;
-  const host::Services services =
-      stand_ins.services(logger, clock, args, files, options.state.kind);
+  host::BackgroundFileJobs file_jobs(files.root(), stand_ins.pump);
+  host::BackgroundPatchTool patch_tool(files.root(), stand_ins.pump);
+  host::Services services = stand_ins.services(logger, clock, args, files, options.state.kind);
+  services.file_jobs = &file_jobs;
+  services.patch_tool = &patch_tool;
 
   std::unique_ptr<host::ScriptState> state;
   std::unique_ptr<host::FrameDriver> driver;

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/temporary_file.hpp"
+
 namespace host {
 
 namespace fs = std::filesystem;
@@ -37,12 +39,6 @@ bool make_parent(const fs::path& path) {
 }
 
 // A name beside `file` no other write of this or another process picks.
-fs::path temporary_beside(const fs::path& file) {
-  static std::atomic<unsigned> next{0};
-  return file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) +
-                               "-" + std::to_string(next++) + ".tmp");
-}
-
 // Writes all of `content` to the open file and flushes it to the disk;
 // 0 or the error number.
 int write_all(int fd, std::string_view content) {
@@ -138,7 +134,22 @@ bool DiskFiles::rename(std::string_view from, std::string_view to) {
   if (!source || !target || !present(*source) || !make_parent(*target)) return false;
   std::error_code ec;
   fs::rename(*source, *target, ec);
-  return !ec;
+  if (!ec) return true;
+  // A folder in the way of a folder is replaced: moved aside, the source
+  // moved in, then removed; when the move fails it is put back.
+  const auto in_way = fs::symlink_status(*target, ec);
+  if (ec || !fs::is_directory(in_way) || !fs::is_directory(fs::symlink_status(*source, ec))) return false;
+  const fs::path aside = temporary_beside(*target);
+  fs::rename(*target, aside, ec);
+  if (ec) return false;
+  fs::rename(*source, *target, ec);
+  std::error_code ignored;
+  if (ec) {
+    fs::rename(aside, *target, ignored);
+    return false;
+  }
+  fs::remove_all(aside, ignored);
+  return true;
 }
 
 bool DiskFiles::copy_to_folder(std::string_view source, std::string_view folder) {

@@ -1,21 +1,14 @@
 // base.json over real documents: what it reads agrees with the general JSON
 // package, and its own text reads back to the same text.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "temp_root.hpp"
 #include "test_state.hpp"
 
 namespace {
 
+using testing_support::read_file;
 using testing_support::TestState;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // `same(ours, theirs)`: equal values, the package's null standing for absent.
 // The package reads every number as a real; this reader keeps whole numbers

@@ -100,6 +100,15 @@ TEST(DiskFiles, CopiesRenamesAndRemovesFilesAndFolders) {
   EXPECT_TRUE(files.exist_file("moved/dst/a.txt"));
   EXPECT_FALSE(files.copy("missing", "x"));
   EXPECT_FALSE(files.rename("missing", "x"));
+  // A folder replaces a folder that holds files; a file never replaces one.
+  files.write("side/new.txt", "new");
+  files.write("installed/old.txt", "old");
+  EXPECT_TRUE(files.rename("side", "installed"));
+  EXPECT_EQ(files.walk_dir("installed"), std::vector<std::string>{"new.txt"});
+  EXPECT_FALSE(files.exist_dir("side"));
+  EXPECT_FALSE(files.rename("src/a.txt", "installed"));
+  EXPECT_TRUE(files.exist_file("installed/new.txt"));
+  EXPECT_EQ(files.list("."), (std::vector<std::string>{"installed", "into", "moved", "src"}));
   EXPECT_FALSE(files.copy_to_folder("missing", "x"));
   EXPECT_EQ(files.remove("moved"), 0);
   EXPECT_FALSE(files.exist_dir("moved"));

@@ -34,6 +34,7 @@ using host::HttpMethod;
 using host::HttpRequest;
 using host::HttpResponse;
 using testing_support::LoopbackServer;
+using testing_support::read_file;
 using testing_support::TempRoot;
 
 // What the server received, shared with its threads.
@@ -54,13 +55,6 @@ struct Seen {
     return requests.empty() ? httplib::Request{} : requests.back();
   }
 };
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;

@@ -1,0 +1,52 @@
+#include "host/archive/background_file_jobs.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "host/archive/archive_files.hpp"
+#include "host/file_job_runner.hpp"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+BackgroundFileJobs::BackgroundFileJobs(fs::path root, Pump& pump) : root_(std::move(root)), worker_(pump) {}
+
+fs::path BackgroundFileJobs::full(const std::string& path) const { return under_root(root_, path); }
+
+void BackgroundFileJobs::unzip(std::string archive, std::string folder, Progress progress, Done done) {
+  run_file_job(worker_, active_, std::move(progress), std::move(done),
+               [from = full(archive), into = full(folder)](const FileJobReport& report, const FileJobStop& stop) {
+                 return archive::unpack(from, into, report, stop);
+               });
+}
+
+void BackgroundFileJobs::zip(std::string source, std::string archive, Progress progress, Done done) {
+  run_file_job(worker_, active_, std::move(progress), std::move(done),
+               [from = full(source), into = full(archive)](const FileJobReport& report, const FileJobStop& stop) {
+                 return archive::pack(from, into, report, stop);
+               });
+}
+
+void BackgroundFileJobs::flush(std::function<void(int code)> done) {
+  ++active_;
+  worker_.run([this, done = std::move(done)]() mutable {
+    int code = 0;
+    const int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      code = errno;
+    } else {
+      if (::syncfs(fd) != 0) code = errno;
+      ::close(fd);
+    }
+    worker_.answer([this, done = std::move(done), code] {
+      --active_;
+      if (done) done(code);
+    });
+  });
+}
+
+}  // namespace host

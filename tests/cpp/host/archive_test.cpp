@@ -1,0 +1,241 @@
+// Archives: zip and 7z unpacked with progress, hostile entries refused
+// before anything is written, folders packed into zip and read back, and
+// the background jobs answering only on the pump's runs.
+#include "host/archive/archive_files.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/archive/background_file_jobs.hpp"
+#include "pump_until.hpp"
+#include "temp_root.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::FileJobProgress;
+using host::FileJobResult;
+using testing_support::pump_until;
+using testing_support::read_file;
+using testing_support::TempRoot;
+
+// One entry of an archive a test makes.
+struct Entry {
+  std::string path;
+  std::string content{};
+  unsigned type = AE_IFREG;
+  std::string symlink{};  // target of a symbolic link
+};
+
+// Writes the entries as given, hostile names included, as zip or 7z.
+void make_archive(const fs::path& file, const std::vector<Entry>& entries, bool seven = false) {
+  std::unique_ptr<struct archive, int (*)(struct archive*)> writer(archive_write_new(), archive_write_free);
+  if (seven) {
+    archive_write_set_format_7zip(writer.get());
+  } else {
+    archive_write_set_format_zip(writer.get());
+  }
+  ASSERT_EQ(archive_write_open_filename(writer.get(), file.c_str()), ARCHIVE_OK);
+  for (const auto& e : entries) {
+    std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
+    archive_entry_set_pathname(entry.get(), e.path.c_str());
+    archive_entry_set_filetype(entry.get(), e.type);
+    archive_entry_set_perm(entry.get(), e.type == AE_IFDIR ? 0755 : 0644);
+    if (!e.symlink.empty()) archive_entry_set_symlink(entry.get(), e.symlink.c_str());
+    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.content.size()));
+    ASSERT_EQ(archive_write_header(writer.get(), entry.get()), ARCHIVE_OK) << e.path;
+    if (!e.content.empty()) archive_write_data(writer.get(), e.content.data(), e.content.size());
+  }
+  ASSERT_EQ(archive_write_close(writer.get()), ARCHIVE_OK);
+}
+
+// Every path below a folder, "/" between the parts, links marked.
+std::vector<std::string> tree_of(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& item : fs::recursive_directory_iterator(folder)) {
+    std::string name = item.path().lexically_relative(folder).generic_string();
+    if (item.is_symlink()) name += " -> " + fs::read_symlink(item.path()).string();
+    out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(Archive, ZipAnd7zUnpackWithTheirFoldersLinksAndProgress) {
+  for (const bool seven : {false, true}) {
+    SCOPED_TRACE(seven ? "7z" : "zip");
+    TempRoot root;
+    const auto file = root.path / (seven ? "pack.7z" : "pack.zip");
+    make_archive(file, {{"top.txt", "top"},
+                        {"sub/", "", AE_IFDIR},
+                        {"sub/deep/file.bin", std::string("\0\x01\xff", 3)},
+                        {"sub/inner", "", AE_IFLNK, "deep/file.bin"},
+                        {"./sub/empty.txt", ""}},
+                 seven);
+    std::vector<FileJobProgress> seen;
+    const auto result = host::archive::unpack(
+        file, root.path / "out/a", [&](const FileJobProgress& p) { seen.push_back(p); }, nullptr);
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(tree_of(root.path / "out/a"),
+              (std::vector<std::string>{"sub", "sub/deep", "sub/deep/file.bin", "sub/empty.txt",
+                                        "sub/inner -> deep/file.bin", "top.txt"}));
+    EXPECT_EQ(read_file(root.path / "out/a/sub/deep/file.bin"), std::string("\0\x01\xff", 3));
+    EXPECT_EQ(read_file(root.path / "out/a/sub/inner"), std::string("\0\x01\xff", 3));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().total, 5);
+    EXPECT_EQ(seen.front().done, 0);
+    EXPECT_EQ(seen.back().done, 5);
+  }
+}
+
+TEST(Archive, HostileEntriesRefuseTheWholeArchiveBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+  };
+  const Case cases[] = {
+      {"climbs with ..", {{"ok.txt", "x"}, {"../evil.txt", "x"}}},
+      {"climbs inside the path", {{"a/b/../../../evil.txt", "x"}}},
+      {"climbs with a backslash", {{"..\\evil.txt", "x"}}},
+      {"absolute", {{"/tmp/evil.txt", "x"}}},
+      {"a drive", {{"C:/evil.txt", "x"}}},
+      {"a drive without a slash", {{"c:evil.txt", "x"}}},
+      {"link climbing out", {{"link", "", AE_IFLNK, "../outside"}}},
+      {"link to an absolute path", {{"link", "", AE_IFLNK, "/etc"}}},
+      {"link climbing inside its target", {{"link", "", AE_IFLNK, "sub/../../outside"}}},
+      {"write through a link of the archive", {{"link", "", AE_IFLNK, "sub"}, {"link/evil.txt", "x"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempRoot root;
+    root.write("outside/secret", "keep");
+    const auto file = root.path / "bad.zip";
+    make_archive(file, c.entries);
+    const auto result = host::archive::unpack(file, root.path / "target/into", nullptr, nullptr);
+    EXPECT_EQ(result.code, host::kFileJobUnsafeEntry) << result.error;
+    EXPECT_FALSE(fs::exists(root.path / "target")) << "nothing is made for a refused archive";
+    EXPECT_EQ(tree_of(root.path), (std::vector<std::string>{"bad.zip", "outside", "outside/secret"}));
+    EXPECT_EQ(read_file(root.path / "outside/secret"), "keep");
+  }
+}
+
+TEST(Archive, ALinkAlreadyOnTheDiskIsNotFollowedOut) {
+  TempRoot root;
+  root.write("outside/secret", "keep");
+  fs::create_directories(root.path / "into");
+  fs::create_symlink(root.path / "outside", root.path / "into/escape");
+  const auto file = root.path / "through.zip";
+  make_archive(file, {{"escape/secret", "overwritten"}});
+  const auto result = host::archive::unpack(file, root.path / "into", nullptr, nullptr);
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(read_file(root.path / "outside/secret"), "keep");
+}
+
+TEST(Archive, EmptyMissingAndDamagedArchives) {
+  TempRoot root;
+  make_archive(root.path / "empty.zip", {});
+  root.write("into/kept.txt", "kept");
+  EXPECT_TRUE(host::archive::unpack(root.path / "empty.zip", root.path / "into", nullptr, nullptr).ok());
+  EXPECT_EQ(tree_of(root.path / "into"), std::vector<std::string>{"kept.txt"});
+  EXPECT_TRUE(host::archive::unpack(root.path / "empty.zip", root.path / "nothing", nullptr, nullptr).ok());
+  EXPECT_FALSE(fs::exists(root.path / "nothing"));
+
+  EXPECT_EQ(host::archive::unpack(root.path / "missing.zip", root.path / "out", nullptr, nullptr).code,
+            host::kFileJobUnreadable);
+  root.write("text.zip", "not an archive at all");
+  EXPECT_EQ(host::archive::unpack(root.path / "text.zip", root.path / "out", nullptr, nullptr).code,
+            host::kFileJobBadArchive);
+  // A whole archive cut short: the entries' data cannot be read to the end.
+  make_archive(root.path / "whole.zip", {{"a.txt", std::string(5000, 'a')}, {"b.txt", std::string(5000, 'b')}});
+  const std::string whole = read_file(root.path / "whole.zip");
+  root.write("cut.zip", whole.substr(0, whole.size() / 2));
+  const auto cut = host::archive::unpack(root.path / "cut.zip", root.path / "out", nullptr, nullptr);
+  EXPECT_FALSE(cut.ok());
+  EXPECT_FALSE(fs::exists(root.path / "out")) << "a folder the job made goes again when it fails";
+}
+
+TEST(Archive, AFolderPackedIntoZipReadsBackWithoutItsLinks) {
+  TempRoot root;
+  root.write("logs/a.log", "first");
+  root.write("logs/dump/b.dmp", std::string(100000, 'z'));
+  fs::create_directories(root.path / "logs/empty");
+  fs::create_symlink("a.log", root.path / "logs/link");
+  std::vector<FileJobProgress> seen;
+  const auto packed = host::archive::pack(root.path / "logs", root.path / "out/logs.zip",
+                                          [&](const FileJobProgress& p) { seen.push_back(p); }, nullptr);
+  ASSERT_TRUE(packed.ok()) << packed.error;
+  EXPECT_EQ(tree_of(root.path / "out"), std::vector<std::string>{"logs.zip"}) << "no temporary file stays";
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().done, seen.back().total);
+  ASSERT_TRUE(host::archive::unpack(root.path / "out/logs.zip", root.path / "back", nullptr, nullptr).ok());
+  EXPECT_EQ(tree_of(root.path / "back"),
+            (std::vector<std::string>{"a.log", "dump", "dump/b.dmp", "empty"}));
+  EXPECT_EQ(read_file(root.path / "back/dump/b.dmp"), std::string(100000, 'z'));
+
+  // One file packs under its own name; a missing source leaves no archive.
+  ASSERT_TRUE(host::archive::pack(root.path / "logs/a.log", root.path / "one.zip", nullptr, nullptr).ok());
+  ASSERT_TRUE(host::archive::unpack(root.path / "one.zip", root.path / "one", nullptr, nullptr).ok());
+  EXPECT_EQ(tree_of(root.path / "one"), std::vector<std::string>{"a.log"});
+  EXPECT_EQ(host::archive::pack(root.path / "missing", root.path / "none.zip", nullptr, nullptr).code,
+            host::kFileJobUnreadable);
+  EXPECT_FALSE(fs::exists(root.path / "none.zip"));
+}
+
+TEST(Archive, ScanChecksAnArchiveInMemory) {
+  TempRoot root;
+  make_archive(root.path / "good.zip", {{"a/b.txt", "b"}, {"c.txt", "c"}});
+  make_archive(root.path / "bad.zip", {{"../x", "x"}});
+  int count = 0;
+  EXPECT_TRUE(host::archive::scan(read_file(root.path / "good.zip"), count).ok());
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(host::archive::scan(read_file(root.path / "bad.zip"), count).code, host::kFileJobUnsafeEntry);
+  EXPECT_EQ(host::archive::scan("PK\x03\x04 broken", count).code, host::kFileJobBadArchive);
+}
+
+TEST(FileJobs, AnswersRunOnlyOnThePumpProgressBeforeTheCompletionInTheOrderQueued) {
+  TempRoot root;
+  host::Pump pump;
+  make_archive(root.path / "one.zip", {{"a.txt", "a"}, {"b.txt", "b"}});
+  make_archive(root.path / "bad.zip", {{"../x", "x"}});
+  host::BackgroundFileJobs jobs(root.path, pump);
+  std::vector<std::string> seen;
+  jobs.unzip("one.zip", "out", [&](const FileJobProgress& p) { seen.push_back("progress " + std::to_string(p.done)); },
+             [&](FileJobResult r) { seen.push_back("unzip " + std::to_string(r.code)); });
+  jobs.unzip("bad.zip", "out2", nullptr, [&](FileJobResult r) { seen.push_back("bad " + std::to_string(r.code)); });
+  jobs.zip("out", "again/out.zip", nullptr, [&](FileJobResult r) { seen.push_back("zip " + std::to_string(r.code)); });
+  jobs.flush([&](int code) { seen.push_back("flush " + std::to_string(code)); });
+  EXPECT_TRUE(seen.empty()) << "nothing answers from inside the call";
+  EXPECT_EQ(jobs.active(), 4u);
+  ASSERT_TRUE(pump_until(pump, [&] { return jobs.active() == 0; }));
+  ASSERT_GE(seen.size(), 5u);
+  EXPECT_EQ(seen.front().rfind("progress ", 0), 0u);
+  const std::vector<std::string> last(seen.end() - 4, seen.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"unzip 0", "bad 3", "zip 0", "flush 0"}));
+  EXPECT_EQ(read_file(root.path / "out/b.txt"), "b");
+  EXPECT_TRUE(fs::is_regular_file(root.path / "again/out.zip"));
+}
+
+TEST(FileJobs, GoingAwayDropsTheAnswersNotYetRun) {
+  TempRoot root;
+  host::Pump pump;
+  make_archive(root.path / "one.zip", {{"a.txt", "a"}});
+  bool called = false;
+  {
+    host::BackgroundFileJobs jobs(root.path, pump);
+    jobs.unzip("one.zip", "out", [&](const FileJobProgress&) { called = true; },
+               [&](FileJobResult) { called = true; });
+  }
+  pump.run(16);
+  EXPECT_FALSE(called);
+}
+
+}  // namespace
