@@ -56,4 +56,27 @@ inline void per_item(benchmark::State& bench, const char* name, double items) {
                                                        benchmark::Counter::kInvert);
 }
 
+// Creates the global `template` with `ui.create` and the UI tick that hands
+// the batch to the host, then removes it, once per iteration; times the
+// creation or the removal (each leaves the other out), per control of the
+// `controls` the template makes. The tree's garbage is collected outside
+// both timings.
+inline void time_create_and_remove(benchmark::State& bench, BenchState& s, bool time_creation,
+                                   double controls) {
+  for (auto _ : bench) {
+    if (!time_creation) bench.PauseTiming();
+    s.run("root = ui.create(template) game_events.on_ui_tick(16)");
+    if (time_creation) {
+      bench.PauseTiming();
+    } else {
+      bench.ResumeTiming();
+    }
+    s.run("root:remove() root = nil");
+    if (!time_creation) bench.PauseTiming();
+    s.run("collectgarbage()");
+    bench.ResumeTiming();
+  }
+  per_item(bench, "per_control", controls);
+}
+
 }  // namespace bench_support

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bench_state.hpp"
+#include "host/headless/null_controls.hpp"
 #include "loopback_server.hpp"
 #include "temp_root.hpp"
 
@@ -18,28 +19,8 @@ namespace {
 using bench_support::BenchState;
 using bench_support::per_item;
 
-class CountingControls final : public host::ControlHost {
- public:
-  void create(std::vector<host::ControlRecord> batch) override { calls += batch.size(); }
-  void set(std::string_view, std::string_view, host::ControlValue) override { ++calls; }
-  void show(std::string_view, bool) override { ++calls; }
-  void remove(std::string_view) override { ++calls; }
-  std::optional<host::Rect> rect(std::string_view) override {
-    ++calls;
-    return std::nullopt;
-  }
-  std::vector<host::ControlValue> call(std::string_view, std::string_view,
-                                       std::vector<host::ControlValue>) override {
-    ++calls;
-    return {};
-  }
-  void listen(host::ControlEvents*) override {}
-
-  std::size_t calls = 0;
-};
-
 BenchState counting_state() {
-  return BenchState([] { return std::make_unique<CountingControls>(); });
+  return BenchState([] { return std::make_unique<host::NullControls>(); });
 }
 
 // The CPU time of this thread, in seconds: on a busy machine it is what a
@@ -119,7 +100,7 @@ void BM_ImageCacheHit(benchmark::State& bench) {
   });
   server.start();
   testing_support::TempRoot root;
-  BenchState s([] { return std::make_unique<CountingControls>(); }, root.path);
+  BenchState s([] { return std::make_unique<host::NullControls>(); }, root.path);
   s.run(("cache = require 'Res/script/common/base/ui/image_cache' url = '" + server.url("/a.png") +
          "' done = false cache.get(url, function(code) done = code == 0 end) "
          "local answered = function(code, path) end function hit() cache.get(url, answered) end")

@@ -59,21 +59,7 @@ void create_and_remove(benchmark::State& bench, bool time_creation) {
   BenchState s;
   s.run(kSetup);
   s.run("template = tree(9999)");
-  for (auto _ : bench) {
-    if (!time_creation) bench.PauseTiming();
-    s.run("root = ui.create(template) game_events.on_ui_tick(16)");
-    if (time_creation) {
-      bench.PauseTiming();
-    } else {
-      bench.ResumeTiming();
-    }
-    s.run("root:remove() root = nil");
-    // The tree's garbage is collected outside both timings.
-    if (!time_creation) bench.PauseTiming();
-    s.run("collectgarbage()");
-    bench.ResumeTiming();
-  }
-  per_item(bench, "per_control", 10000);
+  bench_support::time_create_and_remove(bench, s, time_creation, 10000);
 }
 
 void BM_Create10000ControlsInOneTick(benchmark::State& bench) { create_and_remove(bench, true); }

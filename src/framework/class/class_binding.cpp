@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "framework/support/kept.hpp"
 #include "framework/support/logging.hpp"
 #include "framework/support/publish.hpp"
 #include "host/script_state.hpp"
@@ -272,9 +273,14 @@ int instance_of(lua_State* L) {
 
 }  // namespace
 
-int open_class(lua_State* L) {
-  if (lua_getglobal(L, "class") != LUA_TNIL) return 0;
-  lua_pop(L, 1);
+namespace {
+
+const char kClassFunction = 0;
+const char kInstanceOf = 0;
+
+// The state's `class` function (its name map and registry), made once.
+void push_class_function(lua_State* L) {
+  if (push_kept(L, &kClassFunction)) return;
   auto& state = host::ScriptState::of(L);
   host::ClassRegistry* registry = nullptr;
   if (state.services().editor) {
@@ -287,8 +293,34 @@ int open_class(lua_State* L) {
   lua_pushvalue(L, -1);
   lua_pushlightuserdata(L, registry);
   lua::push<make_class>(L, 2);
-  publish(L, "class", kGlobal | kBase);
+  lua_insert(L, -2);
   lua::push<instance_of>(L, 1);
+  keep(L, &kInstanceOf);
+  lua_pop(L, 1);
+  keep(L, &kClassFunction);
+}
+
+}  // namespace
+
+void push_new_class(lua_State* L, int name, int base) {
+  name = lua_absindex(L, name);
+  base = base == 0 ? 0 : lua_absindex(L, base);
+  push_class_function(L);
+  lua_pushvalue(L, name);
+  if (base == 0) {
+    lua_pushnil(L);
+  } else {
+    lua_pushvalue(L, base);
+  }
+  lua_call(L, 2, 1);
+}
+
+int open_class(lua_State* L) {
+  if (lua_getglobal(L, "class") != LUA_TNIL) return 0;
+  lua_pop(L, 1);
+  push_class_function(L);
+  publish(L, "class", kGlobal | kBase);
+  push_kept(L, &kInstanceOf);
   publish(L, "instance_of", kGlobal | kBase);
   return 0;
 }

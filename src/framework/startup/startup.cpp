@@ -99,6 +99,7 @@ int open_base(lua_State* L) {
     state.load(L, name);
   }
   state.load(L, module_names::ui);
+  include(L, module_names::templates);
 
   log_line(L, host::Level::debug, "==== jy load start ====");
   include(L, module_names::error_info);

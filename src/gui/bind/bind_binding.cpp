@@ -293,35 +293,14 @@ int store_index(lua_State* L) {
 
 int store_get_state(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
-  lua_getfield(L, 1, "array");
-  push_copy(L, lua_gettop(L));
-  const int path = lua_gettop(L);
-  if (lua_getfield(L, 1, "outer") == LUA_TTABLE) {
-    lua_getfield(L, -1, "array");
-    push_copy(L, lua_gettop(L));
-  } else {
-    lua_pushnil(L);
-  }
-  lua_pushvalue(L, path);
-  lua_pushvalue(L, -2);
+  binds::push_state(L, 1);
   return 2;
 }
 
 int store_switch_state(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_settop(L, 3);
-  lua_getfield(L, 1, "array");  // 4
-  lua_pushvalue(L, 2);
-  lua_setfield(L, 1, "array");
-  if (lua_getfield(L, 1, "outer") == LUA_TTABLE) {  // 5
-    lua_getfield(L, 5, "array");                    // 6
-    lua_pushvalue(L, 3);
-    lua_setfield(L, 5, "array");
-  } else {
-    lua_pushnil(L);
-  }
-  lua_pushvalue(L, 4);
-  lua_pushvalue(L, 6);
+  binds::switch_state(L, 1, 2, 3);
   return 2;
 }
 
@@ -410,6 +389,40 @@ void set_row(lua_State* L, int store, lua_Integer index) {
     lua_pushinteger(L, index);
     lua_rawseti(L, path, n);
   });
+}
+
+void push_state(lua_State* L, int store) {
+  store = lua_absindex(L, store);
+  lua_getfield(L, store, "array");
+  push_copy(L, lua_gettop(L));
+  lua_remove(L, -2);
+  if (lua_getfield(L, store, "outer") == LUA_TTABLE) {
+    lua_getfield(L, -1, "array");
+    push_copy(L, lua_gettop(L));
+    lua_replace(L, -3);
+    lua_pop(L, 1);
+  } else {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+  }
+}
+
+void switch_state(lua_State* L, int store, int path, int outer_path) {
+  store = lua_absindex(L, store);
+  path = lua_absindex(L, path);
+  outer_path = lua_absindex(L, outer_path);
+  lua_getfield(L, store, "array");
+  lua_pushvalue(L, path);
+  lua_setfield(L, store, "array");
+  if (lua_getfield(L, store, "outer") == LUA_TTABLE) {
+    lua_getfield(L, -1, "array");
+    lua_pushvalue(L, outer_path);
+    lua_setfield(L, -3, "array");
+    lua_remove(L, -2);
+  } else {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+  }
 }
 
 void watch(lua_State* L, int store, const char* key) {

@@ -32,6 +32,13 @@ void push_row(lua_State* L, int store);
 void pop_row(lua_State* L, int store);
 void set_row(lua_State* L, int store, lua_Integer index);
 
+// get_state: pushes a copy of the row path and of the enclosing store's
+// (nil without one).
+void push_state(lua_State* L, int store);
+// switch_state: puts the paths at `path` and `outer_path` in place of the
+// store's and the enclosing store's; pushes the two it replaced.
+void switch_state(lua_State* L, int store, int path, int outer_path);
+
 // Registers the function on top of the stack for property `key` of the
 // current node, as an assignment to `watch` does; pops the function.
 void watch(lua_State* L, int store, const char* key);

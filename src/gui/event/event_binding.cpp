@@ -711,6 +711,8 @@ void subscribe_handlers(lua_State* L, int control) {
 
 void subscribe_now(lua_State* L, int control) { register_counted(L, control); }
 
+void subscribe(lua_State* L, int control, const char* name) { change_subscription(L, control, name, 1); }
+
 void release(lua_State* L, int control) {
   control = lua_absindex(L, control);
   if (!raw_flag(L, control, "_mouse_enter")) return;

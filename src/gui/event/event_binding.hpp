@@ -18,6 +18,8 @@ namespace events {
 
 // Subscribes every name the control's `event` record holds (at creation).
 void subscribe_handlers(lua_State* L, int control);
+// Subscribes one event name, as the control's `subscribe` does.
+void subscribe(lua_State* L, int control, const char* name);
 // Registers at the host every event the control has subscribed (once it is
 // created).
 void subscribe_now(lua_State* L, int control);

@@ -18,6 +18,10 @@ void attach(lua_State* L, int control, int child);
 // The record at `record` becomes a waiting control under the root.
 void make_view(lua_State* L, int record);
 
+// Passes the record at `record` through the constructor `type` of `ui`
+// (the type's template stamp).
+void construct(lua_State* L, int record, const char* type);
+
 void emit_prop_changed(lua_State* L, int control, int property, int value);
 
 }  // namespace framework::ui

@@ -87,3 +87,43 @@ void deep_copy(lua_State* L, int index) {
 }
 
 }  // namespace framework::ui
+
+namespace framework::ui {
+
+namespace {
+
+// Whether every entry of `a` has an equal entry in `b`.
+bool entries_in(lua_State* L, int a, int b, int depth);
+
+bool equal_at(lua_State* L, int a, int b, int depth) {
+  if (lua_istable(L, a) && lua_istable(L, b)) {
+    if (lua_rawequal(L, a, b)) return true;
+    if (depth > text::kMaxNesting) throw lua::Error("records nested too deeply to compare");
+    luaL_checkstack(L, 6, "records nested too deeply to compare");
+    return entries_in(L, a, b, depth + 1) && entries_in(L, b, a, depth + 1);
+  }
+  return lua_rawequal(L, a, b);
+}
+
+bool entries_in(lua_State* L, int a, int b, int depth) {
+  lua_pushnil(L);
+  while (lua_next(L, a)) {
+    lua_pushvalue(L, -2);
+    lua_rawget(L, b);
+    const int top = lua_gettop(L);
+    if (!equal_at(L, top - 1, top, depth)) {
+      lua_pop(L, 3);
+      return false;
+    }
+    lua_pop(L, 2);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool deep_equal(lua_State* L, int a, int b) {
+  return equal_at(L, lua_absindex(L, a), lua_absindex(L, b), 1);
+}
+
+}  // namespace framework::ui

@@ -9,3 +9,10 @@ namespace framework::ui {
 void deep_copy(lua_State* L, int index);
 
 }  // namespace framework::ui
+
+namespace framework::ui {
+
+// Whether two values are equal, records entry by entry in both directions.
+bool deep_equal(lua_State* L, int a, int b);
+
+}  // namespace framework::ui

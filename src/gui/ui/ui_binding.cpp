@@ -13,6 +13,8 @@
 #include "framework/support/logging.hpp"
 #include "framework/table_writer/table_writer.hpp"
 #include "framework/ui_access.hpp"
+#include "gui/component/component_binding.hpp"
+#include "gui/control_util/control_util_binding.hpp"
 #include "gui/event/event_binding.hpp"
 #include "gui/ui/control_records.hpp"
 #include "gui/ui/control_values.hpp"
@@ -140,26 +142,6 @@ int constructor(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_settop(L, 1);
   stamp(L, 1, lua_upvalueindex(1), 0);
-  return 1;
-}
-
-// template(create function, type name) -> constructor. A second
-// registration of a name is reported and replaces the create function, and
-// the constructor is still returned (so reloading a type keeps it usable).
-int ui_template(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TFUNCTION);
-  luaL_checktype(L, 2, LUA_TSTRING);
-  push_ref(L, data(L).creates);
-  lua_pushvalue(L, 2);
-  if (lua_rawget(L, -2) != LUA_TNIL) {
-    log_line(L, host::Level::error, "repeat register ui:" + std::string(lua::to_view(L, 2)));
-  }
-  lua_pop(L, 1);
-  lua_pushvalue(L, 2);
-  lua_pushvalue(L, 1);
-  lua_rawset(L, -3);
-  lua_pushvalue(L, 2);
-  lua::push<constructor>(L, 1);
   return 1;
 }
 
@@ -410,6 +392,12 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
     }
     lua_pop(L, 1);
   }
+  // Once the whole batch is known to the host, its on-created tasks run.
+  for (lua_Integer i = 1; i <= n; ++i) {
+    lua_rawgeti(L, queue, i);
+    if (!raw_flag(L, -1, "removed")) control_util::emit_on_created(L, -1);
+    lua_pop(L, 1);
+  }
   lua_settop(L, queue - 1);
 }
 
@@ -460,7 +448,8 @@ const luaL_Reg kUiFunctions[] = {
     {"watch", lua::fn<ui_watch>},
     {"set_array", lua::fn<ui_set_array>},
     {"flush", lua::fn<ui_flush>},
-    {"template", lua::fn<ui_template>},
+    {"template", lua::fn<ui::register_type>},
+    {"component", lua::fn<components::ui_component>},
     {"register_ui_creates", lua::fn<ui_register_ui_creates>},
     {"deep_copy", lua::fn<ui_deep_copy>},
     {"add_wait_to_create_ctrl", lua::fn<ui_add_wait_to_create_ctrl>},
@@ -537,6 +526,29 @@ void make_registries(lua_State* L) {
 
 }  // namespace
 
+namespace ui {
+
+// template(create function, type name) -> constructor. A second
+// registration of a name is reported and replaces the create function, and
+// the constructor is still returned (so reloading a type keeps it usable).
+int register_type(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TFUNCTION);
+  luaL_checktype(L, 2, LUA_TSTRING);
+  push_ref(L, data(L).creates);
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, -2) != LUA_TNIL) {
+    log_line(L, host::Level::error, "repeat register ui:" + std::string(lua::to_view(L, 2)));
+  }
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 1);
+  lua_rawset(L, -3);
+  lua_pushvalue(L, 2);
+  lua::push<constructor>(L, 1);
+  return 1;
+}
+
+}  // namespace ui
 
 int open_ui(lua_State* L) {
   make_registries(L);
@@ -570,6 +582,7 @@ int open_ui_entry(lua_State* L) {
   state.load(L, module_names::ui_tree);
   state.load(L, module_names::ui_event);
   state.load(L, module_names::ui_brush);
+  state.load(L, module_names::control_init);
   state.load(L, module_names::ui_hook);  // last: `create` becomes the hooked one
   push_ref(L, data(L).ui);
   return 1;

@@ -13,4 +13,9 @@ int open_ui(lua_State* L);
 // The GUI framework's entry: binds, then the control tree.
 int open_ui_entry(lua_State* L);
 
+namespace ui {
+// template(create function, type name) -> the type's constructor.
+int register_type(lua_State* L);
+}  // namespace ui
+
 }  // namespace framework

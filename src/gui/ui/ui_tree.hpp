@@ -9,6 +9,8 @@ namespace framework::ui {
 
 // watch(control, template, store, key, format)
 int ui_watch(lua_State* L);
+// The same from native code: stack indices, `format` 0 for none.
+void watch(lua_State* L, int control, int node, int store, int key, int format);
 // create(template, name, store, parent) -> root, bind interface, slot
 int ui_create(lua_State* L);
 // set_array(control, count, template, store)

@@ -2,6 +2,7 @@
 #include "framework/common_entry/scene_name.hpp"
 #include "framework/reload/hot_reload_binding.hpp"
 #include "framework/startup/startup_conditions.hpp"
+#include "gui/template/control_types.hpp"
 #include "test_state.hpp"
 
 namespace {
@@ -135,14 +136,17 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
     EXPECT_EQ(state.lines(host::Level::error).size(), c.refused ? 1u : 0u) << c.value;
     if (c.runs) {
       using Modules = std::vector<std::pair<std::string, std::string>>;
-      EXPECT_EQ(framework::included_modules(state.L()),
-                (Modules{{"base.game", "base.game"},
-                         {"base.screen", "base.screen"},
-                         {"base.settings", "base.settings"},
-                         {"base.shortcut", "base.shortcut"},
-                         {"base.error_info", "base.error_info"},
-                         {"base.wx", "base.wx"},
-                         {"test.hello", "test.hello"}}));
+      Modules expected{{"base.game", "base.game"},
+                       {"base.screen", "base.screen"},
+                       {"base.settings", "base.settings"},
+                       {"base.shortcut", "base.shortcut"},
+                       {"base.template", "base.template"}};
+      for (const auto* type : gui::templates::registered_types(true)) {
+        const std::string name = "Res/script/common/base/template/" + std::string(type->name);
+        expected.emplace_back(name, name);
+      }
+      for (const char* name : {"base.error_info", "base.wx", "test.hello"}) expected.emplace_back(name, name);
+      EXPECT_EQ(framework::included_modules(state.L()), expected);
     }
   }
   EXPECT_FALSE(framework::valid_scene_name("a-b"));

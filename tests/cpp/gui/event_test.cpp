@@ -11,12 +11,10 @@ namespace {
 
 using testing_support::TestState;
 
-// `panel` and `input` types; `rec(name)` makes a handler that records its
+// The built-in `panel` and `input`; `rec(name)` makes a handler that records its
 // values in `got` (a control as its id).
 constexpr const char* kSetup = R"(
   ui = base.ui
-  ui.panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, id = t.id}) end, 'panel')
-  ui.input = ui.template(function(t) return ui.view({type = 'input', name = t.name, id = t.id}) end, 'input')
   got = {}
   function rec(name)
     return function(...)

@@ -8,23 +8,10 @@ namespace {
 using testing_support::Setup;
 using testing_support::TestState;
 
-// Two small control types the tests build with: `panel` (repeatable) and
-// `label` (follows `text`), registered the way the type modules do.
+// The tests build with the built-in `panel` (repeatable) and `label`
+// (follows `text`).
 constexpr const char* kTypes = R"(
   ui = base.ui
-  ui.panel = ui.template(function(t, store)
-    local c = ui.view({type = 'panel', name = t.name, id = t.id})
-    if t.array then
-      c.array = t.array
-      c.__set_array = function(n) ui.set_array(c, n, t, store) end
-    end
-    return c
-  end, 'panel')
-  ui.label = ui.template(function(t, store)
-    local c = ui.view({type = 'label', name = t.name, id = t.id})
-    ui.watch(c, t, store, 'text')
-    return c
-  end, 'label')
   function tick(ms) game_events.on_ui_tick(ms or 16) end
   function ids(list)
     local out = {}
@@ -590,7 +577,7 @@ TEST(Ui, DumpOfASmallTreeWithRectangles) {
             R"({"id":"bar","type":"panel","parent":"main","properties":{"layout":{"direction":"row",)"
             R"("grow_width":1,"height":100,"padding":10,"row_content":"space_between"},"name":"bar",)"
             R"("static":true},"rect":{"x":0,"y":310,"width":1280,"height":100},"children":[)"
-            R"({"id":"l","type":"label","parent":"bar","properties":{"layout":{"grow_height":1,)"
+            R"({"id":"l","type":"label","parent":"bar","properties":{"font":{"family":"Microsoft Yahei","size":14},"layout":{"grow_height":1,)"
             R"("margin":{"left":5},"width":200},"static":true,"text":"hi"},)"
             R"("rect":{"x":15,"y":320,"width":200,"height":80},"children":[]},)"
             R"({"id":"r","type":"panel","parent":"bar","properties":{"layout":{"col_self":"end",)"

@@ -4,24 +4,7 @@ local t = require 'testing'
 local testhost = require 'testhost'
 local ui = base.ui
 
-local panel = ui.template(function(tmpl, store)
-    local c = ui.view({type = 'panel', name = tmpl.name, id = tmpl.id})
-    if tmpl.array then
-        c.array = tmpl.array
-        local path, outer = store:get_state()
-        c.__set_array = function(n)
-            local p, o = store:switch_state(path, outer)
-            ui.set_array(c, n, tmpl, store)
-            store:switch_state(p, o)
-        end
-    end
-    return c
-end, 'panel')
-local label = ui.template(function(tmpl, store)
-    local c = ui.view({type = 'label', name = tmpl.name, id = tmpl.id})
-    ui.watch(c, tmpl, store, 'text')
-    return c
-end, 'label')
+local panel, label = ui.panel, ui.label
 
 t.case('a tree is created by the next frame, in place and with its rectangles', function()
     local root, api = ui.create(panel({

@@ -1,0 +1,395 @@
+// The built-in control types: one create function per type, each a module
+// "Res/script/common/base/template/<type>", and "base.template", which
+// registers them all on `ui`.
+#include "gui/template/template_binding.hpp"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "framework/module_names.hpp"
+#include "framework/reload/hot_reload_binding.hpp"
+#include "framework/same_module.hpp"
+#include "framework/support/records.hpp"
+#include "gui/bind/bind_binding.hpp"
+#include "gui/event/event_binding.hpp"
+#include "gui/metadata/metadata_binding.hpp"
+#include "gui/template/control_types.hpp"
+#include "gui/ui/control_records.hpp"
+#include "gui/ui/deep_copy.hpp"
+#include "gui/ui/gui_proxy.hpp"
+#include "gui/ui/ui_binding.hpp"
+#include "gui/ui/ui_state.hpp"
+#include "gui/ui/ui_tree.hpp"
+#include "host/script_state.hpp"
+#include "lua/boundary.hpp"
+#include "lua/stack.hpp"
+
+namespace framework {
+
+namespace {
+
+using gui::templates::ControlType;
+using gui::templates::Special;
+
+constexpr std::string_view kTypePrefix = "Res/script/common/base/template/";
+
+// ---- record properties ------------------------------------------------------
+
+// The value of a record-property watcher: called with (level, value) when
+// the whole record is bound to one path, or (level, entry, ..., value).
+// Leaves the entry key at `key` (0 for the whole record).
+int watcher_entry(lua_State* L, int& key) {
+  const int value = lua_gettop(L);
+  key = value >= 3 ? 2 : 0;
+  return value;
+}
+
+// The font of a label or an input. Upvalue: the control.
+int font_watcher(lua_State* L) {
+  int key = 0;
+  const int value = watcher_entry(L, key);
+  const int control = lua_upvalueindex(1);
+  if (key == 0) return 0;
+  if (push_raw(L, control, "font") != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    set_raw(L, control, "font");
+  }
+  const int font = lua_gettop(L);
+  lua_pushvalue(L, key);
+  lua_rawget(L, font);
+  if (ui::deep_equal(L, -1, value)) return 0;
+  lua_pop(L, 1);
+  lua_pushvalue(L, key);
+  lua_pushvalue(L, value);
+  lua_rawset(L, font);
+  if (!ui::is_created(L, control)) return 0;
+  lua_createtable(L, 0, 1);
+  lua_pushvalue(L, key);
+  const bool size = lua_type(L, key) == LUA_TSTRING && lua::to_view(L, key) == "size";
+  if (size && lua_type(L, value) == LUA_TNUMBER) {
+    const double sent = gui::templates::host_font_size(lua_tonumber(L, value));
+    if (std::fabs(sent) < 9007199254740992.0) {
+      lua_pushinteger(L, static_cast<lua_Integer>(sent));
+    } else {
+      lua_pushnumber(L, sent);
+    }
+  } else {
+    lua_pushvalue(L, value);
+  }
+  lua_rawset(L, -3);
+  ui::host_set(L, ui::id_of(L, control), "font", lua_gettop(L));
+  return 0;
+}
+
+// A scene's record property, sent entry by entry at once. Upvalues: the
+// control, the property name.
+int scene_record_watcher(lua_State* L) {
+  int key = 0;
+  const int value = watcher_entry(L, key);
+  if (key == 0) return 0;
+  const int control = lua_upvalueindex(1);
+  const char* field = lua_tostring(L, lua_upvalueindex(2));
+  if (std::string_view(field) == "buff") {
+    ui::deep_copy(L, value);
+    lua_replace(L, value);
+  }
+  if (push_raw(L, control, field) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    set_raw(L, control, field);
+  }
+  lua_pushvalue(L, key);
+  lua_pushvalue(L, value);
+  lua_rawset(L, -3);
+  lua_createtable(L, 0, 1);
+  lua_pushvalue(L, key);
+  lua_pushvalue(L, value);
+  lua_rawset(L, -3);
+  ui::host_set(L, ui::id_of(L, control), field, lua_gettop(L));
+  return 0;
+}
+
+// The record's deep copy of the template's `field`, or a new record.
+void copy_record(lua_State* L, int control, int node, const char* field, bool always) {
+  if (lua_getfield(L, node, field) == LUA_TTABLE) {
+    ui::deep_copy(L, -1);
+    lua_remove(L, -2);
+  } else if (always) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+  }
+  set_raw(L, control, field);
+}
+
+// Whether the template binds `field` (a watcher for it would never run
+// otherwise).
+bool binds_field(lua_State* L, int node, const char* field) {
+  const int top = lua_gettop(L);
+  const bool bound = lua_getfield(L, node, "bind") == LUA_TTABLE && lua_getfield(L, -1, field) != LUA_TNIL;
+  lua_settop(L, top);
+  return bound;
+}
+
+void follow_font(lua_State* L, int control, int node, int store) {
+  copy_record(L, control, node, "font", true);
+  push_raw(L, control, "font");
+  if (push_raw(L, -1, "size") == LUA_TNIL) {
+    lua_pushinteger(L, gui::templates::kDefaultFontSize);
+    set_raw(L, -3, "size");
+  }
+  lua_pop(L, 2);
+  if (!binds_field(L, node, "font")) return;
+  lua_pushvalue(L, control);
+  lua::push<font_watcher>(L, 1);
+  binds::watch(L, store, "font");
+}
+
+void follow_scene_records(lua_State* L, int control, int node, int store) {
+  lua_getfield(L, node, "independent");
+  set_raw(L, control, "independent");
+  for (const auto field : gui::templates::scene_records()) {
+    const std::string name(field);
+    copy_record(L, control, node, name.c_str(), false);
+    if (!binds_field(L, node, name.c_str())) continue;
+    lua_pushvalue(L, control);
+    lua::push(L, field);
+    lua::push<scene_record_watcher>(L, 2);
+    binds::watch(L, store, name.c_str());
+  }
+}
+
+// ---- label metadata -----------------------------------------------------
+
+void set_label_metadata(lua_State* L, int node) {
+  lua_createtable(L, 0, 1);        // __metadata
+  lua_createtable(L, 1, 0);        // editable_prop
+  lua_createtable(L, 0, 1);        // {text = ...}
+  lua_createtable(L, 0, 1);        // {[kSelf] = ...}
+  metadata::push_self_key(L);
+  lua_createtable(L, 0, 6);
+  lua_pushstring(L, "label");
+  lua_setfield(L, -2, "category");
+  lua_pushstring(L, "文本");
+  lua_setfield(L, -2, "text");
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "advance");
+  lua_pushstring(L, "input");
+  lua_setfield(L, -2, "type");
+  lua_pushstring(L, "string");
+  lua_setfield(L, -2, "input_type");
+  lua_pushstring(L, "请输入");
+  lua_setfield(L, -2, "placeholder");
+  lua_rawset(L, -3);
+  lua_setfield(L, -2, "text");
+  lua_rawseti(L, -2, 1);
+  lua_setfield(L, -2, "editable_prop");
+  lua_setfield(L, node, "__metadata");
+}
+
+// ---- panel rows ---------------------------------------------------------
+
+// The rows' finish: puts back the row paths the setter replaced. Stack:
+// ... replaced path, replaced enclosing path, the store.
+int rows_finish(lua_State* L, int /*status*/, lua_KContext ctx) {
+  const int base = static_cast<int>(ctx);
+  binds::switch_state(L, base + 2, base, base + 1);
+  lua_settop(L, base - 1);
+  return 0;
+}
+
+// The row setter, `__set_array` of a repeated panel. Upvalues: 1 the
+// control, 2 the template, 3 the store, 4 and 5 the row paths the panel was
+// made with. Called with the row count (the watcher's form passes the
+// bind level first).
+int set_rows(lua_State* L) {
+  const int count = lua_gettop(L);
+  binds::switch_state(L, lua_upvalueindex(3), lua_upvalueindex(4), lua_upvalueindex(5));
+  const int base = count + 1;
+  lua_pushvalue(L, lua_upvalueindex(3));
+  lua_pushcfunction(L, lua::fn<ui::ui_set_array>);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushvalue(L, count);
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_pushvalue(L, lua_upvalueindex(3));
+  return lua::call<rows_finish>(L, 4, 0, base);
+}
+
+// A panel made without `array` never gets rows: it needs no row setter.
+void follow_rows(lua_State* L, int control, int node, int store) {
+  lua_getfield(L, node, "array");
+  const bool repeated = !lua_isnil(L, -1);
+  set_raw(L, control, "array");
+  if (!repeated) return;
+  lua_pushvalue(L, control);
+  lua_pushvalue(L, node);
+  lua_pushvalue(L, store);
+  binds::push_state(L, store);
+  lua::push<set_rows>(L, 5);
+  lua_pushvalue(L, -1);
+  set_raw(L, control, "__set_array");
+  binds::watch(L, store, "array");
+}
+
+// ---- progress ---------------------------------------------------------------
+
+// Upvalue: the step.
+int round_progress(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TNUMBER) {
+    lua_settop(L, 1);
+    return 1;
+  }
+  lua_pushnumber(L, gui::templates::round_progress(lua_tonumber(L, 1), lua_tonumber(L, lua_upvalueindex(1))));
+  return 1;
+}
+
+// ---- the slider's listener ------------------------------------------------
+
+bool holds_listener(lua_State* L, int node) {
+  for (lua_Integer i = 1;; ++i) {
+    if (lua_geti(L, node, i) == LUA_TNIL) {
+      lua_pop(L, 1);
+      return false;
+    }
+    bool listener = false;
+    if (lua_istable(L, -1)) {
+      lua_getfield(L, -1, "__ui_type");
+      lua_getfield(L, -2, "name");
+      listener = lua_type(L, -2) == LUA_TSTRING && lua::to_view(L, -2) == gui::templates::kListenerType &&
+                 lua_type(L, -1) == LUA_TSTRING && lua::to_view(L, -1) == gui::templates::kListenerName;
+      lua_pop(L, 2);
+    }
+    lua_pop(L, 1);
+    if (listener) return true;
+  }
+}
+
+void add_listener(lua_State* L, int node) {
+  if (holds_listener(L, node)) return;
+  lua_createtable(L, 0, 3);
+  lua::push(L, gui::templates::kListenerType);
+  lua_setfield(L, -2, "__ui_type");
+  lua::push(L, gui::templates::kListenerName);
+  lua_setfield(L, -2, "name");
+  lua_createtable(L, 0, 2);
+  lua_pushinteger(L, 1);
+  lua_setfield(L, -2, "grow_width");
+  lua_pushinteger(L, 1);
+  lua_setfield(L, -2, "grow_height");
+  lua_setfield(L, -2, "layout");
+  lua_seti(L, node, static_cast<lua_Integer>(luaL_len(L, node)) + 1);
+}
+
+// ---- the create function ----------------------------------------------------
+
+// create(template, store, parent) -> control. Upvalue: the type's position
+// in the type table.
+int create_control(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  luaL_checktype(L, 2, LUA_TTABLE);
+  lua_settop(L, 3);
+  const auto types = gui::templates::all_types();
+  const ControlType& type = types[static_cast<size_t>(lua_tointeger(L, lua_upvalueindex(1)))];
+  constexpr int node = 1, store = 2;
+  lua_createtable(L, 0, 8);
+  const int control = lua_gettop(L);
+  lua::push(L, type.name);
+  set_raw(L, control, "type");
+  lua_getfield(L, node, "name");
+  set_raw(L, control, "name");
+  lua_getfield(L, node, "id");
+  set_raw(L, control, "id");
+  ui::make_view(L, control);
+
+  if (type.special == Special::scene) follow_scene_records(L, control, node, store);
+  int format = 0;
+  for (const auto property : type.own) {
+    lua::push(L, property);
+    const int key = lua_gettop(L);
+    if (type.special == Special::progress && property == "progress") {
+      lua_getfield(L, node, "step");
+      if (lua_type(L, -1) != LUA_TNUMBER) {
+        lua_pop(L, 1);
+        lua_pushnumber(L, gui::templates::kDefaultProgressStep);
+      }
+      lua::push<round_progress>(L, 1);
+      format = lua_gettop(L);
+    }
+    ui::watch(L, control, node, store, key, format);
+    lua_settop(L, control);
+    format = 0;
+  }
+  switch (type.special) {
+    case Special::input:
+      follow_font(L, control, node, store);
+      // The control events keep `focus` and `text` current and announce
+      // focus changes, handlers or not.
+      for (const char* name : {"on_focus", "on_focus_lose", "on_input"}) events::subscribe(L, control, name);
+      break;
+    case Special::label:
+      follow_font(L, control, node, store);
+      set_label_metadata(L, node);
+      break;
+    case Special::panel:
+      follow_rows(L, control, node, store);
+      break;
+    case Special::slider:
+      add_listener(L, node);
+      break;
+    default:
+      break;
+  }
+  lua_settop(L, control);
+  return 1;
+}
+
+void push_create_function(lua_State* L, const ControlType& type) {
+  lua_pushinteger(L, static_cast<lua_Integer>(&type - gui::templates::all_types().data()));
+  lua::push<create_control>(L, 1);
+}
+
+bool game_state(lua_State* L) { return host::ScriptState::of(L).info().kind == host::StateKind::game; }
+
+}  // namespace
+
+int open_template_type(lua_State* L) {
+  std::string_view name = lua::check_view(L, 1);
+  if (name.starts_with(kTypePrefix)) name.remove_prefix(kTypePrefix.size());
+  const ControlType* type = gui::templates::find_type(name);
+  if (type == nullptr || (type->name == "webview" && game_state(L))) {
+    return luaL_error(L, "no control type named %s", lua_tostring(L, 1));
+  }
+  push_create_function(L, *type);
+  return 1;
+}
+
+int open_templates(lua_State* L) {
+  host::ScriptState::of(L).load(L, module_names::ui);
+  ui::push_ref(L, ui::data(L).ui);
+  const int table = lua_gettop(L);
+  for (const ControlType* type : gui::templates::registered_types(game_state(L))) {
+    const std::string name(type->name);
+    include(L, std::string(kTypePrefix) + name);
+    lua_pushcfunction(L, lua::fn<ui::register_type>);
+    lua_insert(L, -2);
+    lua::push(L, name);
+    lua_call(L, 2, 1);
+    lua_setfield(L, table, name.c_str());
+  }
+  lua_settop(L, table);
+  return 1;
+}
+
+void register_template_modules(host::ModuleRegistry& registry) {
+  namespace names = module_names;
+  registry.add(names::templates, lua::fn<open_templates>);
+  registry.add(names::templates_init, lua::fn<same_module<&names::templates>>);
+  for (const auto& type : gui::templates::all_types()) {
+    registry.add(std::string(kTypePrefix) + std::string(type.name), lua::fn<open_template_type>);
+  }
+}
+
+}  // namespace framework
