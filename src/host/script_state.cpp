@@ -101,8 +101,12 @@ bool read_raw(lua_State* L, const char* key) {
 }
 
 // read_callback(table name, name): the global table's entry, nil when the
-// global is no table. Runs the metamethods a script set on the way.
+// global is no table; the global `name` when the table name is nil. Runs the metamethods a script set on the way.
 int read_callback(lua_State* L) {
+  if (lua_isnil(L, 1)) {
+    lua_getglobal(L, lua_tostring(L, 2));
+    return 1;
+  }
   if (lua_getglobal(L, lua_tostring(L, 1)) != LUA_TTABLE) {
     lua_pushnil(L);
     return 1;
@@ -253,17 +257,29 @@ Outcome ScriptState::run_string(std::string_view code, std::string_view chunk_na
 // handler of the protected call.
 constexpr int kCallbackSlots = 2;
 
+// `table.name`, or `name` for a global.
+std::string callback_name(const char* table, const char* name) {
+  return table ? std::string(table) + "." + name : std::string(name);
+}
+
 bool ScriptState::push_callback(const char* table, const char* name) {
   // The usual case, in as few steps as it takes: both names are held, so
   // the reads run no metamethod.
   lua_pushglobaltable(L_);
-  lua_pushstring(L_, table);
-  if (lua_rawget(L_, -2) != LUA_TTABLE) {
-    lua_pop(L_, 2);
-  } else {
+  if (!table) {  // a global: the second slot stays empty
+    lua_pushnil(L_);
     lua_pushstring(L_, name);
-    if (lua_rawget(L_, -2) != LUA_TNIL) return true;
+    if (lua_rawget(L_, -3) != LUA_TNIL) return true;
     lua_pop(L_, 3);
+  } else {
+    lua_pushstring(L_, table);
+    if (lua_rawget(L_, -2) != LUA_TTABLE) {
+      lua_pop(L_, 2);
+    } else {
+      lua_pushstring(L_, name);
+      if (lua_rawget(L_, -2) != LUA_TNIL) return true;
+      lua_pop(L_, 3);
+    }
   }
   if (!read_callback_slowly(table, name)) return false;
   lua_pushnil(L_);
@@ -277,8 +293,10 @@ bool ScriptState::read_callback_slowly(const char* table, const char* name) {
   // Reads that run no metamethod are made directly; the others (a name the
   // table lacks, behind an `__index`) under a protected call.
   lua_pushglobaltable(L_);
-  bool read = read_raw(L_, table);
-  if (read) {
+  bool read = read_raw(L_, table ? table : name);
+  if (read && !table) {
+    lua_remove(L_, -2);
+  } else if (read) {
     lua_remove(L_, -2);
     if (!lua_istable(L_, -1)) {
       lua_pop(L_, 1);
@@ -295,8 +313,7 @@ bool ScriptState::read_callback_slowly(const char* table, const char* name) {
     lua_pushstring(L_, name);
     if (Outcome outcome = protected_call(2, 1); !outcome.ok) {
       ++escaped_errors_;
-      services_.logger.log(Level::error,
-                           std::string(table) + "." + name + " failed: " + outcome.error);
+      services_.logger.log(Level::error, callback_name(table, name) + " failed: " + outcome.error);
       return false;
     }
   }
@@ -325,7 +342,7 @@ Outcome ScriptState::finish_callback(const char* table, const char* name, int na
   Outcome outcome{false, lua::error_text(L_, -1)};
   lua_pop(L_, kCallbackSlots + 1);
   ++escaped_errors_;
-  services_.logger.log(Level::error, std::string(table) + "." + name + " failed: " + outcome.error);
+  services_.logger.log(Level::error, callback_name(table, name) + " failed: " + outcome.error);
   return outcome;
 }
 
