@@ -11,6 +11,7 @@
 #include "host/clock.hpp"
 #include "host/controls.hpp"
 #include "host/editor_host.hpp"
+#include "host/environment.hpp"
 #include "host/file_jobs.hpp"
 #include "host/files.hpp"
 #include "host/game_session.hpp"
@@ -26,8 +27,10 @@
 #include "host/patch_tool.hpp"
 #include "host/pump.hpp"
 #include "host/renderer.hpp"
+#include "host/request_services.hpp"
 #include "host/screen.hpp"
 #include "host/shortcuts.hpp"
+#include "host/statistics.hpp"
 #include "host/web_page.hpp"
 
 namespace host {
@@ -55,6 +58,9 @@ struct Services {
   std::function<std::unique_ptr<ControlHost>()> make_controls;
   Screen& screen;
   Shortcuts& shortcuts;
+  ScriptEnvironment& environment;
+  UsageStatistics& statistics;
+  RequestServices* requests = nullptr;  // absent where the host has no request services
   LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
   EditorHost* editor = nullptr;  // only in editor states
   // The file service's background jobs (archives, flushes) and the patch
