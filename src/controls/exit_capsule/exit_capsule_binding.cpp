@@ -90,14 +90,19 @@ Offset read_offset(lua_State* L, int self) {
   return offset;
 }
 
+// Pushes the list {a, b}.
+void push_pair(lua_State* L, double a, double b) {
+  lua_createtable(L, 2, 0);
+  lua_pushnumber(L, a);
+  lua_rawseti(L, -2, 1);
+  lua_pushnumber(L, b);
+  lua_rawseti(L, -2, 2);
+}
+
 // Every write replaces the whole pair.
 void write_offset(lua_State* L, int self, Offset offset) {
   self = lua_absindex(L, self);
-  lua_createtable(L, 2, 0);
-  lua_pushnumber(L, offset.x);
-  lua_rawseti(L, -2, 1);
-  lua_pushnumber(L, offset.y);
-  lua_rawseti(L, -2, 2);
+  push_pair(L, offset.x, offset.y);
   write_bind(L, self, "_capsule_relative");
 }
 
@@ -334,8 +339,7 @@ int on_resolution(lua_State* L) {
 
 // "开始游戏" (code). Upvalue: the instance.
 int on_start_game(lua_State* L) {
-  if (lua_isinteger(L, 1) && lua_tointeger(L, 1) == 0) synthetic_press(L, lua_upvalueindex(1));
-  else if (lua_isnumber(L, 1) && lua_tonumber(L, 1) == 0) synthetic_press(L, lua_upvalueindex(1));
+  if (lua_type(L, 1) == LUA_TNUMBER && lua_tonumber(L, 1) == 0) synthetic_press(L, lua_upvalueindex(1));
   return 0;
 }
 
@@ -460,14 +464,6 @@ void add_prop(lua_State* L, int self, int props, const char* name,
   lua_pushcclosure(L, setter, 2);
   lua_setfield(L, -2, "setter");
   lua_setfield(L, props, name);
-}
-
-void push_pair(lua_State* L, double a, double b) {
-  lua_createtable(L, 2, 0);
-  lua_pushnumber(L, a);
-  lua_rawseti(L, -2, 1);
-  lua_pushnumber(L, b);
-  lua_rawseti(L, -2, 2);
 }
 
 void set_text(lua_State* L, int record, const char* key, const char* value) {
