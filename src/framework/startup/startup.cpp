@@ -11,7 +11,7 @@
 #include "framework/module_names.hpp"
 #include "framework/reload/hot_reload_binding.hpp"
 #include "framework/startup/startup_conditions.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
@@ -44,7 +44,7 @@ int callback_info(lua_State* L) {
   return 1;
 }
 
-int raise_22222(lua_State* L) { return luaL_error(L, "22222"); }
+int raise_22222(lua_State* L) { lua::raise(L, "22222"); }
 
 // "获取-退出胶囊" (trigger) -> the capsule's root control and bind
 // interface. Upvalues: the two.
