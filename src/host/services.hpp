@@ -10,6 +10,7 @@
 #include "host/app_bridge.hpp"
 #include "host/clock.hpp"
 #include "host/controls.hpp"
+#include "host/dev_tools.hpp"
 #include "host/editor_host.hpp"
 #include "host/file_jobs.hpp"
 #include "host/files.hpp"
@@ -55,6 +56,7 @@ struct Services {
   std::function<std::unique_ptr<ControlHost>()> make_controls;
   Screen& screen;
   Shortcuts& shortcuts;
+  DevTools dev;  // the developer console's and test hooks' host tools
   LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
   EditorHost* editor = nullptr;  // only in editor states
   // The file service's background jobs (archives, flushes) and the patch

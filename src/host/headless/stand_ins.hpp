@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "host/headless/control_tree.hpp"
+#include "host/headless/dev_tools.hpp"
 #include "host/headless/device.hpp"
 #include "host/headless/editor_host.hpp"
 #include "host/headless/flat_world.hpp"
@@ -32,7 +33,8 @@ struct StandIns {
     return {logger,    clock,    args,    files,        game,    page,
             mini_game, renderer, options, localization, session, map_server,
             app,       pump,     http,    [this] { return make_controls(); },
-            screen,    shortcuts, &lobby,
+            screen,    shortcuts, {switches, frame_stats, test_reports, debugger},
+            &lobby,
             kind == StateKind::editor ? &editor : nullptr};
   }
 
@@ -57,6 +59,10 @@ struct StandIns {
   MemoryLocalization localization;
   MemoryScreen screen;
   MemoryShortcuts shortcuts;
+  RecordingSwitches switches;
+  FixedFrameStats frame_stats;
+  RecordingTestReports test_reports;
+  StandInDebugger debugger;
   HeadlessLobby lobby{pump};  // the process's one lobby platform, shared like the app
   RecordingGame session;
   MapServerStandIn map_server;
