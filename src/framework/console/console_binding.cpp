@@ -86,10 +86,10 @@ void set_bound_text(lua_State* L, int slot, const char* field, std::string_view 
 // ---- the console's operations ----------------------------------------------
 
 // Compiles the text as text-only script; on a compile error logs the
-// loader's message at alert level and pushes nothing.
-bool compile(lua_State* L, std::string_view text) {
+// loader's message at `level` and pushes nothing.
+bool compile(lua_State* L, std::string_view text, host::Level level = host::Level::alert) {
   if (luaL_loadbufferx(L, text.data(), text.size(), kChunk, "t") != LUA_OK) {
-    log_line(L, host::Level::alert, lua::to_view(L, -1));
+    log_line(L, level, lua::to_view(L, -1));
     lua_pop(L, 1);
     return false;
   }
@@ -102,9 +102,9 @@ void run_script_text(lua_State* L, std::string_view text) {
 }
 
 // Pushes the value of the word read as an expression, or nil when it does
-// not compile or raises (reported).
+// not compile or raises (either reported as an error).
 void push_argument(lua_State* L, const std::string& word) {
-  if (!compile(L, "return " + word)) {
+  if (!compile(L, "return " + word, host::Level::error)) {
     lua_pushnil(L);
     return;
   }
@@ -291,8 +291,8 @@ int on_key_down(lua_State* L) {
 // "游戏-更新": the readout on the panel's tab.
 int on_update(lua_State* L) {
   const auto& stats = services_of(L).dev.stats;
-  lua_pushnumber(L, stats.frame_rate());
-  lua_pushnumber(L, stats.ping());
+  lua::push_number(L, stats.frame_rate());
+  lua::push_number(L, stats.ping());
   lua_pushinteger(L, static_cast<lua_Integer>(stats.draw_calls()));
   // Numbers as the script runtime writes them.
   std::string text = "fps:" + std::string(lua_tostring(L, -3)) + "\nping:" +
@@ -313,9 +313,9 @@ void slide(lua_State* L) {
   auto& data = console_of(L);
   data.slid = !data.slid;
   lua_createtable(L, 2, 0);
-  lua_pushnumber(L, data.slid ? -0.1 : 0);
+  lua::push_number(L, data.slid ? -0.1 : 0);
   lua_rawseti(L, -2, 1);
-  lua_pushnumber(L, 0);
+  lua_pushinteger(L, 0);
   lua_rawseti(L, -2, 2);
   set_bound(L, data.panel, "translate");
 }

@@ -58,6 +58,12 @@ void create(lua_State* L, int ui, std::string_view name, int parent) {
   else lua_pushnil(L);
   lua_call(L, 4, 2);
   lua_remove(L, templ);
+  if (parent != 0) {  // the new root moves under the parent
+    lua_getfield(L, parent, "add_child");
+    lua_pushvalue(L, parent);
+    lua_pushvalue(L, -4);
+    lua_call(L, 2, 0);
+  }
 }
 
 }  // namespace framework::templates

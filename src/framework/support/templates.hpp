@@ -23,8 +23,8 @@ void set_handler(lua_State* L, const char* event);
 void construct(lua_State* L, int ui, const char* type);
 
 // ui.create(the template on top, name (none when empty), nil, the control at `parent` or
-// none): replaces the template by the root control and pushes the bind
-// interface above it.
+// none): replaces the template by the root control, added as the parent's
+// last child when there is one, and pushes the bind interface above it.
 void create(lua_State* L, int ui, std::string_view name, int parent);
 
 }  // namespace framework::templates
