@@ -24,7 +24,7 @@ struct BenchState {
   // service's root.
   explicit BenchState(std::function<std::unique_ptr<host::ControlHost>()> make_controls = {},
                       const std::filesystem::path& root = ".")
-      : files(root) {
+      : files(root, stand_ins.pump) {
     client::register_modules(registry);
     auto services = stand_ins.services(logs, clock, args, files);
     if (make_controls) services.make_controls = std::move(make_controls);
@@ -44,8 +44,8 @@ struct BenchState {
   host::CaptureLogger logs;
   host::VirtualClock clock;
   host::MemoryLaunchArgs args;
+  host::StandIns stand_ins;  // before the files, whose flushes answer through its pump
   host::DiskFiles files;
-  host::StandIns stand_ins;
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
 };

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -22,18 +23,29 @@ BenchState counting_state() {
   return BenchState([] { return std::make_unique<host::NullControls>(); });
 }
 
+// The CPU time of this thread, in seconds: on a busy machine it is what a
+// ratio of two timings should compare.
+double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One bare protected call of the global `bare` (x, y, button).
+void bare_call(lua_State* L) {
+  lua_getglobal(L, "bare");
+  lua_pushnumber(L, 1);
+  lua_pushnumber(L, 2);
+  lua_pushinteger(L, 1);
+  if (lua_pcall(L, 3, 0, 0) != LUA_OK) lua_pop(L, 1);
+}
+
 // The yardstick: a protected call of a Lua function with three arguments.
 void BM_BareProtectedCallOfAHandler(benchmark::State& bench) {
   auto s = counting_state();
   s.run("function bare(x, y, button) end");
   lua_State* L = s.L();
-  for (auto _ : bench) {
-    lua_getglobal(L, "bare");
-    lua_pushnumber(L, 1);
-    lua_pushnumber(L, 2);
-    lua_pushinteger(L, 1);
-    if (lua_pcall(L, 3, 0, 0) != LUA_OK) lua_pop(L, 1);
-  }
+  for (auto _ : bench) bare_call(L);
 }
 BENCHMARK(BM_BareProtectedCallOfAHandler);
 
@@ -48,7 +60,8 @@ void BM_HostCallbackOfAPlainFunction(benchmark::State& bench) {
 BENCHMARK(BM_HostCallbackOfAPlainFunction);
 
 // The host reports a click on each of 1,000 controls; each reaches the
-// control's handler adapted (button, x, y).
+// control's handler adapted (button, x, y). `x_bare` is the time of one
+// event over one bare protected call timed in the same iterations.
 void BM_ClickOn1000Controls(benchmark::State& bench) {
   auto s = counting_state();
   s.run(R"(
@@ -58,13 +71,24 @@ void BM_ClickOn1000Controls(benchmark::State& bench) {
     local handler = function(button, x, y) clicks = clicks + 1 end
     for i = 1, 1000 do ui.create(panel({id = 'c' .. i, event = {on_click = handler}})) end
     game_events.on_ui_tick(16)
+    function bare(x, y, button) end
   )");
   std::vector<std::string> ids;
   for (int i = 1; i <= 1000; ++i) ids.push_back("c" + std::to_string(i));
+  double events = 0;
+  double bare = 0;
   for (auto _ : bench) {
+    const double start = thread_seconds();
     for (const auto& id : ids) s.state->callback("ui_events", "on_click", std::string_view(id), 1.0, 2.0, 1);
+    events += thread_seconds() - start;
+    bench.PauseTiming();
+    const double bare_start = thread_seconds();
+    for (std::size_t i = 0; i < ids.size(); ++i) bare_call(s.L());
+    bare += thread_seconds() - bare_start;
+    bench.ResumeTiming();
   }
   per_item(bench, "per_event", 1000);
+  if (bare > 0) bench.counters["x_bare"] = events / bare;
 }
 BENCHMARK(BM_ClickOn1000Controls)->Unit(benchmark::kMicrosecond);
 

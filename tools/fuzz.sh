@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (installing it when missing) and
 # runs each for a bounded time: the JSON reader, the MessagePack unpacker,
-# the archive reader, the patch applier and the developer tools' typed
-# input (the console line, the test id).
+# the archive reader, the patch applier, the entrance address and the
+# developer tools' typed input (the console line, the test id).
 #   tools/fuzz.sh [SECONDS]      (each target; default 60)
 set -euo pipefail
 seconds="${1:-60}"
@@ -17,7 +17,7 @@ build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
 cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz archive_scan_fuzz patch_apply_fuzz \
-  typed_line_fuzz
+  ip_address_fuzz typed_line_fuzz
 corpus="$build/corpus/json_reader"
 mkdir -p "$corpus"
 printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
@@ -50,6 +50,12 @@ mkdir -p "$corpus"
 { printf '\x00'; cat "$root/tests/fixtures/patch/old-new.patch"; } >"$corpus/seed-empty-old"
 { printf '\x03abc'; cat "$root/tests/fixtures/patch/old-new.patch"; } >"$corpus/seed-short-old"
 "$build/bin/patch_apply_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"
+
+corpus="$build/corpus/ip_address"
+mkdir -p "$corpus"
+printf 'Update/entrance.example/Res' >"$corpus/seed-environment"
+printf 'Update/x/Res\0../../home' >"$corpus/seed-server"
+"$build/bin/ip_address_fuzz" -max_total_time="$seconds" -max_len=256 "$corpus"
 
 corpus="$build/corpus/typed_line"
 mkdir -p "$corpus"

@@ -75,6 +75,18 @@ inline constexpr const char* component_focus = "Res/script/common/base/ui/compon
 inline constexpr const char* confirm = "Res/script/common/base/confirm";
 inline constexpr const char* metadata = "Res/script/common/base/gui/metadata";
 
+// What the declarative components stand on: prototypes, table walks, native
+// control wrappers, control utilities, selectors, key-frame states, two-way
+// binds and alias props.
+inline constexpr const char* table_prototype = "Res/script/common/base/gui/table_prototype";
+inline constexpr const char* table_util = "Res/script/common/base/gui/table_util";
+inline constexpr const char* ui_element = "Res/script/common/base/gui/cxx_component/ui_element";
+inline constexpr const char* control_util = "Res/script/common/base/gui/control_util";
+inline constexpr const char* selector = "Res/script/common/base/gui/selector";
+inline constexpr const char* key_frame_state = "Res/script/common/base/gui/key_frame_state";
+inline constexpr const char* bibind = "Res/script/common/base/gui/bibind";
+inline constexpr const char* alias_prop = "Res/script/common/base/gui/alias_prop";
+
 // Short names the start-up loads; each gives the module of the full name.
 inline constexpr const char* deque_short = "base.deque";
 inline constexpr const char* event_deque_short = "base.event_deque";

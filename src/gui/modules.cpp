@@ -2,16 +2,24 @@
 
 #include "framework/module_names.hpp"
 #include "framework/same_module.hpp"
+#include "gui/alias_prop/alias_prop_binding.hpp"
+#include "gui/bibind/bibind_binding.hpp"
 #include "gui/bind/bind_binding.hpp"
 #include "gui/brush/brush_binding.hpp"
 #include "gui/component/component_binding.hpp"
 #include "gui/confirm/confirm_binding.hpp"
 #include "gui/control/control_binding.hpp"
+#include "gui/control_util/control_util_binding.hpp"
+#include "gui/cxx_component/cxx_component_binding.hpp"
 #include "gui/event/event_binding.hpp"
 #include "gui/hook/hook_binding.hpp"
 #include "gui/image_cache/image_cache_binding.hpp"
+#include "gui/key_frame_state/key_frame_state_binding.hpp"
 #include "gui/metadata/metadata_binding.hpp"
 #include "gui/scale/scale_binding.hpp"
+#include "gui/selector/selector_binding.hpp"
+#include "gui/table_prototype/table_prototype_binding.hpp"
+#include "gui/table_util/table_util_binding.hpp"
 #include "gui/template/template_binding.hpp"
 #include "gui/ui/ui_binding.hpp"
 #include "lua/boundary.hpp"
@@ -34,6 +42,14 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::component_focus, lua::fn<framework::open_component_focus>);
   registry.add(names::confirm, lua::fn<framework::open_confirm>);
   registry.add(names::metadata, lua::fn<framework::open_metadata>);
+  registry.add(names::table_prototype, lua::fn<framework::open_table_prototype>);
+  registry.add(names::table_util, lua::fn<framework::open_table_util>);
+  registry.add(names::ui_element, lua::fn<framework::open_ui_element>);
+  registry.add(names::control_util, lua::fn<framework::open_control_util>);
+  registry.add(names::selector, lua::fn<framework::open_selector>);
+  registry.add(names::key_frame_state, lua::fn<framework::open_key_frame_state>);
+  registry.add(names::bibind, lua::fn<framework::open_bibind>);
+  registry.add(names::alias_prop, lua::fn<framework::open_alias_prop>);
   framework::register_template_modules(registry);
 }
 

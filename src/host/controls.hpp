@@ -85,6 +85,17 @@ class ControlHost {
                                          std::vector<ControlValue> args) = 0;
   // Where the host reports back; null for none.
   virtual void listen(ControlEvents* events) = 0;
+
+  // The native per-type control libraries: the properties the library of
+  // `type` reads and writes (the empty type names the base library that
+  // every type's library falls back on), objects made with (id, name, type,
+  // parent id), and their properties by name. An unknown object reads as
+  // nullopt and takes no write (false).
+  virtual std::vector<std::string> native_properties(std::string_view type) = 0;
+  virtual std::int64_t native_new(std::string_view id, std::string_view name, std::string_view type,
+                                  std::string_view parent) = 0;
+  virtual std::optional<ControlValue> native_get(std::int64_t object, std::string_view property) = 0;
+  virtual bool native_set(std::int64_t object, std::string_view property, ControlValue value) = 0;
 };
 
 }  // namespace host

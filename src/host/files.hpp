@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,15 @@ class Files {
   // is renamed into its place, so a write cut short (a crash, a full disk)
   // leaves the old file whole.
   virtual int write(std::string_view path, std::string_view content) = 0;
+  // As `write`, for a file only its owner may read and write (a secret it
+  // keeps): the file has those rights alone after the write, made new or
+  // not.
+  virtual int write_private(std::string_view path, std::string_view content) = 0;
+  // Makes the writes so far durable; `done` receives 0 or an error number
+  // later, on the frame loop (through the process's pump), never during
+  // the call. It may run after the state that asked has ended, so it must
+  // not reach into a state it has not checked is still there.
+  virtual void flush(std::function<void(int code)> done) = 0;
   // Removes a file, or a folder with everything in it.
   virtual int remove(std::string_view path) = 0;
   // Copies a file, or a folder with everything in it, over what is there.

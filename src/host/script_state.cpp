@@ -225,6 +225,14 @@ Outcome ScriptState::run_string(std::string_view code, std::string_view chunk_na
 }
 
 bool ScriptState::push_callback(const char* table, const char* name) {
+  if (!table) {
+    lua_getglobal(L_, name);
+    if (lua_isnil(L_, -1)) {
+      lua_pop(L_, 1);
+      return false;
+    }
+    return true;
+  }
   if (lua_getglobal(L_, table) != LUA_TTABLE) {
     lua_pop(L_, 1);
     return false;
@@ -249,7 +257,8 @@ Outcome ScriptState::finish_callback(const char* table, const char* name, int na
   if (!outcome.ok) {
     ++escaped_errors_;
     services_.logger.log(Level::error,
-                         std::string(table) + "." + name + " failed: " + outcome.error);
+                         (table ? std::string(table) + "." : std::string()) + name +
+                             " failed: " + outcome.error);
   }
   return outcome;
 }

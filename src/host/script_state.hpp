@@ -70,8 +70,9 @@ class ScriptState {
   Outcome run_file(const std::filesystem::path& file);
   Outcome run_string(std::string_view code, std::string_view chunk_name = "=(host)");
 
-  // Calls `table[name](args...)` when it holds a function. What escapes is
-  // logged at error level, counted and returned; the state goes on.
+  // Calls `table[name](args...)` when it holds a function (with no table,
+  // the global function `name`). What escapes is logged at error level,
+  // counted and returned; the state goes on.
   template <class... Args>
   Outcome callback(const char* table, const char* name, const Args&... args) {
     if (!push_callback(table, name)) return {};

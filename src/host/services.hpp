@@ -12,6 +12,7 @@
 #include "host/controls.hpp"
 #include "host/dev_tools.hpp"
 #include "host/editor_host.hpp"
+#include "host/environment.hpp"
 #include "host/file_jobs.hpp"
 #include "host/files.hpp"
 #include "host/game_session.hpp"
@@ -27,8 +28,10 @@
 #include "host/patch_tool.hpp"
 #include "host/pump.hpp"
 #include "host/renderer.hpp"
+#include "host/request_services.hpp"
 #include "host/screen.hpp"
 #include "host/shortcuts.hpp"
+#include "host/statistics.hpp"
 #include "host/web_page.hpp"
 
 namespace host {
@@ -56,7 +59,10 @@ struct Services {
   std::function<std::unique_ptr<ControlHost>()> make_controls;
   Screen& screen;
   Shortcuts& shortcuts;
+  ScriptEnvironment& environment;
+  UsageStatistics& statistics;
   DevTools dev;  // the developer console's and test hooks' host tools
+  RequestServices* requests = nullptr;  // absent where the host has no request services
   LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
   EditorHost* editor = nullptr;  // only in editor states
   // The file service's background jobs (archives, flushes) and the patch

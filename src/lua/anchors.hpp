@@ -75,7 +75,8 @@ class Anchors {
     free_.push_back(slot);
   }
 
- private:
+  // Pushes the table that holds the values by slot, for a caller that
+  // reads a slot within a longer run of stack operations.
   void push_table(lua_State* L) {
     if (table_ == LUA_NOREF) {
       lua_newtable(L);
@@ -83,6 +84,8 @@ class Anchors {
     }
     lua_rawgeti(L, LUA_REGISTRYINDEX, table_);
   }
+
+ private:
 
   int table_ = LUA_NOREF;
   int size_ = 0;

@@ -131,8 +131,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   if (extensions.extra_logger) tee.emplace(stream, *extensions.extra_logger);
   ErrorCounter logger(tee ? static_cast<host::Logger&>(*tee) : stream);
   host::VirtualClock clock;
-  host::DiskFiles files(*root);
   host::StandIns stand_ins;
+  host::DiskFiles files(*root, stand_ins.pump);
   host::BackgroundFileJobs file_jobs(files.root(), stand_ins.pump);
   host::BackgroundPatchTool patch_tool(files.root(), stand_ins.pump);
   host::Services services = stand_ins.services(logger, clock, args, files, options.state.kind);
@@ -154,6 +154,10 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
     if (!start_path.empty()) {
       script_roots.insert(script_roots.begin(), host::script_root_of(*root, start_path));
     }
+    // A state started from a script path has that path as its environment
+    // string ("Update/<entrance>/Res"); the first state has none.
+    stand_ins.environment.text =
+        start_path.empty() ? std::nullopt : std::optional<std::string>(start_path);
     if (state) escaped += state->escaped_errors();
     driver.reset();
     state.reset();

@@ -49,7 +49,7 @@ struct TestState {
   TestState() : TestState(Setup{}) {}
   explicit TestState(Setup setup)
       : root(setup.root),
-        files(setup.root),
+        files(setup.root, stand_ins.pump),
         state(first_state(setup)),
         controls(host::controls_of(*state)),
         driver(std::make_unique<host::FrameDriver>(*state, clock, &stand_ins.app)) {}
@@ -84,8 +84,8 @@ struct TestState {
   host::VirtualClock clock;
   host::MemoryLaunchArgs args;
   std::filesystem::path root;
+  host::StandIns stand_ins;  // before the files, whose flushes answer through its pump
   host::DiskFiles files;
-  host::StandIns stand_ins;
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
   host::HeadlessControls& controls;  // the first state's

@@ -115,7 +115,45 @@ int control(lua_State* L) {
   return 1;
 }
 
+// natives() -> {{id, name, type, parent}, ...}: the host's native objects, in order.
+int natives(lua_State* L) {
+  const auto& objects = host::controls_of(host_of(L).run->state).natives();
+  lua_createtable(L, static_cast<int>(objects.size()), 0);
+  lua_Integer i = 0;
+  for (const auto& [handle, object] : objects) {
+    lua_createtable(L, 0, 4);
+    for (auto [name, text] : {std::pair{"id", &object.id}, {"name", &object.name}, {"type", &object.type},
+                              {"parent", &object.parent}}) {
+      lua::push(L, *text);
+      lua_setfield(L, -2, name);
+    }
+    lua_rawseti(L, -2, ++i);
+  }
+  return 1;
+}
+
+// calls(name) -> {{id, args...}, ...}: the host's control calls of that name, in order.
+int calls(lua_State* L) {
+  const std::string_view name = lua::check_view(L, 1);
+  lua_newtable(L);
+  lua_Integer i = 0;
+  for (const auto& call : host::controls_of(host_of(L).run->state).calls()) {
+    if (call.name != name) continue;
+    lua_newtable(L);
+    lua::push(L, call.id);
+    lua_rawseti(L, -2, 1);
+    lua_Integer j = 1;
+    for (const auto& arg : call.args) {
+      framework::ui::push_control_value(L, arg);
+      lua_rawseti(L, -2, ++j);
+    }
+    lua_rawseti(L, -2, ++i);
+  }
+  return 1;
+}
+
 const luaL_Reg kFunctions[] = {
+    {"natives", lua::fn<natives>}, {"calls", lua::fn<calls>},
     {"logs", lua::fn<logs>},       {"clear_logs", lua::fn<clear_logs>},
     {"frame", lua::fn<frame>},     {"advance", lua::fn<advance>},
     {"add_arg", lua::fn<add_arg>}, {"callback", lua::fn<callback>},

@@ -44,19 +44,22 @@ int unique(lua_State* L) {
   }
   const lua_Integer low = std::min(i, j), high = std::max(i, j);
   lua_Integer to = low;
-  for (lua_Integer from = low; from <= high; ++from) {
+  // Stops at `high` itself, which may be the highest integer.
+  for (lua_Integer from = low;; ++from) {
     if (lua_rawgeti(L, 1, from) == LUA_TNIL) {
       lua_pop(L, 1);
-      continue;
-    }
-    if (from != to) {
-      lua_rawseti(L, 1, to);
-      lua_pushnil(L);
-      lua_rawseti(L, 1, from);
     } else {
-      lua_pop(L, 1);
+      if (from != to) {
+        lua_rawseti(L, 1, to);
+        lua_pushnil(L);
+        lua_rawseti(L, 1, from);
+      } else {
+        lua_pop(L, 1);
+      }
+      if (from == high) break;
+      ++to;
     }
-    ++to;
+    if (from == high) break;
   }
   return 0;
 }

@@ -126,9 +126,21 @@ int create_queue(lua_State* L) {
 void push_new_deque(lua_State* L) { push_new(L, kDequeMeta, kDequeMethods); }
 void push_new_queue(lua_State* L) { push_new(L, kQueueMeta, kQueueMethods); }
 
+// The positions live in the record, where a script may write any integer:
+// they step and subtract the way Lua's integers do, wrapping around.
+lua_Integer plus(lua_Integer position, lua_Integer by) {
+  return static_cast<lua_Integer>(static_cast<lua_Unsigned>(position) +
+                                  static_cast<lua_Unsigned>(by));
+}
+
+lua_Integer span(lua_Integer back, lua_Integer front) {
+  return static_cast<lua_Integer>(static_cast<lua_Unsigned>(back) -
+                                  static_cast<lua_Unsigned>(front));
+}
+
 lua_Integer deque_length(lua_State* L, int container) {
   container = lua_absindex(L, container);
-  return raw_integer(L, container, "_back") - raw_integer(L, container, "_front") - 1;
+  return plus(span(raw_integer(L, container, "_back"), raw_integer(L, container, "_front")), -1);
 }
 
 bool deque_closed(lua_State* L, int container) { return raw_flag(L, container, "_closed"); }
@@ -139,15 +151,15 @@ void deque_push(lua_State* L, int container, End end) {
   const char* field = end == End::back ? "_back" : "_front";
   const lua_Integer position = raw_integer(L, container, field);
   lua_rawseti(L, container, position);
-  set_raw_integer(L, container, field, end == End::back ? position + 1 : position - 1);
+  set_raw_integer(L, container, field, plus(position, end == End::back ? 1 : -1));
 }
 
 bool deque_take(lua_State* L, int container, End end) {
   container = lua_absindex(L, container);
   const lua_Integer front_at = raw_integer(L, container, "_front");
   const lua_Integer back_at = raw_integer(L, container, "_back");
-  if (back_at - front_at <= 1) return false;
-  const lua_Integer position = end == End::back ? back_at - 1 : front_at + 1;
+  if (span(back_at, front_at) <= 1) return false;
+  const lua_Integer position = end == End::back ? plus(back_at, -1) : plus(front_at, 1);
   lua_rawgeti(L, container, position);
   lua_pushnil(L);
   lua_rawseti(L, container, position);
@@ -163,19 +175,18 @@ void deque_peek(lua_State* L, int container, End end) {
   container = lua_absindex(L, container);
   const lua_Integer front_at = raw_integer(L, container, "_front");
   const lua_Integer back_at = raw_integer(L, container, "_back");
-  if (back_at - front_at <= 1) {
+  if (span(back_at, front_at) <= 1) {
     lua_pushnil(L);
     return;
   }
-  lua_rawgeti(L, container, end == End::back ? back_at - 1 : front_at + 1);
+  lua_rawgeti(L, container, end == End::back ? plus(back_at, -1) : plus(front_at, 1));
 }
 
 void deque_close(lua_State* L, int container, int clean, End from) {
   container = lua_absindex(L, container);
   if (clean != 0) clean = lua_absindex(L, clean);
-  lua_pushliteral(L, "_closed");
   lua_pushboolean(L, 1);
-  lua_rawset(L, container);
+  set_raw(L, container, "_closed");
   if (clean == 0 || !lua_toboolean(L, clean)) return;
   const bool call = lua_isfunction(L, clean);
   while (deque_take(L, container, from)) {

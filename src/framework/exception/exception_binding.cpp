@@ -74,7 +74,9 @@ int make(lua_State* L) {
 int make_skipping(lua_State* L) {
   lua_settop(L, 3);
   const lua_Integer count = luaL_optinteger(L, 2, 0);
-  make_instance(L, 1, 3, static_cast<int>(count < 0 ? 1 : 1 + count));
+  // No stack is deeper than LUAI_MAXSTACK: skipping more leaves the same nothing.
+  const lua_Integer level = count < 0 ? 1 : count >= LUAI_MAXSTACK ? LUAI_MAXSTACK : 1 + count;
+  make_instance(L, 1, 3, static_cast<int>(level));
   return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "framework/base_table.hpp"
 #include "framework/support/guarded.hpp"
@@ -25,8 +26,18 @@ void settle(lua_State* L, int status, void* counter) {
   log_unhandled(L, status);
 }
 
+GuardedNative& guarded_native(lua_State* L) { return host::ScriptState::of(L).data<GuardedNative>(); }
+
+// With the guarded function at `function`: tells the guard-aware native
+// that the call about to be made is its guard's.
+void arm(lua_State* L, int function) {
+  auto& native = guarded_native(L);
+  native.armed = native.function && lua_tocfunction(L, function) == native.function;
+}
+
 // Stack while a guard runs: 1 the message handler, 2.. the results.
 int guard_finish(lua_State* L, int status, lua_KContext) {
+  guarded_native(L).armed = false;
   settle(L, status, lua_touserdata(L, lua_upvalueindex(2)));
   if (status != LUA_OK && status != LUA_YIELD) return 0;
   if (lua_gettop(L) < 2) return 0;
@@ -40,6 +51,7 @@ int guard_call(lua_State* L) {
   lua_insert(L, 1);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 2);
+  arm(L, 2);
   return lua::pcall<guard_finish>(L, nargs, LUA_MULTRET, 1, 0);
 }
 
@@ -73,7 +85,9 @@ void direct_guard_call(lua_State* L, int nargs) {
   lua_pop(L, 1);
   lua_getupvalue(L, guard, 1);
   lua_replace(L, guard);
+  arm(L, guard);
   call_reported(L, nargs);
+  guarded_native(L).armed = false;
   settle(L, LUA_OK, counter);
 }
 
@@ -86,6 +100,7 @@ bool is_frame_callback(lua_State* L, int key) {
 // __newindex fires only for names the table does not hold: those get a
 // guard; a name already held is stored as given, by Lua's own rules.
 int safe_newindex(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
   if (lua_isfunction(L, 3)) {
     lua_pushvalue(L, 3);
     if (is_frame_callback(L, 2)) {
@@ -101,6 +116,10 @@ int safe_newindex(lua_State* L) {
 }
 
 }  // namespace
+
+void set_guarded_native(lua_State* L, lua_CFunction function) { guarded_native(L).function = function; }
+
+bool called_by_guard(lua_State* L) { return std::exchange(guarded_native(L).armed, false); }
 
 void safe_callback(lua_State* L) {
   host::ScriptState::of(L).set_call_through({lua::fn<guard_call>, direct_guard_call});

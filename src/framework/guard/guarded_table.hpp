@@ -13,6 +13,22 @@ struct CallbackCounter {
   std::int64_t calls = 0;
 };
 
+// A native function a guard may call knowing that it is one: while it runs
+// as a guard's function, the guard's protected call is the one that
+// reports its errors, so it may make its last call of a Lua function
+// unprotected instead of protecting it a second time.
+struct GuardedNative {
+  lua_CFunction function = nullptr;
+  bool armed = false;  // a guard is about to call `function`
+};
+
+// Makes `function` the state's guard-aware native.
+void set_guarded_native(lua_State* L, lua_CFunction function);
+
+// Called first thing by the guard-aware native: whether this call of it is
+// a guard's call of its function (asking ends that).
+bool called_by_guard(lua_State* L);
+
 // Pushes a new guarded callback table (`safe_callback`).
 void safe_callback(lua_State* L);
 

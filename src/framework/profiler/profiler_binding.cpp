@@ -1,5 +1,7 @@
 #include "framework/profiler/profiler_binding.hpp"
 
+#include <algorithm>
+
 #include "framework/profiler/stopwatch.hpp"
 #include "framework/support/kept.hpp"
 #include "host/script_state.hpp"
@@ -13,13 +15,23 @@ constexpr const char* kMetatable = "framework.stopwatch";
 
 std::int64_t now(lua_State* L) { return host::ScriptState::of(L).services().clock.system_ms(); }
 
+// A field as whole milliseconds, held within +-2^53 so that the stopwatch's
+// sums and differences stay in range whatever a script wrote there; a
+// value that is no number reads 0.
 std::int64_t integer_field(lua_State* L, const char* name) {
+  constexpr std::int64_t kLimit = std::int64_t{1} << 53;
   lua_getfield(L, 1, name);
   int is_integer = 0;
   std::int64_t value = lua_tointegerx(L, -1, &is_integer);
-  if (!is_integer) value = static_cast<std::int64_t>(lua_tonumber(L, -1));
+  if (!is_integer) {
+    const double number = lua_tonumber(L, -1);
+    value = !(number == number)                        ? 0
+            : number >= static_cast<double>(kLimit)    ? kLimit
+            : number <= -static_cast<double>(kLimit)   ? -kLimit
+                                                       : static_cast<std::int64_t>(number);
+  }
   lua_pop(L, 1);
-  return value;
+  return std::clamp(value, -kLimit, kLimit);
 }
 
 // The stopwatch record's fields are its state: scripts may read them.

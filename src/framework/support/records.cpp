@@ -3,8 +3,23 @@
 
 namespace framework {
 
-int push_raw(lua_State* L, int record, const char* field) {
+namespace {
+
+// The records live where scripts can replace them (a record's field may
+// hold another record): what is not a table raises instead of being read.
+int checked(lua_State* L, int record, const char* field) {
   record = lua_absindex(L, record);
+  if (!lua_istable(L, record)) {
+    luaL_error(L, "a record was expected for its field '%s', not %s", field,
+               luaL_typename(L, record));
+  }
+  return record;
+}
+
+}  // namespace
+
+int push_raw(lua_State* L, int record, const char* field) {
+  record = checked(L, record, field);
   lua_pushstring(L, field);
   return lua_rawget(L, record);
 }
@@ -24,14 +39,14 @@ bool raw_flag(lua_State* L, int record, const char* field) {
 }
 
 void set_raw(lua_State* L, int record, const char* field) {
-  record = lua_absindex(L, record);
+  record = checked(L, record, field);
   lua_pushstring(L, field);
   lua_insert(L, -2);
   lua_rawset(L, record);
 }
 
 void set_raw_integer(lua_State* L, int record, const char* field, lua_Integer value) {
-  record = lua_absindex(L, record);
+  record = checked(L, record, field);
   lua_pushstring(L, field);
   lua_pushinteger(L, value);
   lua_rawset(L, record);

@@ -6,7 +6,7 @@
 namespace framework {
 
 // The record's own field (no metamethods), pushed (returning its type) or
-// read as a value.
+// read as a value. Each of these raises when `record` is not a table.
 int push_raw(lua_State* L, int record, const char* field);
 lua_Integer raw_integer(lua_State* L, int record, const char* field);
 bool raw_flag(lua_State* L, int record, const char* field);

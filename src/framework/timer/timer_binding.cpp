@@ -1,9 +1,22 @@
-// The timers scripts hold are records (`timeout`, `on_timer`, `stack_info`
-// stored in them) whose state lives in a native timer beside them: the
-// fields `timer_count`, `timeout_frame`, `running`, `removed` and
+// The timers scripts hold are records (`on_timer` and, with `inner`,
+// `stack_info` stored in them) whose state lives in a native timer beside
+// them: `timeout`, `timer_count`, `timeout_frame`, `running`, `removed` and
 // `pause_remaining` are read from it through the metatable, so they always
-// tell the truth, also after a callback raised. While a timer waits in a
-// list of the timer table its record is anchored, so it stays alive.
+// tell the truth, also after a callback raised. Writing `timeout`,
+// `timer_count` or `removed` changes the timer; the other three are the
+// timer's own account and refuse writes.
+//
+// The native timer lives in a userdata, its handle, that the record holds
+// under a private key and that holds the record as its user value. A value
+// is a timer record only when its handle carries the handle metatable and
+// names that very record, so a stripped, copied or forged key is refused
+// ("timer expected"), never trusted. While native code points at a timer
+// (it waits in a list of the timer table, or its callback runs) its handle
+// is anchored: whatever a script does to the record, the timer's memory
+// stays alive for as long as it is used. (A weak table from record to
+// handle would survive stripping too, but its insert costs a fifth more
+// per short-lived timer; a record stripped of its key only loses control
+// of its timer, which runs on safely.)
 //
 // The timer pass runs the callbacks unprotected: the first one that raises
 // ends the pass, the guard of "on_tick" reports it, and the next pass
@@ -15,6 +28,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/base_table.hpp"
@@ -33,14 +47,15 @@ namespace framework {
 namespace {
 
 constexpr const char* kMetatable = "framework.timer";
+constexpr const char* kHandleMetatable = "framework.timer_handle";
 constexpr const char* kPeriodError = "循环计时器周期不能小于一帧";
 constexpr std::int64_t kSweepPeriodMs = 10000;
 
-// The key under which a timer record holds its native timer.
-const char kNativeKey = 0;
+// The key under which a timer record holds its handle.
+const char kHandleKey = 0;
 
 struct BoundTimer : Timer {
-  int anchor = 0;  // the record's anchor slot while it must stay alive
+  int anchor = 0;  // the handle's anchor slot while native code points at it
 };
 
 // One entry of the next-frame queue; a blank entry has no anchor.
@@ -59,19 +74,18 @@ struct TimerState {
   double warning_ms = 100;
   FrameRecord frames;
   bool inner = false;
-  int metatable = LUA_NOREF;  // registry slot of the timers' metatable
-  bool has_server_clock = false;
-  double server_base_clock = 0;
-  double server_clock = 0;
+  int metatable = 0;         // anchor slot of the records' metatable
+  int handle_metatable = 0;  // and of the handles'
 };
 
 TimerState& state_of(lua_State* L) { return host::ScriptState::of(L).data<TimerState>(); }
 
-// A timer's record stays anchored while a list holds it or its callback runs.
-void sync_anchor(lua_State* L, TimerState& s, BoundTimer& t, int record) {
+// A timer's handle stays anchored while a list holds it or its callback
+// runs; `handle` is its stack index.
+void sync_anchor(lua_State* L, TimerState& s, BoundTimer& t, int handle) {
   const bool keep = t.in_list || &t == s.current;
   if (keep && t.anchor == 0) {
-    t.anchor = s.anchors.hold(L, record);
+    t.anchor = s.anchors.hold(L, handle);
   } else if (!keep && t.anchor != 0) {
     s.anchors.release(L, t.anchor);
     t.anchor = 0;
@@ -93,6 +107,13 @@ void settle_failed_pass(lua_State* L, TimerState& s) {
   if (!failed->in_list) release_anchor(L, s, *failed);
 }
 
+// Pushes the record of the timer whose handle sits in `slot`.
+void push_anchored_record(lua_State* L, TimerState& s, int slot) {
+  s.anchors.push(L, slot);
+  lua_getiuservalue(L, -1, 1);
+  lua_replace(L, -2);
+}
+
 struct PassHooks {
   lua_State* L;
   TimerState& s;
@@ -100,10 +121,14 @@ struct PassHooks {
   void wake(Timer& timer) {
     auto& t = static_cast<BoundTimer&>(timer);
     s.current = &t;
-    s.anchors.push(L, t.anchor);
+    const int top = lua_gettop(L);
+    s.anchors.push_table(L);
+    lua_rawgeti(L, -1, t.anchor);
+    lua_getiuservalue(L, -1, 1);
     lua_getfield(L, -1, "on_timer");
     lua_insert(L, -2);
     lua_call(L, 1, 0);
+    lua_settop(L, top);
   }
 
   void settle(Timer& timer) {
@@ -115,26 +140,36 @@ struct PassHooks {
   void drop(Timer& timer) { release_anchor(L, s, static_cast<BoundTimer&>(timer)); }
 };
 
-BoundTimer* to_timer(lua_State* L, int index) {
+// The native timer of the timer record at `index`, with its handle pushed;
+// nullptr, with nothing pushed, when the value is no timer record.
+BoundTimer* push_handle(lua_State* L, int index) {
   if (lua_type(L, index) != LUA_TTABLE) return nullptr;
-  lua_rawgetp(L, index, &kNativeKey);
-  auto* timer = static_cast<BoundTimer*>(lua_touserdata(L, -1));
+  index = lua_absindex(L, index);
+  if (lua_rawgetp(L, index, &kHandleKey) != LUA_TUSERDATA || !lua_getmetatable(L, -1)) {
+    lua_pop(L, 1);
+    return nullptr;
+  }
+  auto& s = state_of(L);
+  s.anchors.push(L, s.handle_metatable);
+  lua_getiuservalue(L, -3, 1);
+  const bool own = lua_rawequal(L, -2, -3) && lua_rawequal(L, -1, index);
+  lua_pop(L, 3);
+  if (own) return static_cast<BoundTimer*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
+  return nullptr;
+}
+
+BoundTimer* to_timer(lua_State* L, int index) {
+  BoundTimer* timer = push_handle(L, index);
+  if (timer) lua_pop(L, 1);
   return timer;
 }
 
-BoundTimer& check_timer(lua_State* L, int index) {
-  BoundTimer* timer = to_timer(L, index);
+// As push_handle; raises "timer expected" for any other value.
+BoundTimer& check_handle(lua_State* L, int index) {
+  BoundTimer* timer = push_handle(L, index);
   if (!timer) luaL_typeerror(L, index, "timer");
   return *timer;
-}
-
-void push_count(lua_State* L, double count) {
-  if (std::floor(count) == count && std::fabs(count) < 9.0e15) {
-    lua_pushinteger(L, static_cast<lua_Integer>(count));
-  } else {
-    lua_pushnumber(L, count);
-  }
 }
 
 // Whole milliseconds, rounded down, within what the table handles.
@@ -189,23 +224,27 @@ void set_stack_info(lua_State* L, int record) {
 void push_timer(lua_State* L, int callback, const TimerKind& kind) {
   callback = lua_absindex(L, callback);
   auto& s = state_of(L);
-  // `on_timer`, `timeout`, the native timer and, with `inner`, `stack_info`.
-  lua_createtable(L, 0, s.inner ? 4 : 3);
+  // `on_timer`, the handle and, with `inner`, `stack_info`.
+  lua_createtable(L, 0, s.inner ? 3 : 2);
   const int record = lua_gettop(L);
   lua_pushvalue(L, callback);
   lua_setfield(L, record, "on_timer");
-  lua_pushinteger(L, static_cast<lua_Integer>(kind.period));
-  lua_setfield(L, record, "timeout");
-  auto* timer = new (lua_newuserdatauv(L, sizeof(BoundTimer), 0)) BoundTimer{};
-  lua_rawsetp(L, record, &kNativeKey);
   if (s.inner) set_stack_info(L, record);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, s.metatable);
+  s.anchors.push_table(L);
+  lua_rawgeti(L, -1, s.metatable);
   lua_setmetatable(L, record);
+  auto* timer = new (lua_newuserdatauv(L, sizeof(BoundTimer), 1)) BoundTimer{};
+  lua_rawgeti(L, -2, s.handle_metatable);
+  lua_setmetatable(L, -2);
+  lua_remove(L, -2);
+  lua_pushvalue(L, record);
+  lua_setiuservalue(L, -2, 1);
   timer->timeout = kind.period;
   timer->counted = kind.counted;
   timer->count = kind.count;
   s.table.arm(*timer, kind.period);
-  sync_anchor(L, s, *timer, record);
+  sync_anchor(L, s, *timer, -1);
+  lua_rawsetp(L, record, &kHandleKey);
 }
 
 // --- The timer record ------------------------------------------------------
@@ -217,11 +256,31 @@ int timer_tostring(lua_State* L) {
 
 template <void (TimerTable::*op)(Timer&)>
 int timer_op(lua_State* L) {
-  BoundTimer& timer = check_timer(L, 1);
+  BoundTimer& timer = check_handle(L, 1);
   auto& s = state_of(L);
   (s.table.*op)(timer);
-  sync_anchor(L, s, timer, 1);
+  sync_anchor(L, s, timer, -1);
   return 0;
+}
+
+// The fields a record reads from its native timer.
+enum class Field { none, timeout, timer_count, removed, running, timeout_frame, pause_remaining };
+
+Field field_of(lua_State* L, int key) {
+  if (lua_type(L, key) != LUA_TSTRING) return Field::none;
+  static constexpr std::pair<const char*, Field> kFields[] = {
+      {"timeout", Field::timeout},
+      {"timer_count", Field::timer_count},
+      {"removed", Field::removed},
+      {"running", Field::running},
+      {"timeout_frame", Field::timeout_frame},
+      {"pause_remaining", Field::pause_remaining},
+  };
+  const char* name = lua_tostring(L, key);
+  for (const auto& [text, field] : kFields) {
+    if (std::strcmp(name, text) == 0) return field;
+  }
+  return Field::none;
 }
 
 // __index: the operations and `type`, then the fields kept natively.
@@ -229,24 +288,71 @@ int timer_index(lua_State* L) {
   lua_pushvalue(L, 2);
   if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
   const BoundTimer* timer = to_timer(L, 1);
-  if (!timer || lua_type(L, 2) != LUA_TSTRING) return 0;
-  const char* key = lua_tostring(L, 2);
-  if (std::strcmp(key, "running") == 0) {
-    lua_pushboolean(L, timer->running);
-  } else if (std::strcmp(key, "removed") == 0) {
-    lua_pushboolean(L, timer->removed);
-  } else if (std::strcmp(key, "timeout_frame") == 0) {
-    lua_pushinteger(L, static_cast<lua_Integer>(timer->due));
-  } else if (std::strcmp(key, "timer_count") == 0) {
-    if (!timer->counted) return 0;
-    push_count(L, timer->count);
-  } else if (std::strcmp(key, "pause_remaining") == 0) {
-    if (!timer->paused) return 0;
-    lua_pushinteger(L, static_cast<lua_Integer>(timer->pause_remaining));
-  } else {
+  if (!timer) return 0;
+  switch (field_of(L, 2)) {
+    case Field::timeout:
+      lua_pushinteger(L, static_cast<lua_Integer>(timer->timeout));
+      return 1;
+    case Field::timer_count:
+      if (!timer->counted) return 0;
+      lua::push_number(L, timer->count);
+      return 1;
+    case Field::removed:
+      lua_pushboolean(L, timer->removed);
+      return 1;
+    case Field::running:
+      lua_pushboolean(L, timer->running);
+      return 1;
+    case Field::timeout_frame:
+      lua_pushinteger(L, static_cast<lua_Integer>(timer->due));
+      return 1;
+    case Field::pause_remaining:
+      if (!timer->paused) return 0;
+      lua_pushinteger(L, static_cast<lua_Integer>(timer->pause_remaining));
+      return 1;
+    case Field::none:
+      break;
+  }
+  return 0;
+}
+
+// __newindex (record, key, value): `timeout` sets the period its next
+// arming uses (rounded down, at least 1); `timer_count` sets the runs
+// left, nil making the timer repeat; a true `removed` removes it (removal
+// is for good, so false changes nothing). The timer's own account
+// (`running`, `timeout_frame`, `pause_remaining`) refuses writes; any
+// other key is stored in the record.
+int timer_newindex(lua_State* L) {
+  lua_settop(L, 3);
+  const Field field = field_of(L, 2);
+  if (field == Field::none) {
+    if (!lua_istable(L, 1)) luaL_typeerror(L, 1, "timer");
+    lua_rawset(L, 1);
     return 0;
   }
-  return 1;
+  BoundTimer& timer = check_handle(L, 1);
+  switch (field) {
+    case Field::timeout: {
+      const std::int64_t period = whole_ms(luaL_checknumber(L, 3));
+      timer.timeout = period < 1 ? 1 : period;
+      break;
+    }
+    case Field::timer_count:
+      timer.counted = !lua_isnil(L, 3);
+      timer.count = timer.counted ? luaL_checknumber(L, 3) : 0;
+      break;
+    case Field::removed:
+      if (lua_toboolean(L, 3)) {
+        auto& s = state_of(L);
+        s.table.remove(timer);
+        sync_anchor(L, s, timer, -1);
+      }
+      break;
+    default:
+      throw lua::Error(std::string("the timer field '") + lua_tostring(L, 2) +
+                       "' cannot be written");
+  }
+  return 0;
 }
 
 const luaL_Reg kMethods[] = {
@@ -257,8 +363,15 @@ const luaL_Reg kMethods[] = {
     {nullptr, nullptr},
 };
 
+// Makes a metatable named `name`.
+void push_named_metatable(lua_State* L, const char* name, int size) {
+  lua_createtable(L, 0, size);
+  lua_pushstring(L, name);
+  lua_setfield(L, -2, "__name");
+}
+
 void push_metatable(lua_State* L) {
-  if (!luaL_newmetatable(L, kMetatable)) return;
+  push_named_metatable(L, kMetatable, 4);
   lua::push<timer_tostring>(L);
   lua_setfield(L, -2, "__tostring");
   lua_newtable(L);
@@ -267,6 +380,15 @@ void push_metatable(lua_State* L) {
   lua_setfield(L, -2, "type");
   lua::push<timer_index>(L, 1);
   lua_setfield(L, -2, "__index");
+  lua::push<timer_newindex>(L);
+  lua_setfield(L, -2, "__newindex");
+}
+
+// A handle's metatable only marks it as one; scripts cannot reach it.
+void push_handle_metatable(lua_State* L) {
+  push_named_metatable(L, kHandleMetatable, 2);
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
 }
 
 // --- Members of base -------------------------------------------------------
@@ -293,9 +415,9 @@ int sweep(lua_State* L) {
   const int list = lua_upvalueindex(1);
   for (lua_Integer i = static_cast<lua_Integer>(lua_rawlen(L, list)); i >= 2; --i) {
     lua_rawgeti(L, list, i);
-    lua_getfield(L, -1, "removed");
-    const bool removed = lua_toboolean(L, -1);
-    lua_pop(L, 2);
+    const BoundTimer* entry = to_timer(L, -1);
+    const bool removed = entry && entry->removed;
+    lua_pop(L, 1);
     if (!removed) continue;
     const auto last = static_cast<lua_Integer>(lua_rawlen(L, list));
     lua_rawgeti(L, list, last);
@@ -304,10 +426,10 @@ int sweep(lua_State* L) {
     lua_rawseti(L, list, last);
   }
   if (lua_rawlen(L, list) == 1) {
-    BoundTimer& self = check_timer(L, 1);
+    BoundTimer& self = check_handle(L, 1);
     auto& s = state_of(L);
     s.table.remove(self);
-    sync_anchor(L, s, self, 1);
+    sync_anchor(L, s, self, -1);
     lua_pushnil(L);
     lua_rawseti(L, list, 1);
   }
@@ -369,7 +491,7 @@ void push_timer_table(lua_State* L, TimerState& s) {
     for (const Timer* timer : list) {
       const auto* bound = static_cast<const BoundTimer*>(timer);
       if (bound && bound->anchor != 0) {
-        s.anchors.push(L, bound->anchor);
+        push_anchored_record(L, s, bound->anchor);
       } else {
         lua_pushboolean(L, 0);
       }
@@ -494,13 +616,9 @@ int on_post_update(lua_State* L) {
   return 0;
 }
 
-int on_server_clock(lua_State* L) {
-  auto& s = state_of(L);
-  s.server_clock = lua_tonumber(L, 1);
-  if (!s.has_server_clock) s.server_base_clock = s.server_clock;
-  s.has_server_clock = true;
-  return 0;
-}
+// "on_server_clock" (clock): the map server's clock. Nothing in the
+// framework reads it, so it is not kept.
+int on_server_clock(lua_State*) { return 0; }
 
 // Handler of "按键-松开" with `inner`: F10 lists the pending timers and
 // where each was made.
@@ -515,7 +633,7 @@ int dump_timers(lua_State* L) {
     for (const Timer* timer : list) {
       const auto* bound = static_cast<const BoundTimer*>(timer);
       if (!bound || bound->removed || bound->anchor == 0) continue;
-      s.anchors.push(L, bound->anchor);
+      push_anchored_record(L, s, bound->anchor);
       lua_getfield(L, -1, "stack_info");
       std::string line = "timer info: ";
       if (lua_istable(L, -1)) {
@@ -569,11 +687,12 @@ namespace timers {
 void push_wait(lua_State* L, double ms, int callback) { push_timer(L, callback, one_shot(ms)); }
 
 void remove(lua_State* L, int timer) {
-  BoundTimer* bound = to_timer(L, timer);
+  BoundTimer* bound = push_handle(L, timer);
   if (!bound) return;
   auto& s = state_of(L);
   s.table.remove(*bound);
-  sync_anchor(L, s, *bound, lua_absindex(L, timer));
+  sync_anchor(L, s, *bound, -1);
+  lua_pop(L, 1);
 }
 
 int wait(lua_State* L) { return framework::wait(L); }
@@ -587,9 +706,13 @@ int open_timer(lua_State* L) {
   const int base = lua_gettop(L);
   auto& s = state_of(L);
   s.inner = host::ScriptState::of(L).services().args.has("inner");
-  push_metatable(L);
-  luaL_unref(L, LUA_REGISTRYINDEX, s.metatable);
-  s.metatable = luaL_ref(L, LUA_REGISTRYINDEX);
+  if (s.metatable == 0) {  // a second run (hot reload) keeps the timers working
+    push_metatable(L);
+    s.anchors.set(L, s.metatable, -1);
+    push_handle_metatable(L);
+    s.anchors.set(L, s.handle_metatable, -1);
+    lua_pop(L, 2);
+  }
   lua::set_functions(L, kFunctions);
   push_game_events(L);
   for (const luaL_Reg* reg = kFrameCallbacks; reg->name; ++reg) {

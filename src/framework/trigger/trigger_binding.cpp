@@ -106,6 +106,7 @@ int trigger_remove(lua_State* L) {
   lua_pushliteral(L, "event");
   lua_rawget(L, 1);  // 2: the list
   if (lua_isnil(L, 2)) return 0;
+  if (!lua_istable(L, 2)) return luaL_error(L, "the trigger's event list is a %s", luaL_typename(L, 2));
   push_trigger_map(L);
   lua_pushvalue(L, 1);
   lua_pushnil(L);

@@ -118,6 +118,16 @@ int step(lua_State* L, int status, lua_KContext ctx) {
   return finish(L);
 }
 
+// Makes room for `n` arguments and returns n: none below 1, an error when
+// the stack cannot hold them.
+int argument_room(lua_State* L, lua_Integer n) {
+  if (n < 1) return 0;
+  if (n > LUAI_MAXSTACK || !lua_checkstack(L, static_cast<int>(n))) {
+    luaL_error(L, "too many arguments");
+  }
+  return static_cast<int>(n);
+}
+
 // Pushes the function and the arguments the record describes; returns the
 // count of arguments.
 int push_call(lua_State* L) {
@@ -132,16 +142,16 @@ int push_call(lua_State* L) {
       lua_pop(L, 1);
       n = luaL_len(L, args);
     }
-    luaL_checkstack(L, static_cast<int>(n), "too many arguments");
-    for (lua_Integer i = 1; i <= n; ++i) lua_geti(L, args, i);
+    const int count = argument_room(L, n);
+    for (int i = 1; i <= count; ++i) lua_geti(L, args, i);
     lua_remove(L, args);
-    return static_cast<int>(n);
+    return count;
   }
   lua_pop(L, 1);
   const lua_Integer length = luaL_len(L, kRecord);
-  luaL_checkstack(L, static_cast<int>(length), "too many arguments");
-  for (lua_Integer i = 2; i <= length; ++i) lua_geti(L, kRecord, i);
-  return length > 1 ? static_cast<int>(length - 1) : 0;
+  const int count = argument_room(L, length > 1 ? length - 1 : 0);
+  for (int i = 2; i <= count + 1; ++i) lua_geti(L, kRecord, i);
+  return count;
 }
 
 // try(record); the stack holds the record alone.

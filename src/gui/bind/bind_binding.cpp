@@ -243,6 +243,7 @@ int watch_newindex(lua_State* L) {
 }
 
 void push_copy(lua_State* L, int list) {
+  if (!lua_istable(L, list)) luaL_error(L, "a bind path is a list, not %s", luaL_typename(L, list));
   const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, list));
   lua_createtable(L, static_cast<int>(n), 0);
   for (lua_Integer i = 1; i <= n; ++i) {

@@ -1,7 +1,9 @@
 // The host calls `ui_events[name](id, values...)`; every entry is a closure
-// of `dispatch` with the event's name and its kind. A report for an id that
-// is not created is ignored; handlers run under the error guard and their
-// results never reach the host.
+// of `dispatch` with the event's name, its kind, the map of created controls
+// and the texts it reads. A report for an id that is not created is
+// ignored; handlers run under the error guard (the last one of a report
+// under the guard of the `ui_events` entry itself) and their results never
+// reach the host.
 #include "gui/event/event_binding.hpp"
 
 #include <array>
@@ -105,76 +107,139 @@ EventData& event_data(lua_State* L) { return host::ScriptState::of(L).data<Event
 
 // ---- finding controls and handlers ------------------------------------------
 
-// Pushes the created control with the id at `id` and returns true, or
-// pushes nothing. An id in text form also finds a control whose id is that
-// number.
-bool push_control(lua_State* L, int id) {
-  id = lua_absindex(L, id);
+// Where the map of created controls and the texts the adapters read sit, by
+// index: upvalues of a `dispatch` closure, or stack slots that `push_keys`
+// filled.
+struct Keys {
+  int map;          // id -> created control
+  int event;        // "event"
+  int long_click;   // "on_long_click"
+  int triggered;    // "_long_click_triggered"
+  int enable_drag;  // "enable_drag"
+};
+
+constexpr std::array<const char*, 4> kKeyTexts = {"event", "on_long_click",
+                                                  "_long_click_triggered", "enable_drag"};
+
+// Upvalues of a dispatch closure: 1 the event's name, 2 its kind, then the
+// map and the texts of `Keys`.
+constexpr int kNameUpvalue = lua_upvalueindex(1);
+constexpr int kKindUpvalue = lua_upvalueindex(2);
+constexpr Keys kUpvalueKeys = {lua_upvalueindex(3), lua_upvalueindex(4), lua_upvalueindex(5),
+                               lua_upvalueindex(6), lua_upvalueindex(7)};
+
+// Pushes the map and the texts; returns their stack indices.
+Keys push_keys(lua_State* L) {
   push_ref(L, data(L).map);
+  const int map = lua_gettop(L);
+  for (const char* text : kKeyTexts) lua_pushstring(L, text);
+  return {map, map + 1, map + 2, map + 3, map + 4};
+}
+
+// What the adapters of one report share: the keys, and whether the report
+// runs as its guard's function. The last handler a report calls then runs
+// unprotected: an error it raises ends the report either way, and the
+// guard's protected call logs it, once, with the same stack.
+struct Dispatch {
+  Keys keys;
+  bool guarded;
+};
+
+// Pushes the created control with the id at `id` (absolute) from the map at
+// `map` and returns true, or pushes nothing. An id in text form also finds
+// a control whose id is that number.
+bool push_control(lua_State* L, int id, int map) {
   lua_pushvalue(L, id);
-  if (lua_rawget(L, -2) == LUA_TTABLE) {
-    lua_remove(L, -2);
-    return true;
-  }
+  if (lua_rawget(L, map) == LUA_TTABLE) return true;
   lua_pop(L, 1);
   if (lua_type(L, id) == LUA_TSTRING && lua_stringtonumber(L, lua_tostring(L, id)) != 0) {
-    if (lua_rawget(L, -2) == LUA_TTABLE) {
-      lua_remove(L, -2);
-      return true;
-    }
+    if (lua_rawget(L, map) == LUA_TTABLE) return true;
     lua_pop(L, 1);
   }
-  lua_pop(L, 1);
   return false;
 }
 
-// Pushes the control's handler for the name on top (replacing the name)
-// and returns true; pops the name and returns false when there is none.
-bool push_handler_named(lua_State* L, int control) {
-  if (push_raw(L, control, "event") != LUA_TTABLE) {
+// Whether the record's field under the key at `key` is set.
+bool flag_at(lua_State* L, int record, int key) {
+  lua_pushvalue(L, key);
+  const bool set = lua_rawget(L, record) != LUA_TNIL && lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  return set;
+}
+
+// Pushes the value under the key at `key` of the record at `record`;
+// returns whether it is a handler (present and not false).
+bool push_handler_in(lua_State* L, int record, int key) {
+  lua_pushvalue(L, key);
+  const int type = lua_rawget(L, record);
+  return type != LUA_TNIL && (type != LUA_TBOOLEAN || lua_toboolean(L, -1));
+}
+
+// Pushes the control's handler for the name at `name` and returns true, or
+// pushes nothing when it has none (no `event` record; an absent or false
+// handler).
+bool push_handler(lua_State* L, int control, int name, const Keys& keys) {
+  lua_pushvalue(L, keys.event);
+  if (lua_rawget(L, control) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    return false;
+  }
+  if (!push_handler_in(L, lua_gettop(L), name)) {
     lua_pop(L, 2);
     return false;
   }
-  lua_rotate(L, -2, 1);
-  if (lua_rawget(L, -2) == LUA_TNIL || (lua_isboolean(L, -1) && !lua_toboolean(L, -1))) {
-    lua_pop(L, 2);
-    return false;
-  }
-  lua_remove(L, -2);
+  lua_replace(L, -2);
   return true;
 }
 
-bool push_handler(lua_State* L, int control, const char* name) {
-  lua_pushstring(L, name);
-  return push_handler_named(L, control);
-}
-
-bool has_handler(lua_State* L, int control, const char* name) {
-  if (!push_handler(L, control, name)) return false;
+bool has_handler(lua_State* L, int control, int name, const Keys& keys) {
+  if (!push_handler(L, control, name, keys)) return false;
   lua_pop(L, 1);
   return true;
 }
 
-// Calls the control's handler `name` with the `nargs` values on top, under
-// the error guard; pops the values.
-void call_handler(lua_State* L, int control, const char* name, int nargs) {
-  const int first = lua_gettop(L) - nargs + 1;
-  if (!push_handler(L, control, name)) {
-    lua_settop(L, first - 1);
-    return;
+// Calls the function below the `nargs` values on top and pops them: under
+// the error guard, or, for the last handler of a report that runs as its
+// guard's function, under that guard's protection.
+void call(lua_State* L, int nargs, const Dispatch& d, bool last) {
+  if (last && d.guarded) {
+    lua_call(L, nargs, 0);
+  } else {
+    call_reported(L, nargs);
   }
-  lua_insert(L, first);
-  call_reported(L, nargs);
 }
+
+// Calls the control's handler for the name at `name`, when it has one, with
+// the values that `push_values` pushes (it returns how many).
+template <class Push>
+void call_handler(lua_State* L, int control, int name, const Dispatch& d, bool last,
+                  Push&& push_values) {
+  if (!push_handler(L, control, name, d.keys)) return;
+  const int nargs = push_values();
+  call(L, nargs, d, last);
+}
+
+template <class Push>
+void call_handler(lua_State* L, int control, const char* name, const Dispatch& d, bool last,
+                  Push&& push_values) {
+  lua_pushstring(L, name);
+  call_handler(L, control, lua_gettop(L), d, last, push_values);
+  lua_pop(L, 1);
+}
+
+constexpr auto kNoValues = [] { return 0; };
 
 // ---- the long click -----------------------------------------------------------
 
-void cancel_long_click(lua_State* L, int control) {
-  if (!has_handler(L, control, "on_long_click")) return;
+void remove_long_click_timer(lua_State* L, int control) {
   if (push_raw(L, control, "_long_click_timer") != LUA_TNIL) timers::remove(L, -1);
   lua_pop(L, 1);
   lua_pushnil(L);
   set_raw(L, control, "_long_click_timer");
+}
+
+void cancel_long_click(lua_State* L, int control, const Keys& keys) {
+  if (has_handler(L, control, keys.long_click, keys)) remove_long_click_timer(L, control);
 }
 
 // The long click's delay ran out. Upvalue: the control.
@@ -193,8 +258,8 @@ int long_click_fired(lua_State* L) {
   return 0;
 }
 
-void arm_long_click(lua_State* L, int control) {
-  if (!has_handler(L, control, "on_long_click")) return;
+void arm_long_click(lua_State* L, int control, const Keys& keys) {
+  if (!has_handler(L, control, keys.long_click, keys)) return;
   lua_pushnil(L);
   set_raw(L, control, "_long_click_triggered");
   // A press that never ended keeps no second timer running.
@@ -209,29 +274,36 @@ void arm_long_click(lua_State* L, int control) {
 
 // Whether the long click fired since the last press; when it did, the
 // control's long-click release runs.
-bool release_long_click(lua_State* L, int control) {
-  if (!raw_flag(L, control, "_long_click_triggered")) return false;
-  call_handler(L, control, "on_long_click_release", 0);
+bool release_long_click(lua_State* L, int control, const Dispatch& d, bool last) {
+  if (!flag_at(L, control, d.keys.triggered)) return false;
+  call_handler(L, control, "on_long_click_release", d, last, kNoValues);
   return true;
 }
 
 // ---- the adapters -----------------------------------------------------------------
 
-void mouse_leave(lua_State* L, int control) {
-  cancel_long_click(L, control);
+// `name` is where "on_mouse_leave" sits.
+void mouse_leave(lua_State* L, int control, int name, const Dispatch& d) {
+  cancel_long_click(L, control, d.keys);
   lua_pushnil(L);
   set_raw(L, control, "_mouse_enter");
-  call_handler(L, control, "on_mouse_leave", 0);
+  call_handler(L, control, name, d, true, kNoValues);
 }
 
 std::optional<host::Rect> rect_of(lua_State* L, int control) {
   return controls(L).rect(id_of(L, control));
 }
 
-// (id, x, y, button) from the host.
-void click(lua_State* L, int control) {
-  cancel_long_click(L, control);
-  if (raw_flag(L, control, "enable_drag")) {
+// (id, x, y, button) from the host. No script runs before the click's
+// handler is looked up unless the long click's release does (and then the
+// click ends there), so the `event` record is read once; what the steps
+// push stays on the stack until the dispatch returns.
+void click(lua_State* L, int control, const Dispatch& d) {
+  lua_pushvalue(L, d.keys.event);
+  const bool has_record = lua_rawget(L, control) == LUA_TTABLE;
+  const int record = lua_gettop(L);
+  if (has_record && push_handler_in(L, record, d.keys.long_click)) remove_long_click_timer(L, control);
+  if (flag_at(L, control, d.keys.enable_drag)) {
     const bool stored = push_raw(L, control, "origin_x") != LUA_TNIL;
     push_raw(L, control, "origin_y");
     const double x = lua_tonumber(L, -2);
@@ -240,59 +312,61 @@ void click(lua_State* L, int control) {
     // Moved since the press: a drag, not a click.
     if (const auto rect = stored ? rect_of(L, control) : std::nullopt;
         rect && (rect->x != x || rect->y != y)) {
-      release_long_click(L, control);
+      release_long_click(L, control, d, true);
       return;
     }
   }
-  if (release_long_click(L, control)) return;
+  if (release_long_click(L, control, d, true)) return;
+  if (!has_record || !push_handler_in(L, record, kNameUpvalue)) return;
   lua_pushvalue(L, 4);
   lua_pushvalue(L, 2);
   lua_pushvalue(L, 3);
-  call_handler(L, control, "on_click", 3);
+  call(L, 3, d, true);
 }
 
 // (id, x, y, button) from the host.
-void mouse_down(lua_State* L, int control) {
-  arm_long_click(L, control);
+void mouse_down(lua_State* L, int control, const Dispatch& d) {
+  arm_long_click(L, control, d.keys);
   if (const auto rect = rect_of(L, control)) {
     lua_pushnumber(L, rect->x);
     set_raw(L, control, "origin_x");
     lua_pushnumber(L, rect->y);
     set_raw(L, control, "origin_y");
   }
-  lua_pushvalue(L, 4);
-  call_handler(L, control, "on_mouse_down", 1);
+  call_handler(L, control, kNameUpvalue, d, true, [L] {
+    lua_pushvalue(L, 4);
+    return 1;
+  });
 }
 
 // (source id, target id) from the host.
-void drop(lua_State* L, int control) {
+void drop(lua_State* L, int control, const Dispatch& d) {
   const auto mouse = host::ScriptState::of(L).services().screen.mouse();
-  if (push_control(L, 2)) {
+  auto with = [L, mouse](int control_value) {
+    return [L, mouse, control_value] {
+      lua_pushvalue(L, control_value);
+      lua_pushinteger(L, mouse.x);
+      lua_pushinteger(L, mouse.y);
+      return 3;
+    };
+  };
+  if (push_control(L, 2, d.keys.map)) {
     const int target = lua_gettop(L);
-    lua_pushvalue(L, 1);
-    lua_pushinteger(L, mouse.x);
-    lua_pushinteger(L, mouse.y);
-    call_handler(L, target, "on_dropped", 3);
-    lua_pushvalue(L, target);
-    lua_pushinteger(L, mouse.x);
-    lua_pushinteger(L, mouse.y);
-    call_handler(L, control, "on_drop", 3);
+    call_handler(L, target, "on_dropped", d, false, with(1));
+    call_handler(L, control, "on_drop", d, true, with(target));
     return;
   }
-  lua_pushvalue(L, control);
-  lua_pushinteger(L, mouse.x);
-  lua_pushinteger(L, mouse.y);
-  call_handler(L, control, "on_throw", 3);
+  call_handler(L, control, "on_throw", d, true, with(control));
 }
 
-void focus(lua_State* L, int control, bool gained) {
+void focus(lua_State* L, int control, bool gained, const Dispatch& d) {
   lua_pushboolean(L, gained);
   set_raw(L, control, "focus");
   if (raw_text(L, control, "type") == "input") {
     if (gained) lua_pushvalue(L, control);
     notify_game(L, gained ? kFocusGained : kFocusLost, gained ? 1 : 0);
   }
-  call_handler(L, control, gained ? "on_focus" : "on_focus_lose", 0);
+  call_handler(L, control, kNameUpvalue, d, true, kNoValues);
 }
 
 // The values an adapted event reads after the id.
@@ -311,62 +385,68 @@ int arity(Kind kind) {
   }
 }
 
-// ui_events[name](id, values...). Upvalues: 1 the name, 2 the kind.
+// ui_events[name](id, values...). Upvalues: as `kUpvalueKeys` tells.
 int dispatch(lua_State* L) {
-  const auto kind = static_cast<Kind>(lua_tointeger(L, lua_upvalueindex(2)));
+  const Dispatch d{kUpvalueKeys, called_by_guard(L)};
+  const auto kind = static_cast<Kind>(lua_tointeger(L, kKindUpvalue));
   if (kind == Kind::pass) {
     const int n = lua_gettop(L);
-    if (n == 0 || !push_control(L, 1)) return 0;
-    lua_pushvalue(L, lua_upvalueindex(1));
-    if (!push_handler_named(L, n + 1)) return 0;
-    lua_replace(L, 1);  // handler, values...
+    if (n == 0 || !push_control(L, 1, d.keys.map)) return 0;
+    if (!push_handler(L, n + 1, kNameUpvalue, d.keys)) return 0;
+    lua_replace(L, 1);  // handler, values..., control
     lua_settop(L, n);
-    call_reported(L, n - 1);
+    call(L, n - 1, d, true);
     return 0;
   }
   lua_settop(L, arity(kind));
-  if (!push_control(L, 1)) return 0;
+  if (!push_control(L, 1, d.keys.map)) return 0;
   const int control = lua_gettop(L);
+  auto value = [L](int index) {
+    return [L, index] {
+      lua_pushvalue(L, index);
+      return 1;
+    };
+  };
   switch (kind) {
     case Kind::click:
-      click(L, control);
+      click(L, control, d);
       break;
     case Kind::mouse_down:
-      mouse_down(L, control);
+      mouse_down(L, control, d);
       break;
     case Kind::mouse_enter:
       lua_pushboolean(L, 1);
       set_raw(L, control, "_mouse_enter");
-      call_handler(L, control, "on_mouse_enter", 0);
+      call_handler(L, control, kNameUpvalue, d, true, kNoValues);
       break;
     case Kind::mouse_leave:
-      mouse_leave(L, control);
+      mouse_leave(L, control, kNameUpvalue, d);
       break;
     case Kind::drag:
-      cancel_long_click(L, control);
-      release_long_click(L, control);
-      lua_pushvalue(L, control);
-      call_handler(L, control, "on_drag", 1);
+      cancel_long_click(L, control, d.keys);
+      release_long_click(L, control, d, false);
+      call_handler(L, control, kNameUpvalue, d, true, value(control));
       break;
     case Kind::drop:
-      drop(L, control);
+      drop(L, control, d);
       break;
     case Kind::focus:
-      focus(L, control, true);
+      focus(L, control, true, d);
       break;
     case Kind::focus_lose:
-      focus(L, control, false);
+      focus(L, control, false, d);
       break;
     case Kind::input:
       lua_pushvalue(L, 2);
       set_raw(L, control, "text");
-      lua_pushvalue(L, 2);
-      lua_pushvalue(L, 3);
-      call_handler(L, control, "on_input", 2);
+      call_handler(L, control, kNameUpvalue, d, true, [L] {
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        return 2;
+      });
       break;
     case Kind::update_scroll:
-      lua_pushvalue(L, 2);
-      call_handler(L, control, "on_update_scroll", 1);
+      call_handler(L, control, kNameUpvalue, d, true, value(2));
       break;
     case Kind::pass:
       break;
@@ -529,11 +609,14 @@ int call_finish(lua_State* L, int status, lua_KContext) {
 // call(name, id, values...) -> the control and the handler's first result.
 int event_call(lua_State* L) {
   const int n = lua_gettop(L);
-  if (n < 2 || !push_control(L, 2)) return 0;
-  lua_pushvalue(L, 1);
-  if (!push_handler_named(L, n + 1)) return 0;
-  lua_replace(L, 2);  // name, handler, values..., control
-  lua_replace(L, 1);  // control, handler, values...
+  if (n < 2) return 0;
+  const Keys keys = push_keys(L);
+  if (!push_control(L, 2, keys.map)) return 0;
+  const int control = lua_gettop(L);
+  if (!push_handler(L, control, 1, keys)) return 0;
+  lua_replace(L, 2);         // name, handler, values..., keys..., control
+  lua_copy(L, control, 1);   // control, handler, values..., keys..., control
+  lua_settop(L, n);
   push_error_handler(L);
   lua_insert(L, 2);   // control, message handler, handler, values...
   return lua::pcall<call_finish>(L, n - 2, 1, 2, 0);
@@ -632,7 +715,12 @@ void subscribe(lua_State* L, int control, const char* name) { change_subscriptio
 
 void release(lua_State* L, int control) {
   control = lua_absindex(L, control);
-  if (raw_flag(L, control, "_mouse_enter")) mouse_leave(L, control);
+  if (!raw_flag(L, control, "_mouse_enter")) return;
+  const int top = lua_gettop(L);
+  const Dispatch d{push_keys(L), false};
+  lua_pushstring(L, "on_mouse_leave");
+  mouse_leave(L, control, lua_gettop(L), d);
+  lua_settop(L, top);
 }
 
 void push_event_watcher(lua_State* L, int control) {
@@ -649,11 +737,13 @@ int open_ui_event(lua_State* L) {
   push_ref(L, ui.mt);
   lua::set_functions(L, kControlOperations);
   lua_pop(L, 1);
+  set_guarded_native(L, lua::fn<dispatch>);
   if (find_global_table(L, "ui_events")) {
     for (size_t i = 0; i < kEvents.size(); ++i) {
       lua_pushstring(L, kEvents[i].name);
       lua_pushinteger(L, static_cast<lua_Integer>(kEvents[i].kind));
-      lua::push<dispatch>(L, 2);
+      push_keys(L);
+      lua::push<dispatch>(L, 7);
       lua_setfield(L, -2, kEvents[i].name);
     }
   }

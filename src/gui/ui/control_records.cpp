@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "gui/bibind/bibind_binding.hpp"
+#include "gui/control_util/control_util_binding.hpp"
 #include "gui/ui/ui_state.hpp"
 #include "lua/stack.hpp"
 
@@ -147,10 +149,6 @@ void make_view(lua_State* L, int record) {
   lua_pop(L, 1);
 }
 
-// ---- the prop-changed notice -------------------------------------------
-
-// The two-way binds and the control's own prop-changed hook hang here once
-// they exist; until then a change notice reaches nobody.
 void construct(lua_State* L, int record, const char* type) {
   record = lua_absindex(L, record);
   push_ref(L, data(L).ui);
@@ -160,6 +158,15 @@ void construct(lua_State* L, int record, const char* type) {
   lua_call(L, 1, 0);
 }
 
-void emit_prop_changed(lua_State* L, int /*control*/, int /*property*/, int /*value*/) { (void)L; }
+// ---- the prop-changed notice -------------------------------------------
+
+// The two-way binds of the property first, then the control's own hook.
+void emit_prop_changed(lua_State* L, int control, int property, int value) {
+  control = lua_absindex(L, control);
+  property = lua_absindex(L, property);
+  value = lua_absindex(L, value);
+  bibind::dispatch(L, control, property, value);
+  control_util::on_prop_changed(L, control, property, value);
+}
 
 }  // namespace framework::ui

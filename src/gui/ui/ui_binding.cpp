@@ -14,6 +14,7 @@
 #include "framework/table_writer/table_writer.hpp"
 #include "framework/ui_access.hpp"
 #include "gui/component/component_binding.hpp"
+#include "gui/control_util/control_util_binding.hpp"
 #include "gui/event/event_binding.hpp"
 #include "gui/ui/control_records.hpp"
 #include "gui/ui/control_values.hpp"
@@ -389,6 +390,12 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
       lua_rawset(L, map);
       events::subscribe_now(L, -1);
     }
+    lua_pop(L, 1);
+  }
+  // Once the whole batch is known to the host, its on-created tasks run.
+  for (lua_Integer i = 1; i <= n; ++i) {
+    lua_rawgeti(L, queue, i);
+    if (!raw_flag(L, -1, "removed")) control_util::emit_on_created(L, -1);
     lua_pop(L, 1);
   }
   lua_settop(L, queue - 1);

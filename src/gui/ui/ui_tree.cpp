@@ -9,6 +9,7 @@
 
 #include "framework/support/logging.hpp"
 #include "gui/bind/bind_binding.hpp"
+#include "gui/control_util/control_util_binding.hpp"
 #include "gui/event/event_binding.hpp"
 #include "gui/image_cache/image_cache_binding.hpp"
 #include "gui/ui/control_records.hpp"
@@ -227,6 +228,7 @@ void run_removal(lua_State* L, int base, lua_KFunction resume) {
         take_out(L, -1, control);
       }
       lua_settop(L, control);
+      control_util::unregister_part(L, control);
       lua_pushboolean(L, 1);
       set_raw(L, control, "removed");
       events::release(L, control);
@@ -352,7 +354,27 @@ void copy_common_properties(lua_State* L, int control, int node, int store, int 
 }
 
 // The common part of every builtin control, after its create function.
-void common_part(lua_State* L, int control, int node, int store) {
+// A node that carries part information makes the control a part of the
+// component under creation, else of the component owning the parent.
+void register_part(lua_State* L, int control, int node, int parent) {
+  if (push_raw(L, node, "__component_node") != LUA_TTABLE) {
+    lua_pop(L, 1);
+    return;
+  }
+  const int info = lua_gettop(L);
+  control_util::push_creating_top(L);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    control_util::push_owner(L, parent);
+  }
+  if (lua_istable(L, -1)) {
+    deep_copy(L, info);
+    control_util::register_part(L, control, -2, -1);
+  }
+  lua_settop(L, info - 1);
+}
+
+void common_part(lua_State* L, int control, int node, int store, int parent) {
   const int top = lua_gettop(L);
   const int bind_record = push_bind_record(L, node);
   if (plain_table(L, node) && (bind_record == 0 || plain_table(L, bind_record))) {
@@ -379,6 +401,7 @@ void common_part(lua_State* L, int control, int node, int store) {
   }
   lua_getfield(L, node, "__metadata");
   set_raw(L, control, "__metadata");
+  register_part(L, control, node, parent);
   events::subscribe_handlers(L, control);
 
   const bool bound = lua_getfield(L, node, "bind") == LUA_TTABLE;
@@ -456,7 +479,7 @@ void push_compile_frame(lua_State* L, int base, int node, int store, int parent)
 // After the create function: the slot, the common part, the rows.
 void begin_children(lua_State* L, int frame) {
   const int control = frame + kControl;
-  common_part(L, control, frame + kNode, frame + kStore);
+  common_part(L, control, frame + kNode, frame + kStore, frame + kParent);
   lua_getfield(L, frame + kStore, "outer");
   lua_replace(L, frame + kOuter);
   set_slot_integer(L, frame, kPhase, kChildren);

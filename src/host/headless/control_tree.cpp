@@ -451,6 +451,40 @@ void HeadlessControls::advance(double ms) {
   for (const std::int64_t handle : ended) drop(handle);
 }
 
+std::vector<std::string> HeadlessControls::native_properties(std::string_view type) {
+  if (type.empty()) return {"show", "enable", "opacity", "color", "image", "z_index"};
+  if (type == "panel") return {"layout", "clip"};
+  return {};
+}
+
+std::int64_t HeadlessControls::native_new(std::string_view id, std::string_view name, std::string_view type,
+                                          std::string_view parent) {
+  const std::int64_t object = ++next_native_;
+  natives_[object] = {std::string(id), std::string(name), std::string(type), std::string(parent), {}};
+  return object;
+}
+
+std::optional<ControlValue> HeadlessControls::native_get(std::int64_t object, std::string_view property) {
+  auto it = natives_.find(object);
+  if (it == natives_.end()) return std::nullopt;
+  auto value = it->second.properties.find(property);
+  if (value == it->second.properties.end()) return ControlValue{};
+  return deep_copy(value->second);
+}
+
+bool HeadlessControls::native_set(std::int64_t object, std::string_view property, ControlValue value) {
+  auto it = natives_.find(object);
+  if (it == natives_.end()) {
+    release_unkept(value);
+    return false;
+  }
+  auto& slot = it->second.properties[std::string(property)];
+  hold(value);
+  for_each_callback(slot, [this](std::int64_t handle) { drop(handle); });
+  slot = std::move(value);
+  return true;
+}
+
 void HeadlessControls::clear_record() {
   batches_.clear();
   writes_.clear();

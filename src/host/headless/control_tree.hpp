@@ -82,6 +82,22 @@ class HeadlessControls final : public ControlHost {
                                  std::vector<ControlValue> args) override;
   void listen(ControlEvents* events) override { events_ = events; }
 
+  // Native objects: the base library reads and writes a few common
+  // properties, "panel" adds its layout; other types have only the base's.
+  struct NativeObject {
+    std::string id;
+    std::string name;
+    std::string type;
+    std::string parent;
+    ControlFields properties;
+  };
+  std::vector<std::string> native_properties(std::string_view type) override;
+  std::int64_t native_new(std::string_view id, std::string_view name, std::string_view type,
+                          std::string_view parent) override;
+  std::optional<ControlValue> native_get(std::int64_t object, std::string_view property) override;
+  bool native_set(std::int64_t object, std::string_view property, ControlValue value) override;
+  const std::map<std::int64_t, NativeObject>& natives() const { return natives_; }
+
   // Steps the running value animations by the frame's milliseconds.
   void advance(double ms);
   // How many callbacks the tree keeps now.
@@ -161,6 +177,8 @@ class HeadlessControls final : public ControlHost {
   bool dirty_ = true;
   ControlEvents* events_ = nullptr;
   std::unordered_map<std::int64_t, int> held_;  // callback handle -> keepers
+  std::map<std::int64_t, NativeObject> natives_;
+  std::int64_t next_native_ = 0;
   Pump::Registration steps_;
 };
 

@@ -58,7 +58,7 @@ int write_all(int fd, std::string_view content) {
 
 }  // namespace
 
-DiskFiles::DiskFiles(const fs::path& root) {
+DiskFiles::DiskFiles(const fs::path& root, Pump& pump) : pump_(pump) {
   std::error_code ec;
   fs::path absolute = fs::absolute(root, ec);
   if (ec) absolute = root;
@@ -88,6 +88,30 @@ ReadResult DiskFiles::read(std::string_view path) const {
 }
 
 int DiskFiles::write(std::string_view path, std::string_view content) {
+  return write_with(path, content, std::nullopt);
+}
+
+int DiskFiles::write_private(std::string_view path, std::string_view content) {
+  return write_with(path, content, 0600);
+}
+
+void DiskFiles::flush(std::function<void(int code)> done) {
+  int code = 0;
+  for (const auto& folder : unsynced_folders_) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int result = fd < 0 ? errno : (::fsync(fd) == 0 ? 0 : errno);
+    if (fd >= 0) ::close(fd);
+    // A folder removed since holds nothing left to make durable.
+    if (code == 0 && result != ENOENT) code = result;
+  }
+  unsynced_folders_.clear();
+  pump_.post([done = std::move(done), code] {
+    if (done) done(code);
+  });
+}
+
+int DiskFiles::write_with(std::string_view path, std::string_view content,
+                          std::optional<unsigned> mode) {
   const auto file = full(path);
   if (!file) return EINVAL;
   std::error_code ec;
@@ -100,13 +124,18 @@ int DiskFiles::write(std::string_view path, std::string_view content) {
   const bool existed = ::lstat(file->c_str(), &old) == 0 && S_ISREG(old.st_mode);
   if (existed && ::access(file->c_str(), W_OK) != 0) return EACCES;
   const fs::path temporary = temporary_beside(*file);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // A private file is never readable by others, not even before its mode is set.
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        mode ? static_cast<mode_t>(*mode) : 0666);
   if (fd < 0) return errno == ENOENT ? ENOTDIR : errno;
-  int code = existed && ::fchmod(fd, old.st_mode & 07777) != 0 ? errno : 0;
+  const bool set_mode = mode || existed;
+  const auto wanted = static_cast<mode_t>(mode ? *mode : old.st_mode & 07777);
+  int code = set_mode && ::fchmod(fd, wanted) != 0 ? errno : 0;
   if (code == 0) code = write_all(fd, content);
   if (::close(fd) != 0 && code == 0) code = errno;
   if (code == 0 && ::rename(temporary.c_str(), file->c_str()) != 0) code = errno;
   if (code != 0) ::unlink(temporary.c_str());
+  if (code == 0) unsynced_folders_.insert(file->parent_path());
   return code;
 }
 

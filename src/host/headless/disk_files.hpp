@@ -1,18 +1,27 @@
-// The file service over the real file system, under one root folder.
+// The file service over the real file system, under one root folder. Each
+// write reaches the disk before it returns (the file synced, then renamed
+// into place); a flush also syncs the folders whose entries those renames
+// changed, and answers through the pump.
 #pragma once
 
+#include <set>
+
 #include "host/files.hpp"
+#include "host/pump.hpp"
 
 namespace host {
 
 class DiskFiles final : public Files {
  public:
   // A relative root is taken from the current folder.
-  explicit DiskFiles(const std::filesystem::path& root);
+  // Flushes answer through `pump`, which must outlive the service.
+  DiskFiles(const std::filesystem::path& root, Pump& pump);
 
   const std::filesystem::path& root() const override { return root_; }
   ReadResult read(std::string_view path) const override;
   int write(std::string_view path, std::string_view content) override;
+  int write_private(std::string_view path, std::string_view content) override;
+  void flush(std::function<void(int code)> done) override;
   int remove(std::string_view path) override;
   bool copy(std::string_view from, std::string_view to) override;
   bool rename(std::string_view from, std::string_view to) override;
@@ -31,7 +40,12 @@ class DiskFiles final : public Files {
   // The full path of a given one; nothing for a text holding a NUL byte.
   std::optional<std::filesystem::path> full(std::string_view path) const;
 
+  // Writes with the mode of a new file, or of the old file when unset.
+  int write_with(std::string_view path, std::string_view content, std::optional<unsigned> mode);
+
   std::filesystem::path root_;
+  Pump& pump_;
+  std::set<std::filesystem::path> unsynced_folders_;
   std::vector<std::string> resource_paths_;
 };
 

@@ -40,6 +40,17 @@ class NullControls final : public ControlHost {
     return {};
   }
   void listen(ControlEvents* events) override { events_ = events; }
+  std::vector<std::string> native_properties(std::string_view) override { return {}; }
+  std::int64_t native_new(std::string_view, std::string_view, std::string_view, std::string_view) override {
+    ++counts_.calls;
+    return 0;
+  }
+  std::optional<ControlValue> native_get(std::int64_t, std::string_view) override { return std::nullopt; }
+  bool native_set(std::int64_t, std::string_view, ControlValue value) override {
+    ++counts_.calls;
+    release(value);
+    return false;
+  }
 
   const Counts& counts() const { return counts_; }
 

@@ -14,10 +14,13 @@
 #include "host/headless/headless_app.hpp"
 #include "host/headless/lobby_platform.hpp"
 #include "host/headless/map_server_stand_in.hpp"
+#include "host/headless/memory_environment.hpp"
 #include "host/headless/memory_options.hpp"
 #include "host/headless/memory_screen.hpp"
 #include "host/headless/memory_shortcuts.hpp"
 #include "host/headless/recording_game.hpp"
+#include "host/headless/recording_statistics.hpp"
+#include "host/headless/request_services.hpp"
 #include "host/headless/scripted_hosts.hpp"
 #include "host/http/curl_http_client.hpp"
 #include "host/script_state.hpp"
@@ -33,8 +36,9 @@ struct StandIns {
     return {logger,    clock,    args,    files,        game,    page,
             mini_game, renderer, options, localization, session, map_server,
             app,       pump,     http,    [this] { return make_controls(); },
-            screen,    shortcuts, {switches, frame_stats, test_reports, debugger},
-            &lobby,
+            screen,    shortcuts, environment, statistics,
+            {switches, frame_stats, test_reports, debugger},
+            &requests, &lobby,
             kind == StateKind::editor ? &editor : nullptr};
   }
 
@@ -64,6 +68,9 @@ struct StandIns {
   RecordingTestReports test_reports;
   StandInDebugger debugger;
   HeadlessLobby lobby{pump};  // the process's one lobby platform, shared like the app
+  HeadlessRequests requests{pump};  // the updater and login services
+  MemoryEnvironment environment;
+  RecordingStatistics statistics;
   RecordingGame session;
   MapServerStandIn map_server;
   // The process's one app: whoever runs several states shares it (and so

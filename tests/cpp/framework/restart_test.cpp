@@ -86,6 +86,8 @@ TEST(Restart, TheRunnerStartsTheStateOverFromTheUpdateFolder) {
   root.write("Res/script/common/test/marker.lua", "log.info('scene from the first root')");
   root.write("Update/10.0.0.7/Res/script/common/test/marker.lua",
              "log.info('scene from the update folder')\n"
+             "require 'Res/script/common/base/ip'\n"
+             "log.info('entrance ' .. IP)\n"
              "game_events.on_update = function() log.info('frame in the new state') end");
   root.write("map.lua",
              "game_events.on_update = function() log.info('frame in the old state') end\n"
@@ -106,6 +108,8 @@ TEST(Restart, TheRunnerStartsTheStateOverFromTheUpdateFolder) {
   EXPECT_LT(first, restarted);
   EXPECT_LT(restarted, second);
   EXPECT_NE(text.find("frame in the new state"), std::string::npos) << text;
+  // The new state's environment string is its script path: it names the entrance.
+  EXPECT_NE(text.find("entrance 10.0.0.7"), std::string::npos) << text;
   EXPECT_EQ(text.find("frame in the old state"), std::string::npos) << text;
 }
 

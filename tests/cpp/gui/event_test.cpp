@@ -290,4 +290,77 @@ TEST(ControlEvents, RemovingTheHoveredControlRunsItsMouseLeave) {
   EXPECT_EQ(state.eval("seen()"), "");
 }
 
+// What a raising handler leaves: two error lines (the message, then the
+// message with the stack down to the handler), one guarded call counted,
+// nothing escaped to the host, and the state goes on.
+void expect_reported_once(EventState& state, const std::string& report, long calls_before) {
+  const auto errors = state.lines(host::Level::error);
+  ASSERT_EQ(errors.size(), 2u) << report;
+  EXPECT_NE(errors[0].find("boom"), std::string::npos) << report;
+  EXPECT_EQ(errors[1].rfind(errors[0] + "\nstack traceback:", 0), 0u) << report;
+  EXPECT_NE(errors[1].find("in function 'fail'"), std::string::npos) << errors[1];
+  EXPECT_EQ(state.eval("base.callback_info().callback"), std::to_string(calls_before + 1)) << report;
+  EXPECT_EQ(state.state->escaped_errors(), 0) << report;
+}
+
+TEST(ControlEvents, RaisingHandlerIsReportedOnceWhicheverWayTheReportComes) {
+  struct Case {
+    const char* event;
+    bool from_host;  // the host's call, or a script's call of the entry
+  };
+  const Case cases[] = {
+      {"on_click", true},      {"on_click", false},          {"on_mouse_down", true},
+      {"on_mouse_enter", true}, {"on_double_click", true},   {"on_double_click", false},
+      {"on_input", true},      {"on_update_scroll", false},
+  };
+  for (const auto& c : cases) {
+    const std::string report = std::string(c.event) + (c.from_host ? " from the host" : " from a script");
+    EventState state;
+    state.run(std::string("function fail() error('boom') end c = ui.create(box('c', 0, 0, {") + c.event +
+              " = function(...) fail() got[#got + 1] = 'after' end, on_real_click = rec('on_real_click')}))");
+    state.frame();
+    state.logs.clear();
+    const long calls = std::stol(state.eval("base.callback_info().callback"));
+    if (c.from_host) {
+      EXPECT_TRUE(state.state->callback("ui_events", c.event, "c", 1.0, 2.0, 1).ok) << report;
+    } else {
+      state.run(std::string("n = select('#', ui_events.") + c.event + "('c', 1, 2, 1))");
+      EXPECT_EQ(state.eval("n"), "0") << report;
+    }
+    expect_reported_once(state, report, calls);
+    state.run("ui_events.on_real_click('c', 5)");
+    EXPECT_EQ(state.eval("seen()"), "on_real_click 5") << report;
+  }
+}
+
+TEST(ControlEvents, EachHandlerOfAReportIsGuardedOnItsOwn) {
+  EventState state;
+  state.run(R"(
+    function fail() error('boom') end
+    dst = ui.create(box('dst', 300, 0, {on_dropped = function() fail() end}))
+    src = ui.create(box('src', 0, 0, handlers('on_drop')))
+  )");
+  state.frame();
+  state.logs.clear();
+  const long calls = std::stol(state.eval("base.callback_info().callback"));
+  EXPECT_TRUE(state.state->callback("ui_events", "on_drop", "src", "dst").ok);
+  EXPECT_EQ(state.eval("seen()"), "on_drop dst 0 0");
+  expect_reported_once(state, "on_drop", calls);
+}
+
+TEST(ControlEvents, EntriesStoredInAPlainTableStillGuardTheirHandlers) {
+  TestState state;
+  state.run("ui_events = {}");
+  state.start_up();
+  state.run(kSetup);
+  state.run("function fail() error('boom') end c = ui.create(box('c', 0, 0, {on_click = function() fail() end}))");
+  state.driver->frame(16);
+  state.logs.clear();
+  EXPECT_TRUE(state.state->callback("ui_events", "on_click", "c", 1.0, 2.0, 1).ok);
+  const auto errors = state.lines(host::Level::error);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[1].rfind(errors[0] + "\nstack traceback:", 0), 0u);
+  EXPECT_EQ(state.state->escaped_errors(), 0);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "host/headless/disk_files.hpp"
+#include "host/pump.hpp"
 #include "temp_root.hpp"
 
 namespace {
@@ -18,7 +19,8 @@ using testing_support::TempRoot;
 
 TEST(DiskFiles, ReadsAndWritesUnderTheRootWithTheHostsCodes) {
   TempRoot root;
-  host::DiskFiles files(root.path);
+  host::Pump pump;
+  host::DiskFiles files(root.path, pump);
   EXPECT_EQ(files.write("save/deep/a.txt", "one"), 0);  // folders made on the way
   EXPECT_EQ(files.read("save/deep/a.txt").content, "one");
   EXPECT_EQ(files.read((root.path / "save/deep/a.txt").string()).content, "one");  // absolute as given
@@ -44,7 +46,8 @@ TEST(DiskFiles, AWriteCutShortLeavesTheOldFileWhole) {
   } cases[] = {{"killed mid-write", true}, {"failed mid-write", false}};
   for (const auto& c : cases) {
     TempRoot root;
-    host::DiskFiles files(root.path);
+    host::Pump pump;
+    host::DiskFiles files(root.path, pump);
     ASSERT_EQ(files.write("save.txt", "old content"), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -72,7 +75,8 @@ TEST(DiskFiles, AWriteCutShortLeavesTheOldFileWhole) {
 
 TEST(DiskFiles, AWriteKeepsTheFilesModeAndReplacesALinkRatherThanWritingThroughIt) {
   TempRoot root;
-  host::DiskFiles files(root.path);
+  host::Pump pump;
+  host::DiskFiles files(root.path, pump);
   files.write("script.sh", "old");
   fs::permissions(root.path / "script.sh", fs::perms::owner_all);
   files.write("outside.txt", "keep");
@@ -87,7 +91,8 @@ TEST(DiskFiles, AWriteKeepsTheFilesModeAndReplacesALinkRatherThanWritingThroughI
 
 TEST(DiskFiles, CopiesRenamesAndRemovesFilesAndFolders) {
   TempRoot root;
-  host::DiskFiles files(root.path);
+  host::Pump pump;
+  host::DiskFiles files(root.path, pump);
   files.write("src/a.txt", "a");
   files.write("src/sub/b.txt", "b");
   EXPECT_TRUE(files.copy("src", "dst"));
@@ -119,7 +124,8 @@ TEST(DiskFiles, CopiesRenamesAndRemovesFilesAndFolders) {
 
 TEST(DiskFiles, ListsWalksAndDescribes) {
   TempRoot root;
-  host::DiskFiles files(root.path);
+  host::Pump pump;
+  host::DiskFiles files(root.path, pump);
   files.write("d/b.txt", "b");
   files.write("d/a/c.txt", "c");
   fs::create_directory_symlink(root.path / "d" / "a", root.path / "d" / "link");
@@ -132,7 +138,33 @@ TEST(DiskFiles, ListsWalksAndDescribes) {
   EXPECT_EQ(files.attribute_type("nothing"), "none");
   EXPECT_TRUE(files.file_time("d/b.txt").has_value());
   EXPECT_FALSE(files.file_time("nothing").has_value());
-  EXPECT_EQ(host::DiskFiles(root.path.string() + "/").root(), root.path);
+  EXPECT_EQ(host::DiskFiles(root.path.string() + "/", pump).root(), root.path);
+}
+
+// A private write leaves a file its owner alone may read, made new or
+// widened before; a flush answers only when the pump runs.
+TEST(DiskFiles, PrivateWritesAndFlushesThatAnswerThroughThePump) {
+  TempRoot root;
+  host::Pump pump;
+  host::DiskFiles files(root.path, pump);
+  const auto mode = [&](const char* name) {
+    return fs::status(root.path / name).permissions() & fs::perms::all;
+  };
+  ASSERT_EQ(files.write("shared.txt", "a"), 0);
+  ASSERT_EQ(files.write_private("shared.txt", "b"), 0);
+  ASSERT_EQ(files.write_private("User/new.txt", "c"), 0);
+  for (const char* name : {"shared.txt", "User/new.txt"}) {
+    EXPECT_EQ(mode(name), fs::perms::owner_read | fs::perms::owner_write) << name;
+  }
+  EXPECT_EQ(files.read("User/new.txt").content, "c");
+  ASSERT_EQ(files.write("shared.txt", "d"), 0);  // an ordinary write keeps the mode
+  EXPECT_EQ(mode("shared.txt"), fs::perms::owner_read | fs::perms::owner_write);
+
+  std::vector<int> codes;
+  files.flush([&](int code) { codes.push_back(code); });
+  EXPECT_TRUE(codes.empty());
+  pump.run(16);
+  EXPECT_EQ(codes, std::vector<int>{0});
 }
 
 }  // namespace

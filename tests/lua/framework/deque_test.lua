@@ -90,4 +90,22 @@ t.case('a clean function skips absent and false elements and survives its errors
     t.eq({#errors, errors[1]:sub(1, 12)}, {1, 'clean failed'})
 end)
 
+t.case('positions a script wrote at the ends of the integers wrap as Lua integers do', function()
+    local min, max = math.mininteger, math.maxinteger
+    for _, c in ipairs({
+        {'push_back at the highest position', max - 5, max, function(d) d:push_back('x') end},
+        {'push_front at the lowest position', min, min + 5, function(d) d:push_front('x') end},
+        {'pop_back at the lowest position', max, min, function(d) d:pop_back() end},
+        {'pop_front at the highest position', max, min, function(d) d:pop_front() end},
+        {'peeks across the whole range', min, max, function(d) d:back() d:front() end},
+        {'close and clean across the whole range', min, max, function(d) d:close(true) end},
+    }) do
+        local d = base.deque()
+        rawset(d, '_front', c[2])
+        rawset(d, '_back', c[3])
+        c[4](d)
+        t.eq(#d, d._back - d._front - 1, c[1])
+    end
+end)
+
 t.done()

@@ -46,6 +46,9 @@ t.case('the traceback leaves out the making functions and their caller', functio
     t.eq(Exception:make('made').traceback:find('in function \'to_exception\''), nil)
     local skipped = Exception:_make(0, 'm').traceback:match('^stack traceback:\n\t([^\n]*)')
     t.truthy(skipped:find('exception_test.lua'), skipped)
+    for _, count in ipairs({math.maxinteger, (1 << 31) - 1, 1 << 40}) do
+        t.eq(Exception:_make(count, 'm').traceback, 'stack traceback:', 'skipping ' .. count)
+    end
 end)
 
 t.case('the text of an exception is one block per link, oldest first', function()

@@ -46,4 +46,25 @@ t.case('reset clears the time and starts again', function()
     t.eq(w:get_used(), 7)
 end)
 
+t.case('fields a script wrote out of range are held within range', function()
+    local probe = profiler.new()
+    probe:start()
+    local now, limit = probe.last, 1 << 53
+    for _, case in ipairs({
+        {'the lowest integer as the start', {last = math.mininteger},
+         elapse = now + limit, used = limit},
+        {'the highest integer as the time used', {used = math.maxinteger, last = 1},
+         elapse = now - 1, used = limit},
+        {'huge numbers', {used = 1e300, last = -1e300}, elapse = now + limit, used = limit},
+        {'not a number', {used = 0 / 0, last = 0 / 0}, elapse = now, used = 0},
+        {'not numbers at all', {used = 'much', last = {}}, elapse = now, used = 0},
+    }) do
+        local w = profiler.new()
+        for k, v in pairs(case[2]) do w[k] = v end
+        local elapse = w:get_elapse()
+        w:finish()
+        t.eq({elapse, w:get_used()}, {case.elapse, case.used}, case[1])
+    end
+end)
+
 t.done()

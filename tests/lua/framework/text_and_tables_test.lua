@@ -95,6 +95,13 @@ t.case('table.unique removes repeats in place and closes gaps inside the range',
         table.unique(list, table.unpack(c[2]))
         for k = 1, #c[1] + 2 do t.eq(list[k], c[3][k], 'case ' .. i .. ' position ' .. k) end
     end
+    local top = math.maxinteger
+    local at_top = {[top - 1] = 'x', [top] = 'x'}
+    table.unique(at_top, top - 2, top)
+    t.eq({at_top[top - 2], at_top[top - 1], at_top[top]}, {'x', nil, nil}, 'a range ending at the top')
+    local only_top = {[top] = 'y'}
+    table.unique(only_top, top, top)
+    t.eq(only_top[top], 'y', 'a range of the highest integer alone')
     local r = {}
     local same = {r, r, {}}
     table.unique(same)

@@ -199,6 +199,167 @@ t.case('owner-listed timers and their sweeper', function()
     t.raises(function() base.uloop({}, 0, function() end) end, '循环计时器周期不能小于一帧')
 end)
 
+-- Steps 200 frames of 1 ms; `case.write` runs with the timer from its
+-- callback's run `case.run`, or from outside at `case.at` ms after making.
+local function runs_after_write(case)
+    local start, seen = base.clock(), {}
+    local tm = case.make(function(self)
+        seen[#seen + 1] = base.clock() - start
+        if case.run == #seen then case.write(self) end
+    end)
+    for _ = 1, 200 do
+        if case.at == base.clock() - start then case.write(tm) end
+        testhost.frame(1)
+    end
+    local removed = tm.removed
+    tm:remove()
+    return seen, removed, tm
+end
+
+t.case('writing timeout, timer_count and removed changes the timer', function()
+    local function every(first, step, last)
+        local list = {}
+        for ms = first, last, step do list[#list + 1] = ms end
+        return list
+    end
+    local function loop10(cb) return base.loop(10, cb) end
+    local function twice10(cb) return base.timer(10, 2, cb) end
+    for _, case in ipairs({
+        {'a period written in the callback holds from then on', make = loop10, run = 1,
+         write = function(tm) tm.timeout = 50 end, runs = {10, 60, 110, 160}, removed = false, timeout = 50},
+        {'a period written while armed keeps the due millisecond', make = loop10, at = 5,
+         write = function(tm) tm.timeout = 30.9 end, runs = every(10, 30, 200), removed = false, timeout = 30},
+        {'a period below 1 becomes 1', make = loop10, run = 1,
+         write = function(tm) tm.timeout = -3 end, runs = every(10, 1, 200), removed = false, timeout = 1},
+        {'removed written in the callback stops a loop', make = loop10, run = 2,
+         write = function(tm) tm.removed = true end, runs = {10, 20}, removed = true},
+        {'removed written while armed stops it', make = loop10, at = 25,
+         write = function(tm) tm.removed = 1 end, runs = {10, 20}, removed = true},
+        {'a false removed neither removes nor brings back', make = loop10, at = 15,
+         write = function(tm) tm.removed = false; tm:remove(); tm.removed = false end, runs = {10}, removed = true},
+        {'a count written in the callback extends a counted timer', make = twice10, run = 1,
+         write = function(tm) tm.timer_count = 5 end, runs = every(10, 10, 50), removed = true, count = 1},
+        {'a count written while armed sets the runs left', make = twice10, at = 15,
+         write = function(tm) tm.timer_count = 3 end, runs = every(10, 10, 40), removed = true, count = 1},
+        {'a nil count makes a counted timer repeat', make = twice10, run = 1,
+         write = function(tm) tm.timer_count = nil end, runs = every(10, 10, 200), removed = false},
+        {'a count on a loop makes it counted', make = loop10, run = 1,
+         write = function(tm) tm.timer_count = 2 end, runs = {10, 20}, removed = true, count = 1},
+        {'a count on a spent one-shot does not revive it', make = function(cb) return base.wait(10, cb) end,
+         at = 30, write = function(tm) tm.timer_count = 4 end, runs = {10}, removed = true, count = 4},
+    }) do
+        local runs, removed, tm = runs_after_write(case)
+        t.eq({runs, removed, tm.timer_count}, {case.runs, case.removed, case.count}, case[1])
+        if case.timeout then t.eq(tm.timeout, case.timeout, case[1]) end
+    end
+end)
+
+t.case('writes the timer refuses leave it as it was', function()
+    local tm = base.timer(10, 3, function() end)
+    local due = tm.timeout_frame
+    for _, case in ipairs({
+        {'timeout', 'soon', 'number expected'},
+        {'timeout', nil, 'number expected'},
+        {'timer_count', {}, 'number expected'},
+        {'running', false, "'running' cannot be written"},
+        {'timeout_frame', 1, "'timeout_frame' cannot be written"},
+        {'pause_remaining', 5, "'pause_remaining' cannot be written"},
+    }) do
+        t.raises(function() tm[case[1]] = case[2] end, case[3])
+        t.eq({rawget(tm, case[1]), tm.timeout, tm.timer_count, tm.running, tm.timeout_frame},
+            {nil, 10, 3, true, due}, case[1])
+    end
+    tm.note = 'kept'
+    t.eq(rawget(tm, 'note'), 'kept', 'other keys are stored in the record')
+    tm:remove()
+end)
+
+-- The timer's handle key and value, as a script finds them by iterating.
+local function handle_of(tm)
+    for k, v in pairs(tm) do
+        if type(k) == 'userdata' then return k, v end
+    end
+end
+
+t.case('a record stripped of its handle raises, its timer runs on unharmed', function()
+    local runs = 0
+    local counted = base.timer(5, 4, function() runs = runs + 1 end)
+    local paused = base.wait(5, function() runs = runs + 100 end)
+    paused:pause()
+    for _, tm in ipairs({counted, paused}) do
+        for k in pairs(tm) do
+            if type(k) == 'userdata' then rawset(tm, k, nil) end
+        end
+    end
+    collectgarbage()
+    collectgarbage()
+    for _, op in ipairs({'remove', 'pause', 'resume', 'restart'}) do
+        t.raises(function() counted[op](counted) end, 'timer expected')
+        t.raises(function() paused[op](paused) end, 'timer expected')
+    end
+    t.raises(function() counted.removed = true end, 'timer expected')
+    t.eq({counted.running, counted.timeout}, {nil, nil}, 'no timer behind the record any more')
+    for _ = 1, 5 do
+        testhost.frame(5)
+        collectgarbage()
+    end
+    t.eq(runs, 4, 'the waiting timer still ran its count; the paused one stays paused')
+end)
+
+t.case('forged timer records raise and leave the real timer alone', function()
+    local other = base.loop(7, function() end)
+    local real = base.loop(5, function() end)
+    local meta = getmetatable(real)
+    local key, handle = handle_of(real)
+    local _, other_handle = handle_of(other)
+    t.eq(getmetatable(handle), false, 'the handle hides its metatable')
+    local function forged(value) return setmetatable({[key] = value}, meta) end
+    for _, case in ipairs({
+        {'a copied handle', forged(handle)},
+        {'the key as its own value', forged(key)},
+        {'a stranger userdata', forged(io.stdout)},
+        {'a number', forged(12345)},
+        {'a handle put into another timer', 'swap'},
+        {'not a table', 42},
+    }) do
+        local fake = case[2]
+        if fake == 'swap' then
+            fake = base.wait(50, function() end)
+            rawset(fake, key, other_handle)
+        end
+        for _, op in ipairs({'remove', 'pause', 'resume', 'restart'}) do
+            t.raises(function() real[op](fake) end, 'timer expected')
+        end
+        t.raises(function() meta.__newindex(fake, 'removed', true) end, 'timer expected')
+        if type(fake) ~= 'table' then
+            t.raises(function() meta.__newindex(fake, 'note', true) end, 'timer expected')
+        end
+        t.eq(meta.__index(fake, 'running'), nil, case[1])
+    end
+    t.eq({real.running, real.removed, other.running, other.removed}, {true, false, true, false})
+    real:remove()
+    other:remove()
+end)
+
+t.case('the sweeper keeps a timer that is still running', function()
+    local owner = {}
+    local shadowed = base.uloop(owner, 10, function() end)
+    local extended = base.utimer(owner, 1000, 2, function() end)
+    local stopped = base.uloop(owner, 10, function() end)
+    local sweeper = owner._timers[1]
+    rawset(shadowed, 'removed', true)
+    testhost.frame(1000)
+    extended.timer_count = 50
+    stopped.removed = true
+    testhost.frame(9000)
+    t.eq(owner._timers, {sweeper, shadowed, extended}, 'only the removed one is swept')
+    t.eq({getmetatable(shadowed).__index(shadowed, 'running'), extended.running}, {true, true})
+    shadowed:remove()
+    extended:remove()
+    testhost.frame(10000)
+    t.eq(#owner._timers, 0)
+end)
+
 t.case('next runs on the second pass; a failing one ends that pass', function()
     local order = {}
     base.next(function() order[#order + 1] = 'first' end)

@@ -88,6 +88,24 @@ t.case('arguments from args (up to n or its length) or from the record', functio
     for i, c in ipairs(cases) do t.eq(try(c[1]), c[2], 'case ' .. i) end
 end)
 
+t.case('an argument count beyond the stack raises; one below 1 passes nothing', function()
+    local function pack(...) return table.pack(...) end
+    local function length(n) return setmetatable({pack, 'a'}, {__len = function() return n end}) end
+    for _, c in ipairs({
+        {'a count past 32 bits', {pack, args = {n = (1 << 32) + 1}}, 'too many arguments'},
+        {'the largest count', {pack, args = {n = math.maxinteger}}, 'too many arguments'},
+        {'a length past 32 bits', length((1 << 32) + 3), 'too many arguments'},
+        {'a negative count', {pack, args = {'a', n = -1}}, {n = 0}},
+        {'the lowest length', length(math.mininteger), {n = 0}},
+    }) do
+        if type(c[3]) == 'string' then
+            t.raises(function() try(c[2]) end, c[3])
+        else
+            t.eq(try(c[2]), c[3], c[1])
+        end
+    end
+end)
+
 t.case('a record without a function raises an exception', function()
     for _, record in ipairs({{}, {'not a function'}}) do
         local r = outcome(record)

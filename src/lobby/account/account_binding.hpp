@@ -1,0 +1,12 @@
+// Module "base.account": the account record of the state and the logins
+// sent through the lobby wrapper; in a game state the latest login learnt
+// from the other states.
+#pragma once
+
+#include "lua/api.hpp"
+
+namespace lobby {
+
+int open_account(lua_State* L);
+
+}  // namespace lobby
