@@ -80,9 +80,15 @@ void hook(lua_State* L, lua_Debug* ar) {
     return;
   }
   lua_getinfo(L, "nS", ar);
-  std::string name = ar->name ? ar->name : "null";
-  name += ":" + std::to_string(ar->linedefined);
-  tree.on_call(name, now(L));
+  // Nothing of ours may leave the hook into the runtime: a call the tree
+  // has no memory for goes uncounted.
+  try {
+    std::string name = ar->name ? ar->name : "null";
+    name += ":" + std::to_string(ar->linedefined);
+    tree.on_call(name, now(L));
+  } catch (const std::bad_alloc&) {
+    tree.resume(now(L));
+  }
 }
 
 void unhook(lua_State* L) {
