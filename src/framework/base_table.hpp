@@ -1,8 +1,11 @@
 // The framework table `base`, as the modules that hang members on it reach it.
 #pragma once
 
+#include <string>
+
 #include "framework/support/kept.hpp"
 #include "lua/api.hpp"
+#include "lua/boundary.hpp"
 
 namespace framework {
 
@@ -19,7 +22,7 @@ inline bool find_global_table(lua_State* L, const char* name) {
 // Pushes the global table `name`; raises when the framework start-up has
 // not made it.
 inline void push_global_table(lua_State* L, const char* name) {
-  if (!find_global_table(L, name)) luaL_error(L, "`%s` is missing", name);
+  if (!find_global_table(L, name)) lua::raise(L, "`" + std::string(name) + "` is missing");
 }
 
 // Pushes the global `base`, the framework table.
@@ -39,7 +42,7 @@ inline void push_base_member(lua_State* L, const char* name) {
 // Pushes the game facade `base.game`.
 inline void push_game_facade(lua_State* L) {
   push_base(L);
-  if (lua_getfield(L, -1, "game") != LUA_TTABLE) luaL_error(L, "`base.game` is missing");
+  if (lua_getfield(L, -1, "game") != LUA_TTABLE) lua::raise(L, "`base.game` is missing");
   lua_remove(L, -2);
 }
 

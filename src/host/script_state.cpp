@@ -46,8 +46,8 @@ int script_searcher(lua_State* L) {
   }
   const std::string path = file->string();
   if (luaL_loadfilex(L, path.c_str(), "t") != LUA_OK) {
-    return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(L, 1),
-                      path.c_str(), lua_tostring(L, -1));
+    lua::raise(L, "error loading module '" + std::string(name) + "' from file '" + path + "':\n\t" +
+                      lua::error_text(L, -1));
   }
   lua::push(L, path);
   return 2;
@@ -85,6 +85,36 @@ void install_searchers(lua_State* L) {
   lua_pop(L, 2);
 }
 
+// Pushes t[key] for the table t on top, as an indexing would give it, when
+// that runs no metamethod: the key is held, or the table's metatable has no
+// `__index`. Otherwise pushes nothing and returns false.
+bool read_raw(lua_State* L, const char* key) {
+  lua_pushstring(L, key);
+  if (lua_rawget(L, -2) != LUA_TNIL) return true;
+  if (!lua_getmetatable(L, -2)) return true;
+  lua_pushliteral(L, "__index");
+  const bool plain = lua_rawget(L, -2) == LUA_TNIL;
+  lua_pop(L, 2);
+  if (plain) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+// read_callback(table name, name): the global table's entry, nil when the
+// global is no table; the global `name` when the table name is nil. Runs the metamethods a script set on the way.
+int read_callback(lua_State* L) {
+  if (lua_isnil(L, 1)) {
+    lua_getglobal(L, lua_tostring(L, 2));
+    return 1;
+  }
+  if (lua_getglobal(L, lua_tostring(L, 1)) != LUA_TTABLE) {
+    lua_pushnil(L);
+    return 1;
+  }
+  lua_getfield(L, -1, lua_tostring(L, 2));
+  return 1;
+}
+
 // Runs a preload module on the state's main thread.
 int require_preload(lua_State* L) {
   ScriptState::of(L).load_module(L, lua::check_view(L, 1));
@@ -103,11 +133,8 @@ std::string_view kind_name(StateKind kind) {
 }
 
 int traceback_handler(lua_State* L) {
-  if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
-    luaL_traceback(L, L, lua_tostring(L, 1), 1);
-  } else {
-    luaL_traceback(L, L, lua::to_text(L, 1).c_str(), 1);
-  }
+  const std::string text = lua::error_text(L, 1);
+  luaL_traceback(L, L, text.c_str(), 1);
   return 1;
 }
 
@@ -119,6 +146,7 @@ ScriptState::ScriptState(Services services, StateInfo info, const ModuleRegistry
       script_roots_(std::move(script_roots)),
       controls_(services_.make_controls ? services_.make_controls() : nullptr) {
   if (!controls_) throw std::invalid_argument("a script state needs a control host of its own");
+  if (auto refused = refused_map_name(info_)) throw std::invalid_argument(*refused);
   L_ = luaL_newstate();
   if (!L_) throw std::bad_alloc();
   *static_cast<ScriptState**>(lua_getextraspace(L_)) = this;
@@ -193,13 +221,13 @@ Outcome ScriptState::protected_call(int nargs, int nresults) {
   const int status = lua_pcall(L_, nargs, nresults, base);
   lua_remove(L_, base);
   if (status == LUA_OK) return {};
-  Outcome outcome{false, lua::to_text(L_, -1)};
+  Outcome outcome{false, lua::error_text(L_, -1)};
   lua_pop(L_, 1);
   return outcome;
 }
 
 Outcome ScriptState::require(std::string_view module) {
-  lua_getglobal(L_, "require");
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, require_ref_);
   lua::push(L_, module);
   return protected_call(1, 0);
 }
@@ -207,7 +235,7 @@ Outcome ScriptState::require(std::string_view module) {
 Outcome ScriptState::run_file(const std::filesystem::path& file) {
   const std::string path = file.string();
   if (luaL_loadfilex(L_, path.c_str(), "t") != LUA_OK) {
-    Outcome outcome{false, lua::to_text(L_, -1)};
+    Outcome outcome{false, lua::error_text(L_, -1)};
     lua_pop(L_, 1);
     return outcome;
   }
@@ -217,30 +245,78 @@ Outcome ScriptState::run_file(const std::filesystem::path& file) {
 Outcome ScriptState::run_string(std::string_view code, std::string_view chunk_name) {
   const std::string name(chunk_name);
   if (luaL_loadbufferx(L_, code.data(), code.size(), name.c_str(), "t") != LUA_OK) {
-    Outcome outcome{false, lua::to_text(L_, -1)};
+    Outcome outcome{false, lua::error_text(L_, -1)};
     lua_pop(L_, 1);
     return outcome;
   }
   return protected_call(0, 0);
 }
 
+// The host's calls of callbacks keep two slots of the reads below the
+// callback: [slot, slot, callback, args...]. The first becomes the message
+// handler of the protected call.
+constexpr int kCallbackSlots = 2;
+
+// `table.name`, or `name` for a global.
+std::string callback_name(const char* table, const char* name) {
+  return table ? std::string(table) + "." + name : std::string(name);
+}
+
 bool ScriptState::push_callback(const char* table, const char* name) {
-  if (!table) {
-    lua_getglobal(L_, name);
-    if (lua_isnil(L_, -1)) {
+  // The usual case, in as few steps as it takes: both names are held, so
+  // the reads run no metamethod.
+  lua_pushglobaltable(L_);
+  if (!table) {  // a global: the second slot stays empty
+    lua_pushnil(L_);
+    lua_pushstring(L_, name);
+    if (lua_rawget(L_, -3) != LUA_TNIL) return true;
+    lua_pop(L_, 3);
+  } else {
+    lua_pushstring(L_, table);
+    if (lua_rawget(L_, -2) != LUA_TTABLE) {
+      lua_pop(L_, 2);
+    } else {
+      lua_pushstring(L_, name);
+      if (lua_rawget(L_, -2) != LUA_TNIL) return true;
+      lua_pop(L_, 3);
+    }
+  }
+  if (!read_callback_slowly(table, name)) return false;
+  lua_pushnil(L_);
+  lua_insert(L_, -2);
+  lua_pushnil(L_);
+  lua_insert(L_, -2);
+  return true;
+}
+
+bool ScriptState::read_callback_slowly(const char* table, const char* name) {
+  // Reads that run no metamethod are made directly; the others (a name the
+  // table lacks, behind an `__index`) under a protected call.
+  lua_pushglobaltable(L_);
+  bool read = read_raw(L_, table ? table : name);
+  if (read && !table) {
+    lua_remove(L_, -2);
+  } else if (read) {
+    lua_remove(L_, -2);
+    if (!lua_istable(L_, -1)) {
       lua_pop(L_, 1);
       return false;
     }
-    return true;
-  }
-  if (lua_getglobal(L_, table) != LUA_TTABLE) {
+    read = read_raw(L_, name);
+    lua_remove(L_, -2);
+  } else {
     lua_pop(L_, 1);
-    return false;
   }
-  // The host reads the callback by name: a guarded table's metamethods
-  // never run for reads of names it holds.
-  lua_getfield(L_, -1, name);
-  lua_remove(L_, -2);
+  if (!read) {
+    lua_pushcfunction(L_, lua::fn<read_callback>);
+    lua_pushstring(L_, table);
+    lua_pushstring(L_, name);
+    if (Outcome outcome = protected_call(2, 1); !outcome.ok) {
+      ++escaped_errors_;
+      services_.logger.log(Level::error, callback_name(table, name) + " failed: " + outcome.error);
+      return false;
+    }
+  }
   if (lua_isnil(L_, -1)) {
     lua_pop(L_, 1);
     return false;
@@ -249,17 +325,24 @@ bool ScriptState::push_callback(const char* table, const char* name) {
 }
 
 Outcome ScriptState::finish_callback(const char* table, const char* name, int nargs) {
+  // Indexes from the top: the slots stay where they are until the end.
+  const int handler = -1 - nargs - kCallbackSlots;
   if (call_through_.wrapper && lua_tocfunction(L_, -1 - nargs) == call_through_.wrapper) {
     call_through_.direct(L_, nargs);
+    lua_pop(L_, kCallbackSlots);
     return {};
   }
-  Outcome outcome = protected_call(nargs, 0);
-  if (!outcome.ok) {
-    ++escaped_errors_;
-    services_.logger.log(Level::error,
-                         (table ? std::string(table) + "." : std::string()) + name +
-                             " failed: " + outcome.error);
+  lua_pushcfunction(L_, traceback_handler);
+  lua_copy(L_, -1, handler - 1);
+  lua_pop(L_, 1);
+  if (lua_pcall(L_, nargs, 0, handler) == LUA_OK) {
+    lua_pop(L_, kCallbackSlots);
+    return {};
   }
+  Outcome outcome{false, lua::error_text(L_, -1)};
+  lua_pop(L_, kCallbackSlots + 1);
+  ++escaped_errors_;
+  services_.logger.log(Level::error, callback_name(table, name) + " failed: " + outcome.error);
   return outcome;
 }
 
@@ -283,6 +366,21 @@ bool valid_script_path(std::string_view path) {
     if (part == "..") return false;
   }
   return true;
+}
+
+bool valid_map_name(std::string_view name) {
+  return !name.empty() && name != "." && name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
+}
+
+std::optional<std::string> refused_map_name(const StateInfo& info) {
+  // The map name may be empty (the host gives none); the main map's name
+  // always names a folder of its own.
+  if (!info.map_name.empty() && !valid_map_name(info.map_name)) {
+    return "not a plain map name: " + info.map_name;
+  }
+  if (!valid_map_name(info.main_map_name)) return "not a plain map name: " + info.main_map_name;
+  return std::nullopt;
 }
 
 std::filesystem::path script_root_of(const std::filesystem::path& file_root,

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ struct Outcome {
 
 class ScriptState {
  public:
+  // Raises std::invalid_argument with the text of refused_map_name when
+  // that refuses the names of `info`.
   ScriptState(Services services, StateInfo info, const ModuleRegistry& modules,
               std::vector<std::filesystem::path> script_roots);
   ~ScriptState();
@@ -143,7 +146,11 @@ class ScriptState {
 
   void install_globals();
   Outcome protected_call(int nargs, int nresults);
+  // Pushes the callback below the slots of its call; false (and nothing
+  // pushed) when there is none.
   bool push_callback(const char* table, const char* name);
+  // push_callback past its usual case: pushes the callback alone.
+  bool read_callback_slowly(const char* table, const char* name);
   Outcome finish_callback(const char* table, const char* name, int nargs);
   void push_value(double v) { lua_pushnumber(L_, v); }
   void push_value(int v) { lua_pushinteger(L_, v); }
@@ -178,6 +185,16 @@ std::vector<std::filesystem::path> module_folders(const std::filesystem::path& r
 // A script path the host accepts: relative, without parent steps, NUL bytes
 // or backslashes.
 bool valid_script_path(std::string_view path);
+
+// A plain map name: not empty, not ".", without a path separator, a drive
+// colon, ".." or a NUL byte. Map names become parts of paths (the main
+// map's user-data folder, the map's version file).
+bool valid_map_name(std::string_view name);
+
+// Why a state with these names is not made: its main map's name is not a
+// plain name, or its map name is neither empty (none given) nor a plain
+// name. Nothing when both are fine.
+std::optional<std::string> refused_map_name(const StateInfo& info);
 
 // The script root of a script start path. A start path names the `Res`
 // folder of a script tree; module names begin with "Res/", so the folder

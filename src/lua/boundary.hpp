@@ -30,6 +30,13 @@ class Error : public std::runtime_error {
 // Pushes `message` (prefixed with the caller's position) and raises it.
 [[noreturn]] void raise(lua_State* L, const std::string& message);
 
+// The text of the error value at `index`, safe to take anywhere, outside a
+// protected call too: a text or a number as it is (no metamethod of the
+// string type runs), any other value through `tostring` under a protected
+// call of its own, or "(error object is a T value)" when that raises or
+// gives no text.
+std::string error_text(lua_State* L, int index);
+
 template <lua_CFunction F>
 int entry(lua_State* L) {
   std::string message;

@@ -99,6 +99,7 @@ ParseResult parse(const std::vector<std::string>& arguments) {
         return fail("bad frame length (more than 0 and at most 3600000 ms): " + value);
     }
   }
+  if (auto refused = host::refused_map_name(options.state)) return fail(*refused);
   if (!map_given && options.state.kind == host::StateKind::application) {
     options.state.map_name = "Script";
   }

@@ -66,7 +66,7 @@ int unique(lua_State* L) {
 
 void merge_into(lua_State* L, int destination, int source, bool append, lua_Integer depth,
                 int level) {
-  if (level > kMaxMergeLevels) luaL_error(L, "table.merge: records nest too deep");
+  if (level > kMaxMergeLevels) lua::raise(L, "table.merge: records nest too deep");
   luaL_checkstack(L, 4, "table.merge");
   if (append) {
     const lua_Integer count = static_cast<lua_Integer>(lua_rawlen(L, source));

@@ -221,7 +221,7 @@ int make_class(lua_State* L) {
     case LUA_TSTRING:
       lua_pushvalue(L, 2);
       if (lua_rawget(L, names) == LUA_TNIL) {
-        return luaL_error(L, "cannot found super[%s] by string", lua_tostring(L, 2));
+        lua::raise(L, "cannot found super[" + std::string(lua::to_view(L, 2)) + "] by string");
       }
       lua_replace(L, 2);
       break;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "framework/support/publish.hpp"
 #include "framework/timer/timer_binding.hpp"
 #include "lua/boundary.hpp"
@@ -189,7 +189,7 @@ const Member kMembers[] = {
 
 int await_call(lua_State* L) {
   if (lua_pushthread(L)) {
-    return luaL_error(L, "cannot wrap coroutine by main thread!!!");
+    lua::raise(L, "cannot wrap coroutine by main thread!!!");
   }
   const int nargs = lua_gettop(L) - 2;
   lua_pushinteger(L, 0);

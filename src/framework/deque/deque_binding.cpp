@@ -1,7 +1,7 @@
 #include "framework/deque/deque_binding.hpp"
 
 #include "framework/base_table.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/guard/guarded_call.hpp"
 #include "framework/support/publish.hpp"
 #include "framework/support/records.hpp"
 #include "lua/boundary.hpp"
@@ -147,7 +147,7 @@ bool deque_closed(lua_State* L, int container) { return raw_flag(L, container, "
 
 void deque_push(lua_State* L, int container, End end) {
   container = lua_absindex(L, container);
-  if (deque_closed(L, container)) luaL_error(L, "deque has closed");
+  if (deque_closed(L, container)) lua::raise(L, "deque has closed");
   const char* field = end == End::back ? "_back" : "_front";
   const lua_Integer position = raw_integer(L, container, field);
   lua_rawseti(L, container, position);
@@ -193,7 +193,7 @@ void deque_close(lua_State* L, int container, int clean, End from) {
     if (call && lua_toboolean(L, -1)) {
       lua_pushvalue(L, clean);
       lua_insert(L, -2);
-      guarded_call(L, 1);
+      guarded_call(L, 1, Report::traceback);
     } else {
       lua_pop(L, 1);
     }

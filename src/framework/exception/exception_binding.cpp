@@ -9,7 +9,7 @@
 
 #include "framework/exception/exception_text.hpp"
 #include "framework/module_names.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "framework/support/publish.hpp"
 #include "host/script_state.hpp"
 #include "lua/anchors.hpp"

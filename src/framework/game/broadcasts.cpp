@@ -35,7 +35,7 @@ int on_broadcast(lua_State* L) {
   }
   json::decode(L, text);
   if (!lua_istable(L, 2)) {
-    throw lua::Error("a broadcast that is not a JSON array: " + std::string(text));
+    lua::raise(L, "a broadcast that is not a JSON array: " + std::string(text));
   }
   const int count = push_elements(L, 2);
   notify(L, "广播", count);

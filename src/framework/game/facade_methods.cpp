@@ -54,7 +54,7 @@ int game_chat(lua_State* L) {
   } else if (kind == "队伍") {
     channel = 1;
   } else {
-    throw lua::Error("错误的消息对象[" + kind + "]");
+    lua::raise(L, "错误的消息对象[" + kind + "]");
   }
   services(L).session.send_chat(lua::to_text(L, 3), channel);
   return 0;

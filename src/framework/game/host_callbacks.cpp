@@ -123,7 +123,7 @@ int on_unit_clicked(lua_State* L) {
 int on_game_result(lua_State* L) {
   json::decode(L, lua::check_view(L, 1));
   if (!lua_istable(L, -1) || lua_getfield(L, -1, "GameData") != LUA_TTABLE) {
-    throw lua::Error("a game result without GameData");
+    lua::raise(L, "a game result without GameData");
   }
   lua_getfield(L, -1, "Winner");
   hold(L, facade(L).winner, -1);

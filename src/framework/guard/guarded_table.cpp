@@ -4,12 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "framework/base_table.hpp"
-#include "framework/support/guarded.hpp"
 #include "framework/support/kept.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
-#include "lua/stack.hpp"
 
 namespace framework {
 
@@ -55,27 +52,6 @@ int guard_call(lua_State* L) {
   return lua::pcall<guard_finish>(L, nargs, LUA_MULTRET, 1, 0);
 }
 
-// The message handler of every guarded call: hands the error value to
-// `base.error` as it is when the error is raised, or logs it when there is
-// none. The framework's own reporter runs in this frame, so its traceback
-// starts where it would as the handler itself.
-int report_through_base(lua_State* L) {
-  lua_settop(L, 1);
-  if (find_global_table(L, "base")) {
-    lua_getfield(L, -1, "error");
-    lua_remove(L, -2);
-  }
-  if (lua_tocfunction(L, 2) == lua::fn<report_error>) return report_error(L);
-  if (!lua_isfunction(L, 2)) {
-    log_error(L, lua::to_text(L, 1));
-    lua_settop(L, 1);
-    return 1;
-  }
-  lua_insert(L, 1);
-  lua_call(L, 1, 1);
-  return 1;
-}
-
 // The host's call through a guard: [guard, args...] on top; the host takes
 // no results.
 void direct_guard_call(lua_State* L, int nargs) {
@@ -86,7 +62,7 @@ void direct_guard_call(lua_State* L, int nargs) {
   lua_getupvalue(L, guard, 1);
   lua_replace(L, guard);
   arm(L, guard);
-  call_reported(L, nargs);
+  guarded_call(L, nargs);
   guarded_native(L).armed = false;
   settle(L, LUA_OK, counter);
 }
@@ -129,36 +105,6 @@ void safe_callback(lua_State* L) {
     lua_setfield(L, -2, "__newindex");
   }
   lua_setmetatable(L, -2);
-}
-
-int call_reported(lua_State* L, int nargs) {
-  const int function = lua_gettop(L) - nargs;
-  push_error_handler(L);
-  lua_insert(L, function);
-  const int status = lua_pcall(L, nargs, 0, function);
-  settle(L, status, nullptr);
-  lua_settop(L, function - 1);
-  return status;
-}
-
-void push_error_handler(lua_State* L) { lua_pushcfunction(L, lua::fn<report_through_base>); }
-
-void log_unhandled(lua_State* L, int status) {
-  if (status == LUA_ERRMEM) log_error(L, lua::to_text(L, -1));
-}
-
-int report_error(lua_State* L) {
-  lua_settop(L, 1);
-  const std::string message = lua::to_text(L, 1);
-  log_error(L, message);
-  if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
-    luaL_traceback(L, L, message.c_str(), 1);
-    log_error(L, lua::to_view(L, -1));
-    lua_pop(L, 1);
-  } else {
-    log_error(L, message);
-  }
-  return 1;
 }
 
 }  // namespace framework

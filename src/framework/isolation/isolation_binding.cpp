@@ -6,7 +6,7 @@
 #include "framework/argv/argv_binding.hpp"
 #include "framework/isolation/sandbox_paths.hpp"
 #include "framework/platform/platform_binding.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -25,22 +25,20 @@ struct Sandbox {
 
 Sandbox& sandbox(lua_State* L) { return host::ScriptState::of(L).data<Sandbox>(); }
 
-// The resolved form of the path argument at `index`; raises when refused.
-std::string resolve_arg(lua_State* L, int index) {
+// The resolved form of a path a script gave; raises when refused.
+std::string resolve(lua_State* L, const std::string& path) {
   const Sandbox& box = sandbox(L);
-  const std::string path(lua::check_view(L, index));
   const bool debug = editor_debugging(L);
   iso::Resolved resolved = iso::resolve_path(path, box.folder, debug, box.windows);
-  if (!resolved.error.empty()) throw lua::Error(resolved.error);
+  if (!resolved.error.empty()) lua::raise(L, resolved.error);
   if (!debug && iso::leads_out(box.folder, path)) {
-    throw lua::Error("path [" + path + "] leads out of the user-data folder");
+    lua::raise(L, "path [" + path + "] leads out of the user-data folder");
   }
   return resolved.path;
 }
 
-int finish_all(lua_State* L, int, lua_KContext base) {
-  return lua_gettop(L) - static_cast<int>(base);
-}
+// The resolved form of the path argument at `index`; raises when refused.
+std::string resolve_arg(lua_State* L, int index) { return resolve(L, std::string(lua::check_view(L, index))); }
 
 // The operations of the host's file library that a game state keeps,
 // confined. Those with a failure line log it when the host's result is not
@@ -151,7 +149,7 @@ void text_only_arg(lua_State* L, int index) {
 int call_original(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
-  return lua::call<finish_all>(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+  return lua::call<lua::results_above>(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
 }
 
 // load(chunk, chunkname, mode, env)
@@ -178,7 +176,45 @@ int confined_dofile(lua_State* L) {
   lua_call(L, 2, 2);
   if (lua_isnil(L, 1)) return lua_error(L);
   lua_pop(L, 1);
-  return lua::call<finish_all>(L, 0, LUA_MULTRET, 0);
+  return lua::call<lua::results_above>(L, 0, LUA_MULTRET, 0);
+}
+
+// package.searchpath(name, path, sep, rep) in a game state: each candidate
+// the path's templates give is resolved as the file library's paths are
+// (refused the same way), and the first that names a file is returned as
+// the template gave it, which the confined file library takes again.
+int confined_searchpath(lua_State* L) {
+  const std::string name(lua::check_view(L, 1));
+  const std::string_view templates = lua::check_view(L, 2);
+  const std::string_view sep = lua_isnoneornil(L, 3) ? std::string_view(".") : lua::check_view(L, 3);
+  const std::string_view rep = lua_isnoneornil(L, 4) ? std::string_view("/") : lua::check_view(L, 4);
+  std::string file_name = name;
+  if (!sep.empty()) file_name = iso::replace_all(file_name, sep, rep);
+  const auto& files = host::ScriptState::of(L).services().files;
+  std::string tried;
+  size_t begin = 0;
+  while (begin <= templates.size()) {
+    size_t end = templates.find(';', begin);
+    if (end == std::string_view::npos) end = templates.size();
+    const std::string_view piece = templates.substr(begin, end - begin);
+    begin = end + 1;
+    if (piece.empty()) continue;
+    const std::string candidate = iso::replace_all(std::string(piece), "?", file_name);
+    if (files.exist_file(resolve(L, candidate))) {
+      lua::push(L, candidate);
+      return 1;
+    }
+    tried += "\n\tno file '" + candidate + "'";
+  }
+  lua_pushnil(L);
+  lua::push(L, tried);
+  return 2;
+}
+
+// os.getenv in a game state: the process environment is not the map's.
+int no_environment(lua_State* L) {
+  lua_pushnil(L);
+  return 1;
 }
 
 // The module loader's settings record behind its proxy; upvalue: the record.
@@ -190,9 +226,9 @@ int package_index(lua_State* L) {
 
 int package_newindex(lua_State* L) {
   if (lua_type(L, 2) == LUA_TSTRING && lua::to_view(L, 2) == "path") {
-    if (lua_type(L, 3) != LUA_TSTRING) return luaL_error(L, "assertion failed!");
+    if (lua_type(L, 3) != LUA_TSTRING) lua::raise(L, "assertion failed!");
     if (auto piece = iso::refused_search_piece(lua::to_view(L, 3))) {
-      throw lua::Error("set package.path with an invalid string: " + *piece);
+      lua::raise(L, "set package.path with an invalid string: " + *piece);
     }
   }
   lua_pushvalue(L, 2);
@@ -256,6 +292,8 @@ void proxy_package(lua_State* L) {
   const int real = lua_gettop(L);
   lua_pushnil(L);
   lua_setfield(L, real, "loadlib");
+  lua_pushcfunction(L, lua::fn<confined_searchpath>);
+  lua_setfield(L, real, "searchpath");
   lua_newtable(L);  // the proxy
   lua_createtable(L, 0, 2);
   lua_pushvalue(L, real);
@@ -300,6 +338,10 @@ int open_isolation(lua_State* L) {
     confine_files(L, state.services().args.has("auto_test"));
     confine_loading(L);
     remove_entries(L, LUA_OSLIBNAME, kRemovedOs);
+    push_loaded(L, LUA_OSLIBNAME);
+    lua_pushcfunction(L, lua::fn<no_environment>);
+    lua_setfield(L, -2, "getenv");
+    lua_pop(L, 1);
     remove_entries(L, LUA_DBLIBNAME, kRemovedDebug);
     proxy_package(L);
     push_loaded(L, "io");

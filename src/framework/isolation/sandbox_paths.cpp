@@ -66,6 +66,13 @@ std::optional<std::string> refused_search_piece(std::string_view value) {
   return std::nullopt;
 }
 
+std::string replace_all(std::string text, std::string_view part, std::string_view by) {
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + by.size())) {
+    text.replace(at, part.size(), by);
+  }
+  return text;
+}
+
 std::string fill(std::string_view format, std::initializer_list<std::string_view> texts) {
   std::string out;
   auto next = texts.begin();

@@ -35,6 +35,9 @@ bool leads_out(const std::filesystem::path& folder, std::string_view relative);
 // beginning with "/" or "\". Nothing when every piece is fine.
 std::optional<std::string> refused_search_piece(std::string_view value);
 
+// `text` with every occurrence of `part` (not empty) replaced by `by`.
+std::string replace_all(std::string text, std::string_view part, std::string_view by);
+
 // Replaces each "%s" of `format`, in order, with the next text.
 std::string fill(std::string_view format, std::initializer_list<std::string_view> texts);
 

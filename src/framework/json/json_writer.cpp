@@ -183,7 +183,7 @@ class Writer {
 
   // The separator, indent and name of a member of an object at `depth`.
   void member_start(int depth, Separator& separator, const char* key, std::size_t size) {
-    char* at = separator.next(out_.room(static_cast<std::size_t>(depth) + 2 * size + 7));
+    char* at = separator.next(out_.room(static_cast<std::size_t>(depth) + text::escaped_room(size, '"') + 7));
     at = tabs(at, depth);
     *at++ = '"';
     at = text::write_escaped(at, std::string_view(key, size), '"');
@@ -206,7 +206,7 @@ class Writer {
   }
 
   void quoted(std::string_view s) {
-    char* at = out_.room(2 * s.size() + 2);
+    char* at = out_.room(text::escaped_room(s.size(), '"') + 2);
     *at++ = '"';
     at = text::write_escaped(at, s, '"');
     *at++ = '"';

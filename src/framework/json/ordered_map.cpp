@@ -34,7 +34,7 @@ int ordered_next(lua_State* L) {
   if (!lua_isnil(L, 2)) {
     lua_pushvalue(L, 2);
     lua_rawget(L, places);
-    if (!lua_isinteger(L, -1)) return luaL_error(L, "invalid key to 'next'");
+    if (!lua_isinteger(L, -1)) lua::raise(L, "invalid key to 'next'");
     place = lua_tointeger(L, -1);
     lua_pop(L, 1);
   }
@@ -88,12 +88,12 @@ void push_new(lua_State* L) {
 
 void push_parts(lua_State* L, int map) {
   map = lua_absindex(L, map);
-  if (!lua_getmetatable(L, map)) luaL_error(L, "not an ordered map");
+  if (!lua_getmetatable(L, map)) lua::raise(L, "not an ordered map");
   lua_getfield(L, -1, "__index");
   lua_getfield(L, -2, "__keys");
   lua_getfield(L, -3, "__places");
   if (!lua_istable(L, -1) || !lua_istable(L, -2) || !lua_istable(L, -3)) {
-    luaL_error(L, "not an ordered map");
+    lua::raise(L, "not an ordered map");
   }
   lua_remove(L, -4);
 }
@@ -110,9 +110,9 @@ bool entry_is_live(lua_State* L, int places, lua_Integer place) {
 void store(lua_State* L, int map, int key, int value) {
   key = lua_absindex(L, key);
   value = lua_absindex(L, value);
-  if (lua_isnil(L, key)) luaL_error(L, "index is nil");
+  if (lua_isnil(L, key)) lua::raise(L, "index is nil");
   if (lua_type(L, key) == LUA_TNUMBER && lua_tonumber(L, key) != lua_tonumber(L, key)) {
-    luaL_error(L, "index is NaN");
+    lua::raise(L, "index is NaN");
   }
   push_parts(L, map);
   const int places = lua_gettop(L);

@@ -52,7 +52,7 @@ constexpr const char* kLevels[] = {"debug", "info", "warn", "error", "alert"};
 
 int open_log(lua_State* L) {
   if (lua_getglobal(L, "log") != LUA_TTABLE) {
-    return luaL_error(L, "the host's logger `log` is missing");
+    lua::raise(L, "the host's logger `log` is missing");
   }
   const int log = lua_gettop(L);
   for (const char* level : kLevels) {

@@ -5,7 +5,7 @@
 #include "framework/base_table.hpp"
 #include "framework/path/path.hpp"
 #include "framework/platform/platform_binding.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "framework/support/kept.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -23,10 +23,10 @@ void push_path(lua_State* L, std::string_view text);
 std::string_view path_text(lua_State* L, int index) {
   index = lua_absindex(L, index);
   if (!lua_istable(L, index) || !lua_getmetatable(L, index)) {
-    luaL_error(L, "a path value was expected, not %s", luaL_typename(L, index));
+    lua::raise(L, std::string("a path value was expected, not ") + luaL_typename(L, index));
   }
   lua_pop(L, 1);
-  if (!has_kept_metatable(L, index, kClass)) luaL_error(L, "a path value was expected");
+  if (!has_kept_metatable(L, index, kClass)) lua::raise(L, "a path value was expected");
   lua_getfield(L, index, "str");
   const std::string_view text = lua::to_view(L, -1);  // kept alive by the record
   lua_pop(L, 1);
@@ -48,7 +48,7 @@ int join(lua_State* L) {
       luaL_traceback(L, L, nullptr, 1);
       log_line(L, host::Level::error,
                std::string("path1 / path2, but path2 is nil  ") + std::string(lua::to_view(L, -1)));
-      return luaL_error(L, "path1 / path2, but path2 is nil");
+      lua::raise(L, "path1 / path2, but path2 is nil");
     }
     case LUA_TSTRING: right = lua::to_view(L, 2); break;
     default: right = path_text(L, 2); break;

@@ -127,7 +127,7 @@ bool platform_is(lua_State* L, std::string_view name) {
   for (size_t i = 0; i < all.size(); ++i) {
     if (all[i].name == name) return kept_answer(L, i);
   }
-  throw lua::Error("no platform predicate " + std::string(name));
+  lua::raise(L, "no platform predicate " + std::string(name));
 }
 
 int open_platform(lua_State* L) {

@@ -23,7 +23,7 @@ double coordinate(lua_State* L, int index, int i) {
   int is_number = 0;
   const double value = lua_tonumberx(L, -1, &is_number);
   lua_pop(L, 1);
-  if (!is_number) luaL_error(L, "coordinate %d of a point is not a number", i);
+  if (!is_number) lua::raise(L, "coordinate " + std::to_string(i) + " of a point is not a number");
   return value;
 }
 

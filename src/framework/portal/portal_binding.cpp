@@ -4,7 +4,7 @@
 
 #include "framework/base_table.hpp"
 #include "framework/json/json.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "framework/wx/bridge_values.hpp"
 #include "host/json_string.hpp"
 #include "host/script_state.hpp"

@@ -135,7 +135,7 @@ int try_set(lua_State* L) {
 int set(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_settop(L, 3);
-  if (!try_set_values(L, 1, 2, 3)) return luaL_error(L, "promise has set result");
+  if (!try_set_values(L, 1, 2, 3)) lua::raise(L, "promise has set result");
   return 0;
 }
 

@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "framework/guard/guarded_call.hpp"
 #include "framework/reload/hot_reload.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lua/anchors.hpp"
 #include "lua/boundary.hpp"
@@ -38,15 +39,6 @@ void push_handlers(lua_State* L, HotReload::Kind kind) {
   lua_remove(L, -2);
 }
 
-// Calls the function below the `nargs` arguments on top; what it raises is
-// logged at error level, the message alone, and the reload goes on.
-void guarded(lua_State* L, int nargs) {
-  if (lua_pcall(L, nargs, 0, 0) != LUA_OK) {
-    log_line(L, host::Level::error, lua::to_text(L, -1));
-    lua_pop(L, 1);
-  }
-}
-
 void call_handlers(lua_State* L, HotReload::Kind kind) {
   push_handlers(L, kind);
   // Slots made by a handler on the way are called too.
@@ -55,7 +47,7 @@ void call_handlers(lua_State* L, HotReload::Kind kind) {
       lua_pop(L, 1);
       continue;
     }
-    guarded(L, 0);
+    guarded_call(L, 0, Report::message);
   }
   lua_pop(L, 1);
 }
@@ -97,7 +89,7 @@ int reload(lua_State* L) {
     for (const auto& module : modules) {
       lua_pushcfunction(L, lua::fn<include_again>);
       lua::push(L, module.name);
-      guarded(L, 1);
+      guarded_call(L, 1, Report::message);
     }
     call_handlers(L, HotReload::Kind::finish);
   }
@@ -107,7 +99,7 @@ int reload(lua_State* L) {
 
 // register_reload_event(name, start handler, finish handler)
 int register_reload_event(lua_State* L) {
-  if (lua_isnoneornil(L, 1)) return luaL_error(L, "must input reload_event name!");
+  if (lua_isnoneornil(L, 1)) lua::raise(L, "must input reload_event name!");
   const std::string name(lua::check_view(L, 1));
   const struct {
     int arg;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framework/co/co_binding.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"

@@ -9,7 +9,7 @@
 #include "framework/platform/platform_binding.hpp"
 #include "framework/position/position_binding.hpp"
 #include "framework/screen/screen.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "framework/ui_access.hpp"
 #include "framework/wx/wx_binding.hpp"
 #include "host/script_state.hpp"
@@ -160,7 +160,7 @@ int get_safe_insets(lua_State* L) {
 void apply_safe_area(lua_State* L, bool enable) {
   state_of(L).data<ScreenData>().safe_area = enable;
   const auto set_property = state_of(L).data<UiAccess>().set_property;
-  if (!set_property) luaL_error(L, "`base.ui` is not loaded");
+  if (!set_property) lua::raise(L, "`base.ui` is not loaded");
   lua_createtable(L, 0, 1);
   if (enable) push_safe_insets(L);
   else lua_pushinteger(L, 0);

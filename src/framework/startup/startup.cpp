@@ -8,7 +8,7 @@
 #include "framework/guard/guarded_table.hpp"
 #include "framework/module_names.hpp"
 #include "framework/reload/hot_reload_binding.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
@@ -41,7 +41,7 @@ int callback_info(lua_State* L) {
   return 1;
 }
 
-int raise_22222(lua_State* L) { return luaL_error(L, "22222"); }
+int raise_22222(lua_State* L) { lua::raise(L, "22222"); }
 
 // Steps 1-4: the framework table, the game facade and the guarded tables.
 // Leaves `base` on the stack.

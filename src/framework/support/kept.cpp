@@ -5,6 +5,7 @@
 
 #include "host/script_state.hpp"
 #include "lua/anchors.hpp"
+#include "lua/boundary.hpp"
 
 namespace framework {
 
@@ -62,7 +63,7 @@ bool has_kept_metatable(lua_State* L, int index, const void* key) {
 }
 
 void set_kept_metatable(lua_State* L, const void* key) {
-  if (!push_kept(L, key)) luaL_error(L, "internal: no metatable kept for this kind of record");
+  if (!push_kept(L, key)) lua::raise(L, "internal: no metatable kept for this kind of record");
   lua_setmetatable(L, -2);
 }
 

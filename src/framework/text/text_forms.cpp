@@ -44,9 +44,13 @@ void append_integer(std::string& out, std::int64_t value) {
 namespace {
 
 // For each byte: 0 when it goes out unchanged, otherwise the letter that
-// follows the backslash; one table for each quote byte.
+// follows the backslash ('u' for the \u00XX form); one table for each quote
+// byte.
 constexpr std::array<char, 256> escapes(char quote) {
   std::array<char, 256> table{};
+  if (quote == '"') {
+    for (int c = 0; c < 0x20; ++c) table[static_cast<std::size_t>(c)] = 'u';
+  }
   table['\\'] = '\\';
   table['\r'] = 'r';
   table['\n'] = 'n';
@@ -88,14 +92,21 @@ char* write_escaped(char* out, std::string_view text, char quote) {
   const auto& table = quote == '\'' ? kSingleQuoted : kDoubleQuoted;
   const std::uint64_t quotes = kOnes * static_cast<unsigned char>(quote);
   const auto put = [&table](char* at, char c) {
-    const char letter = table[static_cast<unsigned char>(c)];
+    const auto byte = static_cast<unsigned char>(c);
+    const char letter = table[byte];
     if (letter == 0) {
       *at = c;
       return at + 1;
     }
     at[0] = '\\';
     at[1] = letter;
-    return at + 2;
+    if (letter != 'u') return at + 2;
+    constexpr const char* kHex = "0123456789abcdef";
+    at[2] = '0';
+    at[3] = '0';
+    at[4] = kHex[byte >> 4];
+    at[5] = kHex[byte & 0xf];
+    return at + 6;
   };
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -144,7 +155,7 @@ char* write_escaped(char* out, std::string_view text, char quote) {
 
 void append_escaped(std::string& out, std::string_view text, char quote) {
   const std::size_t size = out.size();
-  out.resize(size + 2 * text.size());
+  out.resize(size + escaped_room(text.size(), quote));
   char* const end = write_escaped(out.data() + size, text, quote);
   out.resize(static_cast<std::size_t>(end - out.data()));
 }

@@ -2,6 +2,7 @@
 // escapes of quoted texts, and the nesting limit of records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,13 +33,19 @@ void append_integer(std::string& out, std::int64_t value);
 char* write_integer(char* out, std::int64_t value);
 
 // Appends `text` with backslash, carriage return, line feed, tab and `quote`
-// escaped by a backslash (as \\, \r, \n, \t and \<quote>); every other byte
-// goes out unchanged. `quote` is '"' or '\''. The quotes themselves are not
-// written.
+// escaped by a backslash (as \\, \r, \n, \t and \<quote>); between double
+// quotes (JSON) every other byte below 0x20 is written as \u00XX. Every
+// other byte goes out unchanged. `quote` is '"' or '\''. The quotes
+// themselves are not written.
 void append_escaped(std::string& out, std::string_view text, char quote);
 
-// As append_escaped, into `out`, which has room for twice the size of
-// `text`; returns the end of what was written.
+// The most bytes the escaped form of `size` bytes takes.
+constexpr std::size_t escaped_room(std::size_t size, char quote) {
+  return (quote == '"' ? 6 : 2) * size;
+}
+
+// As append_escaped, into `out`, which has escaped_room(text's size, quote)
+// bytes of room; returns the end of what was written.
 char* write_escaped(char* out, std::string_view text, char quote);
 
 }  // namespace framework::text

@@ -1,7 +1,10 @@
 #include "framework/wx/bridge_values.hpp"
 
+#include <string>
+
 #include "framework/json/json.hpp"
 #include "host/script_state.hpp"
+#include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
 namespace framework {
@@ -16,14 +19,14 @@ void push_json_array(lua_State* L, int count) {
 
 int push_elements(lua_State* L, int index) {
   index = lua_absindex(L, index);
-  if (!lua_istable(L, index)) luaL_error(L, "a JSON array was expected, not %s", luaL_typename(L, index));
+  if (!lua_istable(L, index)) lua::raise(L, std::string("a JSON array was expected, not ") + luaL_typename(L, index));
   lua_Integer last = 0;
   lua_pushnil(L);
   while (lua_next(L, index)) {
     lua_pop(L, 1);
     if (lua_isinteger(L, -1) && lua_tointeger(L, -1) > last) last = lua_tointeger(L, -1);
   }
-  if (last > 1000000) luaL_error(L, "a JSON list of %I positions is too long", last);
+  if (last > 1000000) lua::raise(L, "a JSON list of " + std::to_string(last) + " positions is too long");
   luaL_checkstack(L, static_cast<int>(last), "too many values in a JSON list");
   for (lua_Integer i = 1; i <= last; ++i) lua_rawgeti(L, index, i);
   return static_cast<int>(last);

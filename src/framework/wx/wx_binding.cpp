@@ -4,7 +4,7 @@
 
 #include "framework/base_table.hpp"
 #include "framework/json/json.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "framework/wx/bridge_values.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -145,7 +145,7 @@ int pay(lua_State* L) {
   lua_getfield(L, 1, "amount");
   int whole = 0;
   const lua_Integer amount = lua_tointegerx(L, -1, &whole);
-  if (!whole) return luaL_error(L, "the payment amount must be a whole number");
+  if (!whole) lua::raise(L, "the payment amount must be a whole number");
   const lua_Integer sequence = ++state_of(L).data<Payments>().sequence;
 
   lua_createtable(L, 0, 2);
@@ -229,7 +229,7 @@ int call_mini_game_api(lua_State* L, const char* name, int nargs) {
   const std::string answer = state_of(L).services().mini_game.call_api(name, args);
   json::decode(L, answer);
   if (!lua_istable(L, -1)) {
-    return luaL_error(L, "the mini-game API %s did not answer with a JSON array", name);
+    lua::raise(L, "the mini-game API " + std::string(name) + " did not answer with a JSON array");
   }
   const int count = push_elements(L, -1);
   lua_remove(L, -1 - count);

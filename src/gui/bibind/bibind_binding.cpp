@@ -62,7 +62,7 @@ std::string path_key(lua_State* L, int keys) {
 }
 
 void push_path_or_raise(lua_State* L, int path) {
-  if (!table_util::push_path(L, path)) luaL_error(L, "a bind path is a text or a list of keys");
+  if (!table_util::push_path(L, path)) lua::raise(L, "a bind path is a text or a list of keys");
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ void register_bind(lua_State* L, int control, int path, int selector) {
   lua_pushvalue(L, control);
   const int taker = lua_gettop(L);
   for (int step = 0; control_util::is_component(L, taker); ++step) {
-    if (step > 100000) luaL_error(L, "component chain too long");
+    if (step > 100000) lua::raise(L, "component chain too long");
     push_raw(L, taker, "__class");
     if (lua_istable(L, -1) && lua_getfield(L, -1, "prop") == LUA_TTABLE) {
       table_util::push_prop(L, -1, keys);
@@ -93,7 +93,7 @@ void register_bind(lua_State* L, int control, int path, int selector) {
     }
     lua_replace(L, taker);
   }
-  if (!lua_istable(L, taker)) luaL_error(L, "register_bind: no control");
+  if (!lua_istable(L, taker)) lua::raise(L, "register_bind: no control");
   if (push_raw(L, taker, "__bibind") != LUA_TTABLE) {
     lua_pop(L, 1);
     lua_newtable(L);
@@ -103,7 +103,7 @@ void register_bind(lua_State* L, int control, int path, int selector) {
   const auto n = static_cast<lua_Integer>(lua_rawlen(L, keys));
   for (lua_Integer i = 1; i <= n; ++i) {
     lua_rawgeti(L, keys, i);
-    if (lua_type(L, -1) != LUA_TSTRING) luaL_error(L, "a bind path holds texts");
+    if (lua_type(L, -1) != LUA_TSTRING) lua::raise(L, "a bind path holds texts");
     lua_pushvalue(L, -1);
     if (lua_rawget(L, -3) != LUA_TTABLE) {
       lua_pop(L, 1);

@@ -7,7 +7,7 @@
 #include "framework/support/kept.hpp"
 #include "gui/bind/bind_path.hpp"
 #include "framework/json/json.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -190,7 +190,7 @@ void register_expression(lua_State* L, int store, int expression, int function, 
   if (lua_type(L, expression) == LUA_TSTRING) {
     const std::string_view text = lua::to_view(L, expression);
     const bind::Keys* parsed = host::ScriptState::of(L).data<BindData>().paths.find(text);
-    if (!parsed) luaL_error(L, "bad bind path: %s", lua_tostring(L, expression));
+    if (!parsed) lua::raise(L, "bad bind path: " + std::string(text));
     // The kept keys, with the row indexes after them when inside rows.
     bind::Keys with_rows;
     lua_getfield(L, store, "array");
@@ -214,7 +214,7 @@ void register_expression(lua_State* L, int store, int expression, int function, 
   } else if (lua_type(L, expression) == LUA_TTABLE) {
     // Each level's sub-key becomes an upvalue of the watcher, beside its function.
     if (subkeys.size() >= kMaxSubkeys) {
-      luaL_error(L, "bind record nested deeper than %d levels", static_cast<int>(kMaxSubkeys));
+      lua::raise(L, "bind record nested deeper than " + std::to_string(kMaxSubkeys) + " levels");
     }
     luaL_checkstack(L, 4, "bind record nested too deeply");
     lua_pushnil(L);

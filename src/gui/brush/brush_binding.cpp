@@ -24,7 +24,7 @@ struct BrushData {
 // The canvas id of the brush at 1; raises for anything but a brush.
 std::string canvas_of(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
-  if (push_raw(L, 1, "id") == LUA_TNIL) luaL_error(L, "not a brush");
+  if (push_raw(L, 1, "id") == LUA_TNIL) lua::raise(L, "not a brush");
   std::string id = lua::to_text(L, -1);
   lua_pop(L, 1);
   return id;

@@ -305,7 +305,7 @@ bool is_prop(lua_State* L, int self, int key) {
 // Merges the entries of the record at `from` into the record at `into`,
 // records into records key by key.
 void merge_records(lua_State* L, int into, int from, int depth) {
-  if (depth > text::kMaxNesting) luaL_error(L, "records nested too deeply to merge");
+  if (depth > text::kMaxNesting) lua::raise(L, "records nested too deeply to merge");
   luaL_checkstack(L, 6, "records nested too deeply to merge");
   lua_pushnil(L);
   while (lua_next(L, from)) {
@@ -329,7 +329,7 @@ void merge_props_to_root(lua_State* L, int self, int t) {
   const int top = lua_gettop(L);
   lua_getfield(L, self, "template");
   const int root = lua_gettop(L);
-  if (!lua_istable(L, root)) luaL_error(L, "%s", component_error(L, self, "have no tempalte.").c_str());
+  if (!lua_istable(L, root)) lua::raise(L, component_error(L, self, "have no tempalte."));
   if (push_raw(L, root, "name") == LUA_TNIL) {
     lua::push(L, class_name(L, self));
     set_raw(L, root, "name");
@@ -493,7 +493,7 @@ void build_props(lua_State* L, int self) {
 
 // Pushes the access's write function (the access's __newindex).
 void push_props_write(lua_State* L, int access) {
-  if (!lua_getmetatable(L, access)) luaL_error(L, "the component has no props");
+  if (!lua_getmetatable(L, access)) lua::raise(L, "the component has no props");
   lua_getfield(L, -1, "__newindex");
   lua_remove(L, -2);
 }
@@ -778,7 +778,7 @@ int create_step(lua_State* L, int /*status*/, lua_KContext stage) {
         if (!has_template) {
           lua_getfield(L, t, "name");
           const std::string name = lua_isnil(L, -1) ? "unknow" : lua::to_text(L, -1);
-          luaL_error(L, "%s", component_error(L, self, "[name:" + name + "] have no tempalte.").c_str());
+          lua::raise(L, component_error(L, self, "[name:" + name + "] have no tempalte."));
         }
         stage = kAfterDefined;
         if (push_method(L, self, "after_define")) {
@@ -862,9 +862,9 @@ int base_create(lua_State* L) {
   lua_settop(L, 3);
   if (!lua_istable(L, 3)) luaL_typeerror(L, 3, "bind store");
   lua_pushnil(L);  // 4: the component's own store
-  if (!lua_istable(L, 2)) luaL_error(L, "%s", component_error(L, 1, "have no props.").c_str());
+  if (!lua_istable(L, 2)) lua::raise(L, component_error(L, 1, "have no props."));
   if (lua_getfield(L, 1, "define") != LUA_TFUNCTION) {
-    luaL_error(L, "%s", component_error(L, 1, "have no define function.").c_str());
+    lua::raise(L, component_error(L, 1, "have no define function."));
   }
   lua_pop(L, 1);
   set_instantiation_args(L, 1, 2);

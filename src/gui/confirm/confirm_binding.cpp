@@ -194,7 +194,7 @@ void push_dialog_template(lua_State* L) {
 // ---- the dialog's fields --------------------------------------------------------
 
 void push_interface(lua_State* L) {
-  if (!push_kept(L, &kInterface)) luaL_error(L, "the confirm dialog is not built");
+  if (!push_kept(L, &kInterface)) lua::raise(L, "the confirm dialog is not built");
 }
 
 // Writes the value on top to the dialog's field `name` (popped).

@@ -176,7 +176,7 @@ void push_final_ext(lua_State* L, int control) {
     }
     lua_remove(L, -2);
   }
-  luaL_error(L, "component chain too long");
+  lua::raise(L, "component chain too long");
 }
 
 void push_parent(lua_State* L, int control) {
@@ -290,7 +290,7 @@ void register_part(lua_State* L, int control, int component, int node) {
   set_raw(L, control, "__component_node");
   push_final_ext(L, component);
   const int owner = lua_gettop(L);
-  if (!lua_istable(L, owner)) luaL_error(L, "a part needs a component to own it");
+  if (!lua_istable(L, owner)) lua::raise(L, "a part needs a component to own it");
   lua_pushvalue(L, owner);
   set_raw(L, node, "direct_component");
   push_own_list(L, owner, "__part");
@@ -367,8 +367,8 @@ void set_ctrl_prop(lua_State* L, int control, int path, int value) {
   const int top = lua_gettop(L);
   control = lua_absindex(L, control);
   value = lua_absindex(L, value);
-  if (!lua_istable(L, control)) luaL_error(L, "set_ctrl_prop: no control");
-  if (!table_util::push_path(L, path)) luaL_error(L, "set_ctrl_prop: a path is a text or a list of texts");
+  if (!lua_istable(L, control)) lua::raise(L, "set_ctrl_prop: no control");
+  if (!table_util::push_path(L, path)) lua::raise(L, "set_ctrl_prop: a path is a text or a list of texts");
   const int keys = lua_gettop(L);
   const auto n = static_cast<lua_Integer>(lua_rawlen(L, keys));
   if (n == 0) {
@@ -469,7 +469,7 @@ void move_to_new_parent(lua_State* L, int control, int parent) {
   const int moved = lua_gettop(L);
   push_ui(L, parent);
   const int new_parent = lua_gettop(L);
-  if (!lua_istable(L, moved) || !lua_istable(L, new_parent)) luaL_error(L, "move_to_new_parent: no control");
+  if (!lua_istable(L, moved) || !lua_istable(L, new_parent)) lua::raise(L, "move_to_new_parent: no control");
   push_raw(L, moved, "parent");
   if (lua_istable(L, -1) && push_raw(L, -1, "child") == LUA_TTABLE) remove_first(L, -1, moved);
   lua_settop(L, new_parent);
@@ -579,7 +579,7 @@ void replace_ctrl(lua_State* L, int control, int value) {
   if (lua_istable(L, parent)) move_to_new_parent(L, replacement, parent);
   if (lua_istable(L, node) && lua_istable(L, owner)) register_part(L, replacement, owner, node);
   if (!lua_isnil(L, registry)) {
-    if (has_raw(L, replacement, "__bibind")) luaL_error(L, "暂不支持合并绑定信息");
+    if (has_raw(L, replacement, "__bibind")) lua::raise(L, "暂不支持合并绑定信息");
     lua_pushvalue(L, registry);
     set_raw(L, replacement, "__bibind");
   }

@@ -30,7 +30,7 @@ struct NativeObject {
 
 std::int64_t object_at(lua_State* L, int index) {
   if (lua_type(L, index) != LUA_TUSERDATA || !has_kept_metatable(L, index, kObjectMeta)) {
-    luaL_error(L, "not a native control object");
+    lua::raise(L, "not a native control object");
   }
   return static_cast<NativeObject*>(lua_touserdata(L, index))->handle;
 }
@@ -38,7 +38,7 @@ std::int64_t object_at(lua_State* L, int index) {
 // get_<name>(object). Upvalue: the property name.
 int native_get(lua_State* L) {
   const auto value = ui::controls(L).native_get(object_at(L, 1), lua::to_view(L, lua_upvalueindex(1)));
-  if (!value) luaL_error(L, "unknown native control object");
+  if (!value) lua::raise(L, "unknown native control object");
   ui::push_control_value(L, *value);
   return 1;
 }
@@ -48,7 +48,7 @@ int native_set(lua_State* L) {
   lua_settop(L, 2);
   const std::int64_t handle = object_at(L, 1);
   if (!ui::controls(L).native_set(handle, lua::to_view(L, lua_upvalueindex(1)), ui::value_at(L, 2))) {
-    luaL_error(L, "unknown native control object");
+    lua::raise(L, "unknown native control object");
   }
   return 0;
 }
@@ -164,7 +164,7 @@ int class_new(lua_State* L) {
   const lua_Integer id = ++host::ScriptState::of(L).data<CxxData>().instances;
   push_raw(L, 1, "lib");
   const int library = 2;
-  if (lua_getfield(L, library, "new") == LUA_TNIL) luaL_error(L, "the control library has no new");
+  if (lua_getfield(L, library, "new") == LUA_TNIL) lua::raise(L, "the control library has no new");
   lua_pushinteger(L, id);
   lua_pushliteral(L, "");
   push_raw(L, 1, "type_name");

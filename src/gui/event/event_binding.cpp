@@ -205,7 +205,7 @@ void call(lua_State* L, int nargs, const Dispatch& d, bool last) {
   if (last && d.guarded) {
     lua_call(L, nargs, 0);
   } else {
-    call_reported(L, nargs);
+    guarded_call(L, nargs);
   }
 }
 

@@ -137,7 +137,7 @@ void run_hooks(lua_State* L, int root) {
       size_hook(L, node);
     }
     if (lua_rawgeti(L, node, ++next.back()) == LUA_TTABLE) {
-      if (next.size() >= kMaxDepth) luaL_error(L, "template tree deeper than %d levels", static_cast<int>(kMaxDepth));
+      if (next.size() >= kMaxDepth) lua::raise(L, "template tree deeper than " + std::to_string(kMaxDepth) + " levels");
       luaL_checkstack(L, 2, "template tree");
       next.push_back(0);
       continue;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/support/guarded.hpp"
+#include "framework/guard/guarded_call.hpp"
 #include "framework/support/logging.hpp"
 #include "gui/image_cache/image_cache.hpp"
 #include "gui/ui/gui_proxy.hpp"
@@ -154,7 +154,7 @@ int finish_download(lua_State* L) {
     lua_pushboolean(L, ok);
     lua::push(L, pending.file);
     lua::push(L, path);
-    guarded_call(L, 4);
+    guarded_call(L, 4, Report::traceback);
   }
   return 0;
 }
@@ -187,7 +187,7 @@ void wait_for(lua_State* L, int url) {
         lua_pushinteger(main, response.code);
         lua_pushinteger(main, response.status);
         lua_pushboolean(main, !response.file.empty());
-        guarded_call(main, 4);
+        guarded_call(main, 4, Report::traceback);
       });
 }
 

@@ -90,7 +90,7 @@ int class_constructor_finish(lua_State* L, int, lua_KContext) {
   if (!lua_isnil(L, -1)) lua_replace(L, 1);
   lua_settop(L, 1);
   lua_pushvalue(L, lua_upvalueindex(2));
-  if (lua_getfield(L, -1, "new") == LUA_TNIL) luaL_error(L, "the prototype has no new");
+  if (lua_getfield(L, -1, "new") == LUA_TNIL) lua::raise(L, "the prototype has no new");
   lua_insert(L, 2);                                 // 1 record, 2 new, 3 prototype
   lua_pushvalue(L, 1);
   lua_remove(L, 1);                                 // new, prototype, record
@@ -109,13 +109,13 @@ int prototype_chain_push_front(lua_State* L) {
   lua_settop(L, 2);
   const bool base_has_index = push_raw(L, 2, "__index") != LUA_TNIL;
   lua_pop(L, 1);
-  if (base_has_index || lua_getmetatable(L, 2)) luaL_error(L, "基类对象已有__index或已有元表");
+  if (base_has_index || lua_getmetatable(L, 2)) lua::raise(L, "基类对象已有__index或已有元表");
   const bool had = lua_getmetatable(L, 1);  // 3: the former prototype, when any
   if (had) {
     push_raw(L, 3, "__index");
     const bool own = lua_rawequal(L, -1, 3);
     lua_pop(L, 1);
-    if (!own) luaL_error(L, "对象原来的元表不是原型对象");
+    if (!own) lua::raise(L, "对象原来的元表不是原型对象");
   }
   mark_prototype(L, 2);
   if (had) {

@@ -360,7 +360,7 @@ int open_template_type(lua_State* L) {
   if (name.starts_with(kTypePrefix)) name.remove_prefix(kTypePrefix.size());
   const ControlType* type = gui::templates::find_type(name);
   if (type == nullptr || (type->name == "webview" && game_state(L))) {
-    return luaL_error(L, "no control type named %s", lua_tostring(L, 1));
+    lua::raise(L, "no control type named " + std::string(lua::to_view(L, 1)));
   }
   push_create_function(L, *type);
   return 1;

@@ -7,6 +7,7 @@
 #include "gui/bibind/bibind_binding.hpp"
 #include "gui/control_util/control_util_binding.hpp"
 #include "gui/ui/ui_state.hpp"
+#include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
 namespace framework::ui {
@@ -152,7 +153,7 @@ void make_view(lua_State* L, int record) {
 void construct(lua_State* L, int record, const char* type) {
   record = lua_absindex(L, record);
   push_ref(L, data(L).ui);
-  if (lua_getfield(L, -1, type) == LUA_TNIL) luaL_error(L, "ui.%s is missing", type);
+  if (lua_getfield(L, -1, type) == LUA_TNIL) lua::raise(L, "ui." + std::string(type) + " is missing");
   lua_remove(L, -2);
   lua_pushvalue(L, record);
   lua_call(L, 1, 0);

@@ -39,8 +39,7 @@ void push_deep_copy(lua_State* L, int index, int seen, int depth) {
     return;
   }
   if (depth > text::kMaxNesting) {
-    throw lua::Error("deep_copy: records nested deeper than " + std::to_string(text::kMaxNesting) +
-                     " levels");
+    lua::raise(L, "deep_copy: records nested deeper than " + std::to_string(text::kMaxNesting) + " levels");
   }
   luaL_checkstack(L, 4, "deep_copy: records nested too deeply");
   lua_pushvalue(L, index);

@@ -328,7 +328,7 @@ void run_tick_callbacks(lua_State* L, int ms) {
     }
     lua_pop(L, 1);
     lua_pushvalue(L, ms);
-    call_reported(L, 1);
+    guarded_call(L, 1);
   }
   lua_settop(L, ticks - 1);
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "framework/guard/guarded_table.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "framework/support/records.hpp"
 #include "host/controls.hpp"
 #include "host/script_state.hpp"
@@ -45,7 +45,7 @@ struct UiData final : host::ControlEvents {
       return;
     }
     lua_pushnumber(L, value);
-    call_reported(L, 1);
+    guarded_call(L, 1);
   }
 
   // The host will not call the function again: it may be collected.

@@ -217,6 +217,7 @@ void run_removal(lua_State* L, int base, lua_KFunction resume) {
     const int n = frame_count(L, base);
     lua_settop(L, base + n * kRemovalFrame);
     if (n == 0) return;
+    luaL_checkstack(L, kRemovalFrame + 8, "control tree too deep to remove");
     const int frame = base + 1 + (n - 1) * kRemovalFrame;
     const lua_Integer next = lua_tointeger(L, frame + 2);
     if (lua_rawgeti(L, frame + 1, next) != LUA_TNIL) {
@@ -287,6 +288,85 @@ int finish_true(lua_State* L, int base) {
   lua_settop(L, base - 1);
   lua_pushboolean(L, 1);
   return 1;
+}
+
+// ---- undoing a failed creation -------------------------------------------
+
+// A creation that raises (or whose coroutine is closed part-way) takes back
+// what it made: every control queued since it began is marked removed,
+// taken out of its parent's list and out of the registries, and leaves the
+// queue; one that reached the host already (a tick ran inside a create
+// function) is removed there. The guard is a to-be-closed record on the
+// creation's stack: 1 the queue when it began, 2 its length then, and
+// `done` once the creation finished.
+constexpr const char* kUndoMetatable = "framework.ui.creation";
+
+// Takes back the controls at positions from..#queue of the queue at `queue`.
+void take_back(lua_State* L, int queue, lua_Integer from) {
+  auto& ui = data(L);
+  for (auto i = static_cast<lua_Integer>(lua_rawlen(L, queue)); i >= from; --i) {
+    lua_rawgeti(L, queue, i);
+    const int control = lua_gettop(L);
+    lua_pushnil(L);
+    lua_rawseti(L, queue, i);
+    if (!lua_istable(L, control) || raw_flag(L, control, "removed")) {
+      lua_settop(L, control - 1);
+      continue;
+    }
+    lua_pushboolean(L, 1);
+    set_raw(L, control, "removed");
+    if (push_raw(L, control, "parent") == LUA_TTABLE && push_raw(L, -1, "child") == LUA_TTABLE) {
+      take_out(L, -1, control);
+    }
+    lua_settop(L, control);
+    if (push_raw(L, control, "id") != LUA_TNIL) {
+      const std::string id = id_of(L, control);
+      bool created = false;
+      forget(L, ui.map, control, id, created);
+      bool queued = false;
+      forget(L, ui.id_map, control, id, queued);
+      if (created) controls(L).remove(id);
+    }
+    lua_settop(L, control - 1);
+  }
+}
+
+// __close(guard, error)
+int undo_creation(lua_State* L) {
+  lua_settop(L, 1);
+  if (raw_flag(L, 1, "done")) return 0;
+  lua_rawgeti(L, 1, 1);
+  const int started = lua_gettop(L);
+  lua_rawgeti(L, 1, 2);
+  const lua_Integer mark = lua_tointeger(L, -1);
+  push_ref(L, data(L).queue);
+  const int queue = lua_gettop(L);
+  take_back(L, started, mark + 1);
+  if (!lua_rawequal(L, started, queue)) take_back(L, queue, 1);
+  return 0;
+}
+
+// Pushes the guard of a creation beginning now and marks it to be closed.
+void push_creation_guard(lua_State* L) {
+  lua_createtable(L, 2, 1);
+  push_ref(L, data(L).queue);
+  lua_pushinteger(L, static_cast<lua_Integer>(lua_rawlen(L, -1)));
+  lua_rawseti(L, -3, 2);
+  lua_rawseti(L, -2, 1);
+  if (luaL_newmetatable(L, kUndoMetatable)) {
+    lua::push<undo_creation>(L);
+    lua_setfield(L, -2, "__close");
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+  }
+  lua_setmetatable(L, -2);
+  lua_toclose(L, -1);
+}
+
+// The creation guarded at `guard` finished: nothing is taken back.
+void creation_done(lua_State* L, int guard) {
+  lua_pushboolean(L, 1);
+  set_raw(L, guard, "done");
 }
 
 // ---- compiling templates ----------------------------------------------
@@ -577,13 +657,13 @@ void run_compile(lua_State* L, int base, lua_KFunction resume) {
       case kStart: {
         lua_settop(L, frame + kCompileFrame - 1);
         const int node = frame + kNode;
-        if (!lua_istable(L, node)) luaL_error(L, "a template must be a table, got %s", luaL_typename(L, node));
+        if (!lua_istable(L, node)) lua::raise(L, std::string("a template must be a table, got ") + luaL_typename(L, node));
         binds::load(L, frame + kStore, node);
         push_ref(L, data(L).creates);
         lua_getfield(L, node, "__ui_type");
         if (lua_rawget(L, -2) != LUA_TFUNCTION) {
           lua_getfield(L, node, "__ui_type");
-          luaL_error(L, "no control type registered as %s", luaL_tolstring(L, -1, nullptr));
+          lua::raise(L, std::string("no control type registered as ") + luaL_tolstring(L, -1, nullptr));
         }
         lua_remove(L, -2);
         lua_pushvalue(L, node);
@@ -606,10 +686,11 @@ void run_compile(lua_State* L, int base, lua_KFunction resume) {
 
 // create(template, name, store, parent) -> root, bind interface, slot.
 // Stack: 1-4 the arguments, 5 the queue length before, 6 the start time,
-// 7 the walk's base.
+// 7 the creation's guard, 8 the walk's base.
 int create_finish(lua_State* L) {
-  constexpr int frame = 8;
+  constexpr int frame = 9;
   lua_settop(L, frame + kCompileFrame - 1);
+  creation_done(L, 7);
   const double ms = static_cast<double>(now_ms(L) - lua_tointeger(L, 6));
   if (ms > kSlowMs) {
     push_ref(L, data(L).queue);
@@ -645,8 +726,10 @@ int create_resume(lua_State* L, int /*status*/, lua_KContext ctx) {
   return create_finish(L);
 }
 
+// Stack of set_array's walk: 1-4 the arguments, 5 the guard, 6 the base.
 int set_array_resume(lua_State* L, int /*status*/, lua_KContext ctx) {
   run_compile(L, static_cast<int>(ctx), &lua::continuation<set_array_resume>);
+  creation_done(L, 5);
   lua_settop(L, 0);
   return 0;
 }
@@ -692,9 +775,10 @@ int ui_create(lua_State* L) {
   lua_pushinteger(L, static_cast<lua_Integer>(lua_rawlen(L, -1)));
   lua_replace(L, 5);
   lua_pushinteger(L, now_ms(L));  // 6
-  lua_pushinteger(L, 0);          // 7: the walk
-  push_compile_frame(L, 7, 1, 3, 4);
-  run_compile(L, 7, &lua::continuation<create_resume>);
+  push_creation_guard(L);         // 7
+  lua_pushinteger(L, 0);          // 8: the walk
+  push_compile_frame(L, 8, 1, 3, 4);
+  run_compile(L, 8, &lua::continuation<create_resume>);
   return create_finish(L);
 }
 
@@ -714,7 +798,8 @@ int ui_set_array(lua_State* L) {
   if (count > old) {
     // One frame for the control itself, already past its create function:
     // it compiles rows old+1 to count of the template's children.
-    constexpr int base = 5;
+    push_creation_guard(L);  // 5
+    constexpr int base = 6;
     lua_pushinteger(L, 0);
     push_compile_frame(L, base, 3, 4, 1);
     constexpr int frame = base + 1;
@@ -729,6 +814,7 @@ int ui_set_array(lua_State* L) {
     binds::push_row(L, 4);
     binds::set_row(L, 4, old + 1);
     run_compile(L, base, &lua::continuation<set_array_resume>);
+    creation_done(L, 5);
     lua_settop(L, 0);
     return 0;
   }

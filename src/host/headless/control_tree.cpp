@@ -257,21 +257,35 @@ void HeadlessControls::detach(const std::string& id) {
 }
 
 void HeadlessControls::erase_subtree(const std::string& id) {
-  auto it = nodes_.find(id);
-  if (it == nodes_.end()) return;
-  // Erasing the children leaves this node and its list of them in place.
-  for (const auto& child : it->second.children) erase_subtree(child);
-  if (!animations_.empty()) {
-    std::erase_if(animations_, [this, &id](const Animation& a) {
-      if (a.id != id) return false;
-      drop(a.callback.handle);
-      return true;
-    });
+  std::vector<std::string> pending{id};
+  while (!pending.empty()) {
+    const std::string next = std::move(pending.back());
+    pending.pop_back();
+    auto it = nodes_.find(next);
+    if (it == nodes_.end()) continue;
+    pending.insert(pending.end(), it->second.children.begin(), it->second.children.end());
+    if (!animations_.empty()) {
+      std::erase_if(animations_, [this, &next](const Animation& a) {
+        if (a.id != next) return false;
+        drop(a.callback.handle);
+        return true;
+      });
+    }
+    for (const auto& [name, value] : it->second.properties) {
+      for_each_callback(value, [this](std::int64_t handle) { drop(handle); });
+    }
+    nodes_.erase(it);
   }
-  for (const auto& [name, value] : it->second.properties) {
-    for_each_callback(value, [this](std::int64_t handle) { drop(handle); });
+}
+
+bool HeadlessControls::within(const std::string& id, const std::string& ancestor) const {
+  for (std::string_view at = id; !at.empty();) {
+    if (at == ancestor) return true;
+    auto it = nodes_.find(at);
+    if (it == nodes_.end()) return false;
+    at = it->second.parent;
   }
-  nodes_.erase(it);
+  return false;
 }
 
 void HeadlessControls::create(std::vector<ControlRecord> batch) {
@@ -372,7 +386,8 @@ std::vector<ControlValue> HeadlessControls::call_kept(std::string_view name, std
   }
   if (name == "set_parent") {
     const std::string parent = text_of(args.empty() ? nullptr : &args[0]);
-    if (parent != key && (parent.empty() || nodes_.count(parent))) {
+    // Never under itself or one of its own descendants.
+    if (parent.empty() || (nodes_.count(parent) && !within(parent, key))) {
       detach(key);
       attach(key, node, parent);
       dirty_ = true;
@@ -550,11 +565,20 @@ void HeadlessControls::drag_by(std::string_view id, double dx, double dy) {
 void HeadlessControls::layout() {
   if (!dirty_) return;
   dirty_ = false;
-  layout_children({0, 0, screen_width_, screen_height_}, {}, top_);
+  // The controls whose children are still to be placed, each in its own
+  // rectangle: a walk of its own, as deep as the tree is, not the C++ stack.
+  std::vector<const Node*> pending;
+  layout_children({0, 0, screen_width_, screen_height_}, {}, top_, pending);
+  while (!pending.empty()) {
+    const Node* node = pending.back();
+    pending.pop_back();
+    layout_children(node->rect, node->properties, node->children, pending);
+  }
 }
 
 void HeadlessControls::layout_children(const Rect& box, const ControlFields& properties,
-                                       const std::list<std::string>& children) {
+                                       const std::list<std::string>& children,
+                                       std::vector<const Node*>& placed) {
   const Layout own(properties);
   const auto padding = own.sides("padding");
   const double inner_x = box.x + padding.left;
@@ -631,13 +655,28 @@ void HeadlessControls::layout_children(const Rect& box, const ControlFields& pro
     item.node->rect = {inner_x + x + item.margin.left + item.node->dx,
                        inner_y + y + item.margin.top + item.node->dy, item.w, item.h};
   }
-  for (const auto& item : items) layout_children(item.node->rect, item.node->properties, item.node->children);
+  for (const auto& item : items) placed.push_back(item.node);
 }
 
 std::string HeadlessControls::dump_json() {
   layout();
-  std::string out;
-  auto write = [this, &out](auto& self, const std::string& id) -> void {
+  std::string out = "[";
+  // One level per open list of children, the top-level controls first.
+  struct Level {
+    std::list<std::string>::const_iterator next, end;
+    bool first = true;
+  };
+  std::vector<Level> levels{{top_.begin(), top_.end()}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.end) {
+      levels.pop_back();
+      out += levels.empty() ? "]\n" : "]}";
+      continue;
+    }
+    const std::string& id = *level.next++;
+    if (!level.first) out += ',';
+    level.first = false;
     const Node& node = nodes_.find(id)->second;
     out += "{\"id\":";
     append_json_string(out, id);
@@ -656,22 +695,8 @@ std::string HeadlessControls::dump_json() {
     out += ",\"height\":";
     append_number(out, node.rect.height);
     out += "},\"children\":[";
-    bool first = true;
-    for (const auto& child : node.children) {
-      if (!first) out += ',';
-      first = false;
-      self(self, child);
-    }
-    out += "]}";
-  };
-  out += '[';
-  bool first = true;
-  for (const auto& id : top_) {
-    if (!first) out += ',';
-    first = false;
-    write(write, id);
+    levels.push_back({node.children.begin(), node.children.end()});
   }
-  out += "]\n";
   return out;
 }
 

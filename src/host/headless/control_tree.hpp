@@ -152,13 +152,15 @@ class HeadlessControls final : public ControlHost {
 
   void detach(const std::string& id);
   void erase_subtree(const std::string& id);
+  // Whether the control `id` is `ancestor` or lies below it.
+  bool within(const std::string& id, const std::string& ancestor) const;
   std::list<std::string>& siblings_of(const std::string& parent);
   void attach(const std::string& id, Node& node, const std::string& parent);
   void layout();
-  // Lays out `children` in `box` by the layout record in `properties`,
-  // then each child's own children.
+  // Lays out `children` in `box` by the layout record in `properties`;
+  // adds each of them to `placed`, whose own children come next.
   void layout_children(const Rect& box, const ControlFields& properties,
-                       const std::list<std::string>& children);
+                       const std::list<std::string>& children, std::vector<const Node*>& placed);
 
   struct Hash {
     using is_transparent = void;

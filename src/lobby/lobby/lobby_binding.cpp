@@ -11,7 +11,7 @@
 #include "framework/base_table.hpp"
 #include "framework/event/event_binding.hpp"
 #include "framework/module_names.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "lobby/lobby/lobby_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -37,7 +37,7 @@ int handle_remove(lua_State* L) {
   const auto held = is_integer && index > 0 && lua_type(L, -2) == LUA_TSTRING
                         ? s.events.remove(name, static_cast<std::size_t>(index))
                         : std::nullopt;
-  if (!held) throw lua::Error("not a handle of a lobby event handler");
+  if (!held) lua::raise(L, "not a handle of a lobby event handler");
   if (*held) s.anchors.release(L, *held);
   return 0;
 }
@@ -410,13 +410,13 @@ void follow_map_loads(lua_State* L) {
 
 host::LobbyClient& client(lua_State* L) {
   host::LobbyClient* c = script_state(L).services().lobby;
-  if (!c) throw lua::Error("the host has no lobby client");
+  if (!c) lua::raise(L, "the host has no lobby client");
   return *c;
 }
 
 void push_record(lua_State* L) {
   auto& s = lobby_state(L);
-  if (!s.record) throw lua::Error("the lobby wrapper is not loaded");
+  if (!s.record) lua::raise(L, "the lobby wrapper is not loaded");
   s.anchors.push(L, s.record);
 }
 

@@ -11,7 +11,7 @@
 #include "framework/co/co_binding.hpp"
 #include "framework/json/json.hpp"
 #include "framework/platform/platform_binding.hpp"
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "framework/timer/timer_binding.hpp"
 #include "framework/web/web.hpp"
 #include "framework/web/web_binding.hpp"
@@ -257,7 +257,7 @@ void web_login(lua_State* L) {
   const std::string name = sdk.value_or("");
   framework::log_line(L, host::Level::info, "sdk\t" + name);
   const auto type = framework::web::sdk_type(name);
-  if (!type) throw lua::Error("the page's portal has no login type");
+  if (!type) lua::raise(L, "the page's portal has no login type");
   lua_getglobal(L, "LOBBY_MAP");
   const std::string lobby_map = lua_type(L, -1) == LUA_TSTRING ? std::string(lua::to_view(L, -1)) : "";
   lua_pop(L, 1);

@@ -2,7 +2,7 @@
 // codec and carried by the lobby client to every state, the sender's
 // included; received as the lobby event "luaState广播", whose first handler
 // routes each message to the callbacks registered for its key.
-#include "framework/support/guarded.hpp"
+#include "framework/support/logging.hpp"
 #include "host/msgpack_codec.hpp"
 #include "lobby/lobby/lobby_state.hpp"
 #include "lua/boundary.hpp"
@@ -40,7 +40,7 @@ int on_luastate_notify(lua_State* L) {
   framework::log_line(L, host::Level::info,
                       "on_luastate_notify, key[" + key + "], #data_str[" +
                           std::to_string(bytes.size()) + "]");
-  if (lua_type(L, 2) != LUA_TSTRING) throw lua::Error("a state message without its bytes");
+  if (lua_type(L, 2) != LUA_TSTRING) lua::raise(L, "a state message without its bytes");
   // Bytes that do not unpack end the notification before any handler.
   host::msgpack_codec::unpack(L, bytes);
   lobby_state(L).sender = lua_tointeger(L, 3);

@@ -74,12 +74,14 @@ TEST_F(GuardTest, ReporterIsLookedUpAtEachCall) {
 // Every guarded path hands the error to base.error as it is when the error
 // is raised: the framework's reporter (two lines, the stack starting where
 // the error was raised), a script's own, or none (the value logged once).
+// A reporter that raises in turn leaves both errors logged, once each.
 TEST(GuardPaths, EachPathReportsThroughTheReporterOfTheMoment) {
   const char* const paths[] = {
       "game_events.f()",
       "host_call()",
       "base.event_notify(obj, 'ev')",
       "base.event_dispatch(obj, 'ev')",
+      "timer",
   };
   const struct {
     const char* reporter;
@@ -88,6 +90,7 @@ TEST(GuardPaths, EachPathReportsThroughTheReporterOfTheMoment) {
       {"", {"boom", "boom\nstack traceback:\n\t[C]: in function 'error'"}},
       {"base.error = function(e) seen = e end", {}},
       {"base.error = nil", {"boom"}},
+      {"base.error = function() error('in handler', 0) end", {"boom", "error in the error reporter: in handler"}},
   };
   for (const char* path : paths) {
     for (const auto& r : reporters) {
@@ -102,6 +105,9 @@ TEST(GuardPaths, EachPathReportsThroughTheReporterOfTheMoment) {
       state.run(r.reporter);
       if (std::string(path) == "host_call()") {
         EXPECT_TRUE(state.state->callback("game_events", "f").ok);
+      } else if (std::string(path) == "timer") {
+        state.run("base.wait(1, function() error('boom', 0) end)");
+        EXPECT_TRUE(state.driver->frame(16).empty());
       } else {
         state.run(path);
       }

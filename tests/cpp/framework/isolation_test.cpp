@@ -43,6 +43,14 @@ struct Sandboxed {
     return state.eval("select(2, pcall(function() " + code + " end)) or 'no error'");
   }
 
+  // What a chunk gives: "ok" and the text of its first result (and of a
+  // second one when there is one), or "error" and the error's text.
+  std::string outcome_of(const std::string& code) {
+    return state.eval("(function() local r = table.pack(pcall(function() " + code +
+                      " end)); if not r[1] then return 'error ' .. tostring(r[2]) end; "
+                      "return 'ok ' .. tostring(r[2]) .. (r.n > 2 and ' ' .. tostring(r[3]) or '') end)()");
+  }
+
   fs::path folder() const { return root.path / "User" / "maps" / "main"; }
 
   TempRoot root;
@@ -228,25 +236,31 @@ TEST(Sandbox, CodeLoadsFromTextOnly) {
   )");
   struct Case {
     const char* code;
-    const char* expected;
+    const char* expected;       // the whole outcome, or with `also` its beginning
+    const char* also = nullptr;  // a part of the rest
   };
   const Case cases[] = {
-      {"return load(text_chunk)()", "2"},
-      {"return loadfile('text.lua')()", "2"},
-      {"return dofile('text.lua')", "2"},
-      {"return include('User.maps.main.text')", "2"},
-      {"return load(text_chunk, 'c', 'b') or 'refused'", "refused"},
-      {"return select(2, load(binary_chunk))", "attempt to load a binary chunk (mode is 't')"},
-      {"return select(2, load(binary_chunk, 'c', 'b'))", "attempt to load a binary chunk (mode is '')"},
+      {"return load(text_chunk)()", "ok 2"},
+      {"return loadfile('text.lua')()", "ok 2"},
+      {"return dofile('text.lua')", "ok 2"},
+      {"return include('User.maps.main.text')", "ok 2"},
+      {"return load(text_chunk, 'c', 'b') or 'refused'", "ok refused"},
+      {"return select(2, load(binary_chunk))", "ok attempt to load a binary chunk (mode is 't')"},
+      {"return select(2, load(binary_chunk, 'c', 'b'))", "ok attempt to load a binary chunk (mode is '')"},
       {"local parts = {binary_chunk}; return select(2, load(function() return table.remove(parts) end))",
+       "ok attempt to load a binary chunk (mode is 't')"},
+      {"return select(2, loadfile('binary.lua', 'bt'))", "ok attempt to load a binary chunk (mode is 't')"},
+      {"return dofile('binary.lua')", "error attempt to load a binary chunk (mode is 't')"},
+      {"return require('User.maps.main.binary')", "error error loading module 'User.maps.main.binary'",
        "attempt to load a binary chunk (mode is 't')"},
-      {"return select(2, loadfile('binary.lua', 'bt'))", "attempt to load a binary chunk"},
-      {"return select(2, pcall(dofile, 'binary.lua'))", "attempt to load a binary chunk"},
-      {"return select(2, pcall(require, 'User.maps.main.binary'))", "attempt to load a binary chunk"},
   };
   for (const Case& c : cases) {
-    const std::string got = s.state.eval("(function() " + std::string(c.code) + " end)()");
-    EXPECT_TRUE(contains(got, c.expected)) << c.code << ": " << got;
+    const std::string got = s.outcome_of(c.code);
+    if (c.also) {
+      EXPECT_TRUE(got.rfind(c.expected, 0) == 0 && contains(got, c.also)) << c.code << ": " << got;
+    } else {
+      EXPECT_EQ(got, c.expected) << c.code;
+    }
   }
   // A module that took an operation before the sandbox keeps it unconfined.
   EXPECT_EQ(s.state.eval("write_unconfined('early.txt', 'e')"), "0");
@@ -279,6 +293,63 @@ TEST(Sandbox, TheSearchPathIsCheckedBeforeItIsStored) {
   EXPECT_EQ(s.state.eval("package.path .. package.extra"), "a/?.lua;;b/?.lua1");
   EXPECT_EQ(s.state.eval("package.loaded.package == package"), "true");
   EXPECT_EQ(s.state.eval("type(package.searchers) .. type(package.loaded)"), "tabletable");
+}
+
+TEST(Sandbox, ProbesOfTheMachineGoThroughTheConfinement) {
+  Sandboxed s;
+  s.enter();
+  s.root.write("User/maps/main/lib/mod.lua", "return 1");
+  s.root.write("lib/outside.lua", "return 1");
+  struct Case {
+    const char* code;
+    const char* expected;  // the result's text, or a part of the error
+  };
+  const Case cases[] = {
+      {"package.searchpath('shadow', '/etc/?')", kAbsolute},
+      {"package.searchpath('passwd', '../../../../../../../etc/?')", kDots},
+      {"package.searchpath('x', 'a/?;/etc/?')", kAbsolute},
+      {"package.searchpath('lib.mod', 'none/?.lua;?.lua')", "ok lib/mod.lua"},
+      {"package.searchpath('lib_mod', '?.lua', '_', '/')", "ok lib/mod.lua"},
+      {"package.searchpath('lib.outside', '?.lua')",
+       "ok nil \n\tno file 'lib/outside.lua'"},
+      {"package.searchpath('lib.mod', 'lib')", "ok nil \n\tno file 'lib'"},
+      {"os.getenv('PATH')", "ok nil"},
+      {"os.getenv('HOME')", "ok nil"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = s.outcome_of(std::string("return ") + c.code);
+    if (std::string(c.expected).rfind("ok ", 0) == 0) {
+      EXPECT_EQ(got, c.expected) << c.code;
+    } else {
+      EXPECT_TRUE(got.rfind("error ", 0) == 0 && contains(got, c.expected)) << c.code << ": " << got;
+    }
+  }
+  // Other states keep the machine's answers.
+  Sandboxed editor(host::StateKind::editor);
+  editor.enter();
+  EXPECT_EQ(editor.state.eval("os.getenv('PATH') ~= nil"), "true");
+  EXPECT_EQ(editor.state.eval("package.searchpath('passwd', '/etc/?')"), "/etc/passwd");
+}
+
+// The main map's name is a part of the user-data folder's path: a state
+// whose map names are not plain names is never made. The map name alone
+// may be empty (the host gives none).
+TEST(Sandbox, AStateWithAMapNameThatIsNoPlainNameIsNeverMade) {
+  const std::string names[] = {"../../../../..", "..", ".", "a/b", "a\\b", "C:x", std::string("a\0b", 3), ""};
+  for (const std::string& name : names) {
+    TempRoot root;
+    for (const bool main : {true, false}) {
+      if (name.empty() && !main) continue;
+      host::StateInfo info{host::StateKind::game, main ? "sample" : name, main ? name : "main", "Android"};
+      try {
+        TestState state(testing_support::Setup{.info = info, .root = root.path});
+        ADD_FAILURE() << "made with the map name " << name;
+      } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()), "not a plain map name: " + std::string(name.c_str()));
+      }
+    }
+    EXPECT_FALSE(fs::exists(root.path / "User")) << name;
+  }
 }
 
 // The host's own file operations and the loader's real settings record,

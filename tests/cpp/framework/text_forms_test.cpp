@@ -19,6 +19,13 @@ std::string escaped_byte_by_byte(const std::string& text, char quote) {
       case '\n': out += "\\n"; break;
       case '\t': out += "\\t"; break;
       default:
+        if (quote == '"' && static_cast<unsigned char>(c) < 0x20) {
+          const char* const hex = "0123456789abcdef";
+          out += "\\u00";
+          out += hex[static_cast<unsigned char>(c) >> 4];
+          out += hex[c & 0xf];
+          break;
+        }
         if (c == quote) out += '\\';
         out += c;
     }

@@ -660,3 +660,80 @@ TEST(Ui, CreationAndRemovalSuspendThroughTheirCallbacks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chain of controls far deeper than any real screen, built by a script:
+// creation, layout, the dump and removal walk it without deep C++ recursion.
+TEST(Ui, AVeryDeepChainIsCreatedLaidOutDumpedAndRemoved) {
+  UiState state;
+  state.run(R"(
+    -- Templates nest at most 1000 levels: the chain is made of parts of
+    -- 500, each moved under the leaf of the one before.
+    local function part(leaf)
+      local t = ui.panel({name = 'leaf', layout = leaf and {width = 3, height = 4} or nil})
+      for i = 1, 499 do t = ui.panel({name = 'n', t}) end
+      local top = ui.create(t)
+      local bottom = top
+      while bottom.child[1] do bottom = bottom.child[1] end
+      return top, bottom
+    end
+    local bottom
+    root, bottom = part(false)
+    for i = 2, 100 do
+      local top, next_bottom = part(i == 100)
+      assert(bottom:add_child(top))
+      bottom = next_bottom
+    end
+    tick()
+    leaf_id = bottom.id
+  )");
+  ASSERT_NE(state.controls.find(state.eval("leaf_id")), nullptr);
+  EXPECT_EQ(state.controls.find(state.eval("leaf_id"))->type, "panel");
+  EXPECT_EQ(state.eval("(function() local n, c = 0, ui.map[leaf_id] while c do n = n + 1 c = c.parent end return n end)()"),
+            "50001");  // the chain and the root above it
+  EXPECT_EQ(state.eval("string.format('%g,%g', select(3, ui.map[leaf_id]:rect()))"), "3,4");
+  EXPECT_NE(state.controls.dump_json().find(state.eval("leaf_id")), std::string::npos);
+  state.run("root:remove() tick()");
+  EXPECT_EQ(state.controls.find(state.eval("leaf_id")), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A template that raises part-way through a creation: nothing that
+// creation made reaches the host or stays reachable from the root, whether
+// it raises at once, after a create function suspended, or while a row of
+// `set_array` is being made.
+TEST(Ui, AFailedCreationLeavesNothingOfItsBatch) {
+  const char* const failures[] = {
+      "ui.create(ui.panel({name = 'outer', ui.panel({name = 'inner', ui.flaky({})})}))",
+      "ui.create(ui.panel({name = 'outer', ui.waits({}), ui.panel({name = 'inner', ui.flaky({})})}))",
+      "rows.__set_array(3)",
+  };
+  for (const char* failure : failures) {
+    UiState state;
+    state.run(R"(
+      ui.flaky = ui.template(function()
+        if fail then error('bad template', 0) end
+        return ui.view({type = 'panel'})
+      end, 'flaky')
+      ui.waits = ui.template(function() coroutine.yield() return ui.view({type = 'panel'}) end, 'waits')
+      rows = ui.create(ui.panel({name = 'rows', array = 1, ui.panel({name = 'row', ui.flaky({})})}))
+      tick()
+      before = #ui.map.main.child
+      fail = true
+    )");
+    state.controls.clear_record();
+    state.run(std::string("co = coroutine.wrap(function() return pcall(function() ") + failure +
+              " end) end)\nfirst = {co()}\nif first[1] == nil then first = {co()} end\n"
+              "waiting = #base.ui_info().wait_to_create\ntick()");
+    EXPECT_EQ(state.eval("tostring(first[1]) .. ' ' .. tostring(first[2])"), "false bad template") << failure;
+    EXPECT_TRUE(state.controls.batches().empty()) << failure;
+    EXPECT_EQ(state.eval("#ui.map.main.child == before and #rows.child"), "1") << failure;
+    EXPECT_EQ(state.eval("waiting"), "0") << failure;
+  }
+}
+
+}  // namespace

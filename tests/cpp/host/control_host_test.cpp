@@ -79,6 +79,37 @@ TEST(ControlHost, ParentsOrderAndRemoval) {
             std::vector<std::string>{"q"});
 }
 
+TEST(ControlHost, AControlNeverMovesUnderItselfOrItsDescendants) {
+  HeadlessControls host;
+  host.create({control("p", ""), control("a", "p"), control("b", "a")});
+  for (const char* parent : {"p", "a", "b"}) {
+    host.call("set_parent", "p", {std::string(parent)});
+    EXPECT_EQ(host.find("p")->parent, "") << parent;
+  }
+  host.call("set_parent", "b", {std::string("p")});
+  EXPECT_EQ(children(host, "p"), (std::vector<std::string>{"a", "b"}));
+  host.remove("p");
+  EXPECT_EQ(host.find("b"), nullptr);
+  EXPECT_TRUE(host.top().empty());
+}
+
+// A chain deeper than the C++ stack would take in recursive walks.
+TEST(ControlHost, AVeryDeepChainIsLaidOutDumpedAndRemoved) {
+  HeadlessControls host;
+  std::vector<ControlRecord> batch{control("0", "", {{"width", 100.0}, {"height", 100.0}})};
+  constexpr int kDepth = 50000;
+  for (int i = 1; i <= kDepth; ++i) {
+    batch.push_back(control(std::to_string(i), std::to_string(i - 1), {{"grow_width", 0.5}, {"height", 10.0}}));
+  }
+  host.create(std::move(batch));
+  EXPECT_EQ(host.rect(std::to_string(kDepth))->width, 0);
+  EXPECT_EQ(host.rect("2")->width, 25);
+  const std::string dump = host.dump_json();
+  EXPECT_EQ(dump.substr(dump.size() - 4), "]}]\n");
+  host.remove("0");
+  EXPECT_EQ(host.find(std::to_string(kDepth)), nullptr);
+}
+
 TEST(ControlHost, WritesMergeRecordsAndReadsAnswer) {
   HeadlessControls host;
   host.create({control("x", "", {{"width", std::int64_t{10}}, {"height", std::int64_t{20}}})});

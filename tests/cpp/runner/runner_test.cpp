@@ -79,6 +79,8 @@ TEST(Runner, ExitStatusesAndMessagesOfTheCommand) {
       {"an infinite frame", nullptr, {"--frame-ms", "inf"}, 2, "bad frame length"},
       {"a frame the clock cannot count", nullptr, {"--frame-ms", "1e17"}, 2, "bad frame length"},
       {"an unknown option", nullptr, {"--fast"}, 2, "unknown option: --fast"},
+      {"a main-map name that is a path", nullptr, {"--main-map", "../../../../.."}, 2,
+       "not a plain map name: ../../../../.."},
       {"a demonstration scene", nullptr, {"--arg", "test=hello"}, 0, "[info] scene hello"},
       {"a scene that is not there", nullptr, {"--arg", "test=nope"}, 2,
        "no demonstration scene 'nope'; there are: controls hello"},

@@ -153,7 +153,7 @@ t.case('the writer writes numbers, texts and booleans in their forms', function(
         {1 / 0, '0'}, {-1 / 0, '0'}, {0 / 0, '0'},
         {true, 'true'}, {false, 'false'},
         {'a"b\\c\r\n\t', '"a\\"b\\\\c\\r\\n\\t"'},
-        {'\1\127é/', '"\1\127é/"'},
+        {'\0\1\8\12\31\127é/', '"\\u0000\\u0001\\u0008\\u000c\\u001f\127é/"'},
     }
     for _, c in ipairs(cases) do t.eq(encode(c[1]), c[2], show(c[1])) end
 end)
@@ -175,9 +175,11 @@ t.case('written text reads back, list positions included', function()
         local back = decode(encode(v))
         t.truthy(same(back, v), show(v) .. ' read back as ' .. show(back))
     end
-    -- Each escaped byte, and bytes below a space that are written unchanged,
-    -- at each place of a longer text.
-    for _, byte in ipairs({'"', '\\', '\t', '\n', '\r', '\1', '\31'}) do
+    -- Each escaped byte (every byte below a space among them) at each place
+    -- of a longer text.
+    local bytes = {'"', '\\'}
+    for byte = 0, 31 do bytes[#bytes + 1] = string.char(byte) end
+    for _, byte in ipairs(bytes) do
         for place = 0, 20 do
             local text = string.rep('a', place) .. byte .. string.rep('b', 20 - place) .. 'é'
             t.eq(decode(encode(text)), text, string.format('%q', text))

@@ -1,0 +1,106 @@
+// What a hostile map script can do to a game state: each attempt ends with
+// an error logged or refused, the state goes on, and another state of the
+// same process is untouched.
+#include "temp_root.hpp"
+#include "test_state.hpp"
+
+namespace {
+
+using testing_support::Setup;
+using testing_support::TempRoot;
+using testing_support::TestState;
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A game state past the common entry, as a map's scripts get it.
+struct GameState {
+  GameState() : state(Setup{.info = {host::StateKind::game, "sample", "main", "Windows"}, .root = root.path}) {
+    const auto outcome = state.state->require("Res/script/common/init");
+    EXPECT_TRUE(outcome.ok) << outcome.error;
+    state.logs.clear();
+  }
+
+  // Runs the snippet, then two frames; gives everything that came back as
+  // an error: the run's outcome, the frames' errors and the error lines.
+  std::string attack(const std::string& code) {
+    std::string errors;
+    if (const auto outcome = state.state->run_string(code, "=(map)"); !outcome.ok) {
+      errors += outcome.error + "\n";
+    }
+    for (int i = 0; i < 2; ++i) {
+      for (const auto& error : state.driver->frame(16)) errors += error + "\n";
+    }
+    for (const auto& line : state.lines(host::Level::error)) errors += line + "\n";
+    return errors;
+  }
+
+  TempRoot root;
+  TestState state;
+};
+
+TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
+  struct Case {
+    const char* code;
+    const char* error;  // a part of what must be reported
+  };
+  const Case cases[] = {
+      // Turning the error value into text raises.
+      {"getmetatable('').__tostring = function() error('boom') end; error('x')", "x"},
+      {"error(setmetatable({}, {__tostring = function() error('boom') end}))", "error object is a table value"},
+      {"error(setmetatable({}, {__tostring = function() return {} end}))", "error object is a table value"},
+      {"game_events.on_update = function() error(setmetatable({}, {__tostring = error})) end",
+       "error object is a table value"},
+      {"error()", "nil"},
+      // The host's reads of the callback tables run a script's metamethods.
+      {"game_events = setmetatable({}, {__index = function(_, k) error('no ' .. k) end})", "no on_update"},
+      {"game_events = nil; setmetatable(_G, {__index = function(_, k) error('no ' .. k) end})",
+       "no game_events"},
+      {"game_events.on_post_update = nil; "
+       "setmetatable(game_events, {__index = function(_, k) error('no ' .. k) end})",
+       "game_events.on_post_update failed: (map):1: no on_post_update"},
+      {"game_events.on_update = setmetatable({}, {__call = function() error('called') end})", "called"},
+      // The error reporter is taken away or broken while a timer raises.
+      {"base.error = function() error('in handler') end; base.wait(1, function() error('timer failed') end)",
+       "in handler"},
+      {"base.error = coroutine.yield; base.wait(1, function() error('timer failed') end)",
+       "attempt to yield"},
+      {"base.error = setmetatable({}, {__call = function() error('x') end}); "
+       "base.wait(1, function() error('timer failed') end)",
+       "timer failed"},
+      {"local wait = base.wait; base = nil; "
+       "setmetatable(_G, {__index = function(_, k) error('no ' .. k) end}); "
+       "wait(1, function() error('timer failed') end)",
+       "timer failed"},
+      // Callbacks that cannot be run the way the host calls them.
+      {"game_events.on_update = function() coroutine.yield() end", "attempt to yield"},
+      {"local function deep() return 1 + deep() end; deep()", "stack overflow"},
+      {"local t = setmetatable({}, {}); getmetatable(t).__index = t; return t.x", "'__index' chain too long"},
+      // Hostile values handed to the framework's tables.
+      {"base.json.encode(setmetatable({}, {__index = function() error('idx') end, __pairs = error}))", ""},
+      {"base.ui.create(setmetatable({}, {__index = function(_, k) error('no ' .. k) end}))", "no __ui_type"},
+      {"base.ui.create(42)", "a template must be a table"},
+      {"getmetatable('').__index = function() error('string index') end; base.ui.create({})", ""},
+  };
+  GameState bystander;
+  bystander.state.run("count = 0; game_events.on_update = function() count = count + 1 end");
+  int frames = 0;
+  for (const Case& c : cases) {
+    GameState s;
+    const std::string errors = s.attack(c.code);
+    EXPECT_FALSE(errors.empty()) << c.code;
+    EXPECT_TRUE(contains(errors, c.error)) << c.code << "\n" << errors;
+    // Nothing was left on the host's stack, and the attacked state still
+    // runs code and frames.
+    EXPECT_EQ(lua_gettop(s.state.state->lua()), 0) << c.code;
+    EXPECT_EQ(s.state.state->run_string("assert(1 + 1 == 2)").ok, true) << c.code;
+    s.state.driver->frame(16);
+    bystander.state.driver->frame(16);
+    ++frames;
+  }
+  EXPECT_EQ(bystander.state.eval("count"), std::to_string(frames));
+  EXPECT_TRUE(bystander.state.lines(host::Level::error).empty());
+}
+
+}  // namespace
