@@ -16,7 +16,7 @@
 #include "framework/console/commands.hpp"
 #include "framework/console/typed_line.hpp"
 #include "framework/event/event_binding.hpp"
-#include "framework/guard/guarded_table.hpp"
+#include "framework/guard/guarded_call.hpp"
 #include "framework/module_names.hpp"
 #include "framework/platform/platform_binding.hpp"
 #include "framework/reload/hot_reload_binding.hpp"
@@ -98,7 +98,7 @@ bool compile(lua_State* L, std::string_view text, host::Level level = host::Leve
 
 // Runs the text as script text under the error reporter.
 void run_script_text(lua_State* L, std::string_view text) {
-  if (compile(L, text)) call_reported(L, 0);
+  if (compile(L, text)) guarded_call(L, 0);
 }
 
 // Pushes the value of the word read as an expression, or nil when it does
@@ -264,7 +264,7 @@ void run_typed_line(lua_State* L) {
   lua_gettable(L, -2);
   lua_remove(L, -2);
   for (const auto& word : line.arguments) push_argument(L, word);
-  call_reported(L, static_cast<int>(line.arguments.size()));
+  guarded_call(L, static_cast<int>(line.arguments.size()));
   lua_settop(L, top);
   set_bound_flag(L, data.line, "show", false);
   data.typed.clear();
