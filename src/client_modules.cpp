@@ -1,5 +1,6 @@
 #include "client_modules.hpp"
 
+#include "controls/modules.hpp"
 #include "framework/modules.hpp"
 #include "gui/modules.hpp"
 #include "lobby/modules.hpp"
@@ -10,6 +11,7 @@ void register_modules(host::ModuleRegistry& registry) {
   framework::register_modules(registry);
   gui::register_modules(registry);
   lobby::register_modules(registry);
+  controls::register_modules(registry);
 }
 
 }  // namespace client

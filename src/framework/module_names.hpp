@@ -74,6 +74,8 @@ inline constexpr const char* component_base = "Res/script/common/base/ui/compone
 inline constexpr const char* component_focus = "Res/script/common/base/ui/component/focus";
 inline constexpr const char* confirm = "Res/script/common/base/confirm";
 inline constexpr const char* metadata = "Res/script/common/base/gui/metadata";
+// The component library's exit capsule, which the start-up creates.
+inline constexpr const char* exit_capsule = "Res/appui/ui/script/components/exit_capsule";
 
 // What the declarative components stand on: prototypes, table walks, native
 // control wrappers, control utilities, selectors, key-frame states, two-way

@@ -22,8 +22,10 @@
 
 namespace testing_support {
 
+// Unless a test names a main map, its state is one of the common library's
+// (no exit capsule, nothing on screen that the test did not make).
 struct Setup {
-  host::StateInfo info{};
+  host::StateInfo info{.main_map_name = "common"};
   std::vector<std::pair<std::string, std::string>> args{};
   std::function<void(host::ModuleRegistry&)> add_modules{};
   std::filesystem::path root = TEST_FIXTURES_DIR;

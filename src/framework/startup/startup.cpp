@@ -5,9 +5,12 @@
 
 #include <string>
 
+#include "framework/base_table.hpp"
+#include "framework/event/event_binding.hpp"
 #include "framework/guard/guarded_table.hpp"
 #include "framework/module_names.hpp"
 #include "framework/reload/hot_reload_binding.hpp"
+#include "framework/startup/startup_conditions.hpp"
 #include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -42,6 +45,47 @@ int callback_info(lua_State* L) {
 }
 
 int raise_22222(lua_State* L) { lua::raise(L, "22222"); }
+
+// "获取-退出胶囊" (trigger) -> the capsule's root control and bind
+// interface. Upvalues: the two.
+int capsule_access(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushvalue(L, lua_upvalueindex(2));
+  return 2;
+}
+
+// The exit capsule of a game map: created as "exit_cap", its outer binds
+// `condition_func`, `click_func` and `show` on the props of those names,
+// and handed to whoever dispatches "获取-退出胶囊".
+void create_exit_capsule(lua_State* L) {
+  auto& state = host::ScriptState::of(L);
+  const int top = lua_gettop(L);
+  state.load_module(L, module_names::exit_capsule);
+  lua_createtable(L, 0, 1);
+  lua_createtable(L, 0, 3);
+  for (const char* field : {"condition_func", "click_func", "show"}) {
+    lua_pushstring(L, field);
+    lua_setfield(L, -2, field);
+  }
+  lua_setfield(L, -2, "bind");
+  lua_call(L, 1, 1);
+  const int capsule = lua_gettop(L);
+  log_line(L, host::Level::info, "exit_cap");
+  state.load_module(L, module_names::ui);
+  lua_getfield(L, -1, "create");
+  lua_pushvalue(L, capsule);
+  lua_pushstring(L, "exit_cap");
+  lua_call(L, 2, 2);
+  const int root = lua_gettop(L) - 1;
+  lua_pushcfunction(L, lua::fn<events::event_register>);
+  push_game_facade(L);
+  lua_pushstring(L, "获取-退出胶囊");
+  lua_pushvalue(L, root);
+  lua_pushvalue(L, root + 1);
+  lua::push<capsule_access>(L, 2);
+  lua_call(L, 3, 0);
+  lua_settop(L, top);
+}
 
 // Steps 1-4: the framework table, the game facade and the guarded tables.
 // Leaves `base` on the stack.
@@ -107,6 +151,9 @@ int open_base(lua_State* L) {
   log_line(L, host::Level::info,
            "check wx_lobby:" + state.services().args.value("wx_lobby"));
 
+  if (startup_conditions(state.info(), state.services().args).exit_capsule) {
+    create_exit_capsule(L);
+  }
   set_fff(L, base);
   log_line(L, host::Level::debug, "==== zu & jy load finish ====");
   lua_settop(L, base);

@@ -695,6 +695,16 @@ void remove(lua_State* L, int timer) {
   lua_pop(L, 1);
 }
 
+void restart(lua_State* L, int timer) {
+  BoundTimer* bound = to_timer(L, timer);
+  if (!bound) return;
+  auto& s = state_of(L);
+  s.table.restart(*bound);
+  sync_anchor(L, s, *bound, lua_absindex(L, timer));
+}
+
+std::int64_t now(lua_State* L) { return static_cast<std::int64_t>(state_of(L).table.step()); }
+
 int wait(lua_State* L) { return framework::wait(L); }
 
 int next(lua_State* L) { return framework::next(L); }

@@ -2,6 +2,8 @@
 // next-frame queue and the frame handler that orders one frame.
 #pragma once
 
+#include <cstdint>
+
 #include "lua/api.hpp"
 
 namespace framework {
@@ -16,6 +18,11 @@ void push_wait(lua_State* L, double ms, int callback);
 // Removes the timer at `timer` (what its `remove` does); anything that is
 // not a timer is left alone.
 void remove(lua_State* L, int timer);
+// Re-arms the running timer at `timer` with its full period counted from
+// now (what its `restart` does); anything else is left alone.
+void restart(lua_State* L, int timer);
+// The frame clock's millisecond counter (what base.clock gives).
+std::int64_t now(lua_State* L);
 
 // The module's functions, for native callers (push and call them):
 // base.wait (ms, callback) -> a one-shot timer; base.next (callback).

@@ -440,6 +440,8 @@ std::size_t add_handler(lua_State* L, EventRegistry& registry, std::string_view 
   return registry.add(name, s.anchors.hold(L, index), once);
 }
 
+int register_event(lua_State* L) { return register_handler<false>(L); }
+
 int dispatch(lua_State* L) { return walk_from<&LobbyState::events>(L, 1); }
 
 int route(lua_State* L) { return walk_from<&LobbyState::keys>(L, 1); }

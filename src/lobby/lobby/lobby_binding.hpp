@@ -5,4 +5,12 @@ namespace lobby {
 // the host's callbacks in the global table `lobby_events`. The state enrols
 // with the lobby client when the module first loads.
 int open_lobby(lua_State* L);
+
+// The wrapper's functions, for native callers of other modules (push and
+// call them once the module is loaded):
+// register_event(name, handler) -> the handle of the handler (its `remove`
+// ends it).
+int register_event(lua_State* L);
+// send_luastate_broadcast(key, data): the state message to every state.
+int send_luastate_broadcast(lua_State* L);
 }  // namespace lobby

@@ -4,17 +4,13 @@
 // routes each message to the callbacks registered for its key.
 #include "framework/support/logging.hpp"
 #include "host/msgpack_codec.hpp"
+#include "lobby/lobby/lobby_binding.hpp"
 #include "lobby/lobby/lobby_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
 namespace lobby {
 
-namespace {
-
-constexpr const char* kMessageEvent = "luaState广播";
-
-// send_luastate_broadcast(key, data)
 int send_luastate_broadcast(lua_State* L) {
   const std::string_view key = lua::check_view(L, 1);
   lua_settop(L, 2);
@@ -22,6 +18,10 @@ int send_luastate_broadcast(lua_State* L) {
   client(L).send_state_message(host::ScriptState::of(L), key, bytes);
   return 0;
 }
+
+namespace {
+
+constexpr const char* kMessageEvent = "luaState广播";
 
 // register_luaState_event(key, callback)
 int register_luaState_event(lua_State* L) {

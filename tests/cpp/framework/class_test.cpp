@@ -8,7 +8,7 @@ using testing_support::TestState;
 using Records = std::vector<std::pair<std::string, std::string>>;
 
 TEST(ClassRegistry, AnEditorStateReportsEveryClassWithItsBaseName) {
-  TestState state({.info = {.kind = host::StateKind::editor}});
+  TestState state({.info = {.kind = host::StateKind::editor, .main_map_name = "common"}});
   state.start_up();
   state.run(
       "local A = class('A')\n"
@@ -23,7 +23,7 @@ TEST(ClassRegistry, AnEditorStateReportsEveryClassWithItsBaseName) {
 }
 
 TEST(ClassRegistry, ANameTheEditorAlreadyKnowsIsAnnouncedAsRedefined) {
-  TestState state({.info = {.kind = host::StateKind::editor}});
+  TestState state({.info = {.kind = host::StateKind::editor, .main_map_name = "common"}});
   state.stand_ins.editor.class_registry().record("Known", "");
   state.start_up();
   state.run("require 'Res/script/common/base/class'; class('Known'); class('Fresh')");
