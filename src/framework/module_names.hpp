@@ -83,6 +83,16 @@ inline constexpr const char* key_frame_state = "Res/script/common/base/gui/key_f
 inline constexpr const char* bibind = "Res/script/common/base/gui/bibind";
 inline constexpr const char* alias_prop = "Res/script/common/base/gui/alias_prop";
 
+// The older control set: its registry and one module per control.
+inline constexpr const char* p_ui = "base.p_ui";
+inline constexpr const char* p_ui_btn = "Res/script/common/base/p_ui/btn";
+inline constexpr const char* p_ui_new_btn = "Res/script/common/base/p_ui/new_btn";
+inline constexpr const char* p_ui_checkbox = "Res/script/common/base/p_ui/checkbox";
+inline constexpr const char* p_ui_datagrid = "Res/script/common/base/p_ui/datagrid";
+inline constexpr const char* p_ui_grid = "Res/script/common/base/p_ui/grid";
+inline constexpr const char* p_ui_tree = "Res/script/common/base/p_ui/tree";
+inline constexpr const char* p_ui_select = "Res/script/common/base/p_ui/select";
+
 // Short names the start-up loads; each gives the module of the full name.
 inline constexpr const char* deque_short = "base.deque";
 inline constexpr const char* event_deque_short = "base.event_deque";
