@@ -27,8 +27,7 @@ GuardedNative& guarded_native(lua_State* L) { return host::ScriptState::of(L).da
 
 // With the guarded function at `function`: tells the guard-aware native
 // that the call about to be made is its guard's.
-void arm(lua_State* L, int function) {
-  auto& native = guarded_native(L);
+void arm(lua_State* L, GuardedNative& native, int function) {
   native.armed = native.function && lua_tocfunction(L, function) == native.function;
 }
 
@@ -48,7 +47,7 @@ int guard_call(lua_State* L) {
   lua_insert(L, 1);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 2);
-  arm(L, 2);
+  arm(L, guarded_native(L), 2);
   return lua::pcall<guard_finish>(L, nargs, LUA_MULTRET, 1, 0);
 }
 
@@ -61,9 +60,10 @@ void direct_guard_call(lua_State* L, int nargs) {
   lua_pop(L, 1);
   lua_getupvalue(L, guard, 1);
   lua_replace(L, guard);
-  arm(L, guard);
+  auto& native = guarded_native(L);
+  arm(L, native, guard);
   guarded_call(L, nargs);
-  guarded_native(L).armed = false;
+  native.armed = false;
   settle(L, LUA_OK, counter);
 }
 
