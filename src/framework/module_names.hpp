@@ -58,6 +58,12 @@ inline constexpr const char* exception = "Res/script/common/base/exception";
 inline constexpr const char* promise = "Res/script/common/base/promise";
 inline constexpr const char* base_class = "Res/script/common/base/class";
 inline constexpr const char* common_class = "Res/script/common/class";
+// The developer tools.
+inline constexpr const char* console = "Res/script/common/base/console";
+inline constexpr const char* debugger = "Res/script/common/base/debugger";
+inline constexpr const char* output = "Res/script/common/base/output";
+inline constexpr const char* tracer = "Res/script/common/base/tracer";
+inline constexpr const char* auto_test = "Res/script/common/auto_test";
 
 // The built-in control types, components, the confirm dialog, the joystick
 // builders and the editor metadata key.
