@@ -1,0 +1,98 @@
+#include "gui/p_ui/chart_scale.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace framework::p_ui::chart {
+
+namespace {
+
+// Decades the search tries before it settles for what it has.
+constexpr int kMaxDecades = 40;
+
+// Floor of a quotient that lands within rounding noise of a whole number.
+double floor_quotient(double a, double b) {
+  const double q = a / b;
+  const double nearest = std::nearbyint(q);
+  if (std::fabs(q - nearest) <= 1e-9 * std::fmax(1.0, std::fabs(q))) return nearest;
+  return std::floor(q);
+}
+
+// r is a multiple of s when its floored remainder is zero, up to the same
+// rounding noise the floor forgives.
+bool is_multiple(double r, double s) {
+  const double q = r / s;
+  return std::fabs(q - std::nearbyint(q)) <= 1e-9 * std::fmax(1.0, std::fabs(q));
+}
+
+void snap(double& l, double& r, double s) {
+  l = s * floor_quotient(l, s);
+  if (!is_multiple(r, s)) r = s * (floor_quotient(r, s) + 1);
+}
+
+}  // namespace
+
+Range beautify_step_range(double min, double max, std::int64_t count) {
+  if (!std::isfinite(min) || !std::isfinite(max)) return {};
+  if (max < min) std::swap(min, max);
+  if (max == min) {
+    min = std::floor(min);
+    max = min + 1;
+  }
+  const double spaces = static_cast<double>(count - 1);
+  const double a = std::floor(min);
+  const double b = std::ceil(max);
+  if (b - a < spaces) {
+    Range candidate{a, b, 1};
+    double factor = 0.1;
+    for (int decade = 0; decade < kMaxDecades; ++decade, factor *= 0.1) {
+      double l = min / factor;
+      double r = max / factor;
+      for (const double s : std::array{5.0, 2.0, 1.0}) {
+        snap(l, r, s);
+        if ((r - l) / s > spaces) return candidate;
+        candidate = {l * factor, r * factor, s * factor};
+      }
+    }
+    return candidate;
+  }
+  Range last{a, b, 1};
+  double factor = 1;
+  for (int decade = 0; decade < kMaxDecades; ++decade, factor *= 10) {
+    double l = min / factor;
+    double r = max / factor;
+    for (const double s : std::array{1.0, 2.0, 5.0}) {
+      snap(l, r, s);
+      last = {l * factor, r * factor, s * factor};
+      if ((r - l) / s <= spaces) return last;
+    }
+  }
+  return last;
+}
+
+Stride label_stride(std::int64_t rows, std::int64_t max_count) {
+  if (rows <= 0) return {1, 0};
+  if (max_count < 1) max_count = 1;
+  for (std::int64_t s = 1;; ++s) {
+    const std::int64_t c = (rows - 1) / s + 1;
+    if (c <= max_count) return {s, c};
+  }
+}
+
+std::int64_t tick_count(const Range& range) {
+  if (range.step == 0) return 0;
+  return std::llround((range.high - range.low) / range.step) + 1;
+}
+
+std::string tick_text(double value) {
+  char buffer[64];
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    std::snprintf(buffer, sizeof buffer, "%.0f", value == 0 ? 0.0 : value);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.14g", value);
+  }
+  return buffer;
+}
+
+}  // namespace framework::p_ui::chart

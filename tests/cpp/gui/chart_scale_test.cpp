@@ -1,0 +1,94 @@
+// The line chart's range search, label stride and tick texts.
+#include "gui/p_ui/chart_scale.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using framework::p_ui::chart::beautify_step_range;
+using framework::p_ui::chart::label_stride;
+using framework::p_ui::chart::Range;
+using framework::p_ui::chart::tick_count;
+using framework::p_ui::chart::tick_text;
+
+TEST(ChartScale, RangeSearchPicksRoundTicks) {
+  struct Case {
+    double min, max;
+    long count;
+    Range want;
+  };
+  const Case cases[] = {
+      {0, 3, 6, {0, 3, 1}},
+      {-2, 20, 6, {-5, 20, 5}},
+      {3, 17, 6, {0, 20, 5}},
+      {10, 11, 6, {10, 11, 0.2}},
+      {11, 18, 6, {10, 18, 2}},
+      {0, 100, 6, {0, 100, 20}},
+      {-120, 130, 11, {-150, 150, 50}},
+      {2, 75, 5, {0, 80, 20}},
+      // Each step size starts from where the previous one left the ends.
+      {5.5, 30, 6, {0, 30, 10}},
+      {0.001, 0.002, 6, {0, 0.6, 0.2}},
+      {1.5, 2.5, 10, {1.4, 2.6, 0.2}},
+      {0, 20, 6, {0, 20, 5}},
+  };
+  for (const Case& c : cases) {
+    const Range got = beautify_step_range(c.min, c.max, c.count);
+    SCOPED_TRACE(testing::Message() << c.min << " to " << c.max << " count " << c.count);
+    EXPECT_NEAR(got.low, c.want.low, 1e-9);
+    EXPECT_NEAR(got.high, c.want.high, 1e-9);
+    EXPECT_NEAR(got.step, c.want.step, 1e-9);
+  }
+}
+
+TEST(ChartScale, RangeSearchAlwaysEnds) {
+  // Equal values, counts too small to satisfy and non-finite input must
+  // still give an answer (the chart divides by high - low).
+  const Range equal = beautify_step_range(7, 7, 6);
+  EXPECT_LT(equal.low, 7.0 + 1e-9);
+  EXPECT_GT(equal.high, equal.low);
+  EXPECT_GT(equal.step, 0);
+  const Range fraction = beautify_step_range(5.5, 5.5, 6);
+  EXPECT_GT(fraction.high, fraction.low);
+  for (const long count : {-3L, 0L, 1L, 2L}) {
+    const Range r = beautify_step_range(-3, 4, count);
+    EXPECT_TRUE(std::isfinite(r.low) && std::isfinite(r.high) && std::isfinite(r.step));
+  }
+  const Range bad = beautify_step_range(NAN, 3, 6);
+  EXPECT_EQ(tick_count(bad), 0);
+}
+
+TEST(ChartScale, TicksAndTheirTexts) {
+  EXPECT_EQ(tick_count({0, 20, 5}), 5);
+  EXPECT_EQ(tick_count({10, 11, 0.2}), 6);
+  EXPECT_EQ(tick_count({1.4, 2.6, 0.2}), 7);
+  EXPECT_EQ(tick_count({0, 0, 0}), 0);
+
+  const Range r = beautify_step_range(10, 11, 6);
+  std::vector<std::string> texts;
+  for (long j = 0; j < tick_count(r); ++j) texts.push_back(tick_text(r.low + j * r.step));
+  EXPECT_EQ(texts, (std::vector<std::string>{"10", "10.2", "10.4", "10.6", "10.8", "11"}));
+  EXPECT_EQ(tick_text(0.6000000000000001), "0.6");
+  EXPECT_EQ(tick_text(-5), "-5");
+  EXPECT_EQ(tick_text(-0.0), "0");
+  EXPECT_EQ(tick_text(1.4 + 6 * 0.2), "2.6");
+}
+
+TEST(ChartScale, LabelStride) {
+  struct Case {
+    long rows, max_count, step, count;
+  };
+  const Case cases[] = {
+      {17, 6, 3, 6}, {7, 6, 2, 4}, {6, 6, 1, 6}, {1, 6, 1, 1}, {0, 6, 1, 0}, {5, 0, 5, 1},
+  };
+  for (const Case& c : cases) {
+    const auto got = label_stride(c.rows, c.max_count);
+    EXPECT_EQ(got.step, c.step) << c.rows << " rows";
+    EXPECT_EQ(got.count, c.count) << c.rows << " rows";
+  }
+}
+
+}  // namespace
