@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (installing it when missing) and
 # runs each for a bounded time: the JSON reader, the MessagePack unpacker,
-# the archive reader, the patch applier and the entrance address.
+# the archive reader, the patch applier, the entrance address and the
+# developer tools' typed input (the console line, the test id).
 #   tools/fuzz.sh [SECONDS]      (each target; default 60)
 set -euo pipefail
 seconds="${1:-60}"
@@ -16,7 +17,7 @@ build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
 cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz archive_scan_fuzz patch_apply_fuzz \
-  ip_address_fuzz
+  ip_address_fuzz typed_line_fuzz
 corpus="$build/corpus/json_reader"
 mkdir -p "$corpus"
 printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
@@ -55,3 +56,9 @@ mkdir -p "$corpus"
 printf 'Update/entrance.example/Res' >"$corpus/seed-environment"
 printf 'Update/x/Res\0../../home' >"$corpus/seed-server"
 "$build/bin/ip_address_fuzz" -max_total_time="$seconds" -max_len=256 "$corpus"
+
+corpus="$build/corpus/typed_line"
+mkdir -p "$corpus"
+printf '%s' "set_logic_view 1280 720" >"$corpus/seed-command"
+printf '%s' "  lead my_map_20261231142500-extra" >"$corpus/seed-test-id"
+"$build/bin/typed_line_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"

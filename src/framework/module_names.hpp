@@ -58,6 +58,12 @@ inline constexpr const char* exception = "Res/script/common/base/exception";
 inline constexpr const char* promise = "Res/script/common/base/promise";
 inline constexpr const char* base_class = "Res/script/common/base/class";
 inline constexpr const char* common_class = "Res/script/common/class";
+// The developer tools.
+inline constexpr const char* console = "Res/script/common/base/console";
+inline constexpr const char* debugger = "Res/script/common/base/debugger";
+inline constexpr const char* output = "Res/script/common/base/output";
+inline constexpr const char* tracer = "Res/script/common/base/tracer";
+inline constexpr const char* auto_test = "Res/script/common/auto_test";
 
 // The built-in control types, components, the confirm dialog, the joystick
 // builders and the editor metadata key.
@@ -82,6 +88,16 @@ inline constexpr const char* selector = "Res/script/common/base/gui/selector";
 inline constexpr const char* key_frame_state = "Res/script/common/base/gui/key_frame_state";
 inline constexpr const char* bibind = "Res/script/common/base/gui/bibind";
 inline constexpr const char* alias_prop = "Res/script/common/base/gui/alias_prop";
+
+// The older control set: its registry and one module per control.
+inline constexpr const char* p_ui = "base.p_ui";
+inline constexpr const char* p_ui_btn = "Res/script/common/base/p_ui/btn";
+inline constexpr const char* p_ui_new_btn = "Res/script/common/base/p_ui/new_btn";
+inline constexpr const char* p_ui_checkbox = "Res/script/common/base/p_ui/checkbox";
+inline constexpr const char* p_ui_datagrid = "Res/script/common/base/p_ui/datagrid";
+inline constexpr const char* p_ui_grid = "Res/script/common/base/p_ui/grid";
+inline constexpr const char* p_ui_tree = "Res/script/common/base/p_ui/tree";
+inline constexpr const char* p_ui_select = "Res/script/common/base/p_ui/select";
 
 // Short names the start-up loads; each gives the module of the full name.
 inline constexpr const char* deque_short = "base.deque";

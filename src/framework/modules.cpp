@@ -2,10 +2,13 @@
 
 #include "framework/algorithm/algorithm_binding.hpp"
 #include "framework/argv/argv_binding.hpp"
+#include "framework/auto_test/auto_test_binding.hpp"
 #include "framework/cheat/cheat_binding.hpp"
 #include "framework/class/class_binding.hpp"
 #include "framework/co/co_binding.hpp"
 #include "framework/common_entry/common_entry.hpp"
+#include "framework/console/console_binding.hpp"
+#include "framework/debugger/debugger_binding.hpp"
 #include "framework/deque/deque_binding.hpp"
 #include "framework/device_profile/device_profile_binding.hpp"
 #include "framework/device_settings/device_settings_binding.hpp"
@@ -20,6 +23,7 @@
 #include "framework/lni_writer/lni_writer_binding.hpp"
 #include "framework/log/log_binding.hpp"
 #include "framework/math/math_binding.hpp"
+#include "framework/output/output_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/same_module.hpp"
 #include "framework/path/path_binding.hpp"
@@ -36,6 +40,7 @@
 #include "framework/shortcut/shortcut_binding.hpp"
 #include "framework/startup/startup.hpp"
 #include "framework/timer/timer_binding.hpp"
+#include "framework/tracer/tracer_binding.hpp"
 #include "framework/trigger/trigger_binding.hpp"
 #include "framework/try/try_binding.hpp"
 #include "framework/util/util_binding.hpp"
@@ -107,6 +112,11 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::promise, lua::fn<open_promise>);
   registry.add(names::promise_short, lua::fn<same_module<&names::promise>>);
   registry.add(names::class_short, lua::fn<same_module<&names::base_class>>);
+  registry.add(names::console, lua::fn<open_console>);
+  registry.add(names::debugger, lua::fn<open_debugger>);
+  registry.add(names::output, lua::fn<open_output>);
+  registry.add(names::tracer, lua::fn<open_tracer>);
+  registry.add(names::auto_test, lua::fn<open_auto_test>);
 }
 
 }  // namespace framework

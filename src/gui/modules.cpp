@@ -16,6 +16,11 @@
 #include "gui/image_cache/image_cache_binding.hpp"
 #include "gui/key_frame_state/key_frame_state_binding.hpp"
 #include "gui/metadata/metadata_binding.hpp"
+#include "gui/p_ui/grid_controls.hpp"
+#include "gui/p_ui/p_ui_binding.hpp"
+#include "gui/p_ui/select_control.hpp"
+#include "gui/p_ui/simple_controls.hpp"
+#include "gui/p_ui/tree_control.hpp"
 #include "gui/scale/scale_binding.hpp"
 #include "gui/selector/selector_binding.hpp"
 #include "gui/table_prototype/table_prototype_binding.hpp"
@@ -50,6 +55,14 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::key_frame_state, lua::fn<framework::open_key_frame_state>);
   registry.add(names::bibind, lua::fn<framework::open_bibind>);
   registry.add(names::alias_prop, lua::fn<framework::open_alias_prop>);
+  registry.add(names::p_ui, lua::fn<framework::open_p_ui>);
+  registry.add(names::p_ui_btn, lua::fn<framework::open_p_ui_btn>);
+  registry.add(names::p_ui_new_btn, lua::fn<framework::open_p_ui_new_btn>);
+  registry.add(names::p_ui_checkbox, lua::fn<framework::open_p_ui_checkbox>);
+  registry.add(names::p_ui_datagrid, lua::fn<framework::open_p_ui_datagrid>);
+  registry.add(names::p_ui_grid, lua::fn<framework::open_p_ui_grid>);
+  registry.add(names::p_ui_tree, lua::fn<framework::open_p_ui_tree>);
+  registry.add(names::p_ui_select, lua::fn<framework::open_p_ui_select>);
   framework::register_template_modules(registry);
 }
 

@@ -11,6 +11,7 @@ class Renderer {
   virtual ~Renderer() = default;
   virtual std::string renderer_name() const = 0;
   virtual void set_render_quality(int quality) = 0;
+  virtual int render_quality() const = 0;
   // Not every host can lock the frame rate.
   virtual bool offers_frame_rate_lock() const = 0;
   virtual void set_frame_rate_lock(bool on) = 0;

@@ -10,6 +10,7 @@
 #include "host/app_bridge.hpp"
 #include "host/clock.hpp"
 #include "host/controls.hpp"
+#include "host/dev_tools.hpp"
 #include "host/editor_host.hpp"
 #include "host/environment.hpp"
 #include "host/file_jobs.hpp"
@@ -60,6 +61,7 @@ struct Services {
   Shortcuts& shortcuts;
   ScriptEnvironment& environment;
   UsageStatistics& statistics;
+  DevTools dev;  // the developer console's and test hooks' host tools
   RequestServices* requests = nullptr;  // absent where the host has no request services
   LobbyClient* lobby = nullptr;  // absent where the host has no lobby connection
   EditorHost* editor = nullptr;  // only in editor states

@@ -53,6 +53,8 @@ int open_common_main(lua_State* L) {
   host::ScriptState::of(L).load(L, module_names::base);
   load_json_package(L);
   tell_page_loaded(L);
+  include(L, module_names::console);
+  lua_pop(L, 1);
   include_scene(L);
   // Last: what loaded before keeps the host's unconfined operations.
   state.load(L, module_names::isolation);

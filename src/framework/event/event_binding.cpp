@@ -196,6 +196,16 @@ int event_dispatch(lua_State* L) {
   return dispatch_from(L, length);
 }
 
+void on_game_event(lua_State* L, const char* name) {
+  const int handler = lua_gettop(L);
+  lua_pushcfunction(L, lua::fn<event_register>);
+  push_game_facade(L);
+  lua_pushstring(L, name);
+  lua_pushvalue(L, handler);
+  lua_call(L, 3, 0);
+  lua_pop(L, 1);
+}
+
 }  // namespace events
 
 int open_event(lua_State* L) {

@@ -19,6 +19,10 @@ int event_notify(lua_State* L);
 // whose first result is not nil.
 int event_dispatch(lua_State* L);
 
+// Registers the function on top (popped) as a handler of the game event
+// `name` on the game facade, for the life of the state.
+void on_game_event(lua_State* L, const char* name);
+
 }  // namespace events
 
 }  // namespace framework

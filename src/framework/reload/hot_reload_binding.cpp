@@ -115,6 +115,8 @@ int register_reload_event(lua_State* L) {
 
 }  // namespace
 
+void hot_reload(lua_State* L) { reload(L); }
+
 void on_reload(lua_State* L, std::string_view name, HotReload::Kind kind) {
   const size_t slot = data(L).reload.slot(kind, name);
   push_handlers(L, kind);

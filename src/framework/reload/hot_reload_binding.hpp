@@ -14,6 +14,9 @@ namespace framework {
 
 int open_hot_reload(lua_State* L);
 
+// Runs the hot reload of the state (the global `reload`).
+void hot_reload(lua_State* L);
+
 // Records the module for hot reload and loads it; leaves its value on top.
 void include(lua_State* L, std::string_view name);
 

@@ -146,6 +146,7 @@ int open_base(lua_State* L) {
   include(L, module_names::templates);
 
   log_line(L, host::Level::debug, "==== jy load start ====");
+  state.load(L, module_names::p_ui);
   include(L, module_names::error_info);
   include(L, module_names::wx);
   log_line(L, host::Level::info,

@@ -9,6 +9,7 @@
 #include "framework/co/co_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/support/kept.hpp"
+#include "framework/support/templates.hpp"
 #include "gui/confirm/dialog_size.hpp"
 #include "gui/scale/scale_binding.hpp"
 #include "gui/ui/control_records.hpp"
@@ -29,29 +30,10 @@ constexpr const char* kOkText = "确  定";
 
 // ---- building the template tree --------------------------------------------
 
-void set_number(lua_State* L, const char* key, double value) {
-  lua_pushnumber(L, value);
-  lua_setfield(L, -2, key);
-}
-
-void set_text(lua_State* L, const char* key, const char* value) {
-  lua_pushstring(L, value);
-  lua_setfield(L, -2, key);
-}
-
-void set_flag(lua_State* L, const char* key, bool value) {
-  lua_pushboolean(L, value);
-  lua_setfield(L, -2, key);
-}
-
-void set_pair(lua_State* L, const char* key, double a, double b) {
-  lua_createtable(L, 2, 0);
-  lua_pushnumber(L, a);
-  lua_rawseti(L, -2, 1);
-  lua_pushnumber(L, b);
-  lua_rawseti(L, -2, 2);
-  lua_setfield(L, -2, key);
-}
+using templates::set_flag;
+using templates::set_number;
+using templates::set_pair;
+using templates::set_text;
 
 // Opens a record under `key` of the record on top (close with `close`).
 void open(lua_State* L) { lua_newtable(L); }

@@ -73,6 +73,7 @@ struct UiData final : host::ControlEvents {
   int callbacks = 0;  // handle -> function handed to the host
   int binds = 0;      // `bind` of `ui`
   int lists = 0;      // `list` of `ui`
+  int old_controls = 0;  // `p_ui` of `base`, once the older control set loaded
   int root = 0;
   int common_keys = 0;   // the common property names, as Lua texts
   int common_index = 0;  // common property name -> its position

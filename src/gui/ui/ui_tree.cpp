@@ -527,7 +527,7 @@ enum CompileSlot {
   kRows,    // the row count, -1 for a plain node
   kCompileFrame
 };
-enum Phase { kStart, kCalled, kChildren };
+enum Phase { kStart, kCalled, kChildren, kClassCalled };
 
 lua_Integer slot_integer(lua_State* L, int frame, int slot) { return lua_tointeger(L, frame + slot); }
 
@@ -617,6 +617,36 @@ void take_results(lua_State* L, int base, int frame) {
   begin_children(L, frame);
 }
 
+// Pushes the creator that the older control set registered for the node's
+// `class` and returns true; pushes nothing when there is none.
+bool push_class_creator(lua_State* L, int node) {
+  const int set = data(L).old_controls;
+  if (set == 0) return false;
+  if (lua_getfield(L, node, "class") != LUA_TSTRING) {
+    lua_pop(L, 1);
+    return false;
+  }
+  std::string key = "create_";
+  key += lua::to_view(L, -1);
+  lua_pop(L, 1);
+  push_ref(L, set);
+  lua_pushlstring(L, key.data(), key.size());
+  if (lua_rawget(L, -2) != LUA_TFUNCTION) {
+    lua_pop(L, 2);
+    return false;
+  }
+  lua_remove(L, -2);
+  return true;
+}
+
+// The creator's result, on top, is the node's control; it has no slot and
+// no common part, and its children are the creator's.
+void take_class_result(lua_State* L, int base, int frame) {
+  lua_copy(L, -1, frame + kControl);
+  lua_settop(L, frame + kCompileFrame - 1);
+  end_frame(L, base, frame);
+}
+
 // Starts the next child of the frame on top, or ends the frame.
 void next_child(lua_State* L, int base, int frame) {
   const lua_Integer rows = slot_integer(L, frame, kRows);
@@ -659,6 +689,14 @@ void run_compile(lua_State* L, int base, lua_KFunction resume) {
         const int node = frame + kNode;
         if (!lua_istable(L, node)) lua::raise(L, std::string("a template must be a table, got ") + luaL_typename(L, node));
         binds::load(L, frame + kStore, node);
+        if (push_class_creator(L, node)) {
+          lua_pushvalue(L, node);
+          lua_pushvalue(L, frame + kStore);
+          set_slot_integer(L, frame, kPhase, kClassCalled);
+          lua_callk(L, 2, 1, base, resume);
+          take_class_result(L, base, frame);
+          break;
+        }
         push_ref(L, data(L).creates);
         lua_getfield(L, node, "__ui_type");
         if (lua_rawget(L, -2) != LUA_TFUNCTION) {
@@ -676,6 +714,9 @@ void run_compile(lua_State* L, int base, lua_KFunction resume) {
       }
       case kCalled:  // resumed after a create function yielded
         take_results(L, base, frame);
+        break;
+      case kClassCalled:
+        take_class_result(L, base, frame);
         break;
       default:
         lua_settop(L, frame + kCompileFrame - 1);

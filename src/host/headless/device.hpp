@@ -14,6 +14,7 @@ class MemoryRenderer final : public Renderer {
  public:
   std::string renderer_name() const override { return name; }
   void set_render_quality(int value) override { quality = value; }
+  int render_quality() const override { return quality.value_or(0); }
   bool offers_frame_rate_lock() const override { return offers_lock; }
   void set_frame_rate_lock(bool on) override { frame_rate_locked = on; }
 

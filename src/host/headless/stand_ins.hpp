@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "host/headless/control_tree.hpp"
+#include "host/headless/dev_tools.hpp"
 #include "host/headless/device.hpp"
 #include "host/headless/editor_host.hpp"
 #include "host/headless/flat_world.hpp"
@@ -35,7 +36,9 @@ struct StandIns {
     return {logger,    clock,    args,    files,        game,    page,
             mini_game, renderer, options, localization, session, map_server,
             app,       pump,     http,    [this] { return make_controls(); },
-            screen,    shortcuts, environment, statistics, &requests, &lobby,
+            screen,    shortcuts, environment, statistics,
+            {switches, frame_stats, test_reports, debugger},
+            &requests, &lobby,
             kind == StateKind::editor ? &editor : nullptr};
   }
 
@@ -60,6 +63,10 @@ struct StandIns {
   MemoryLocalization localization;
   MemoryScreen screen;
   MemoryShortcuts shortcuts;
+  RecordingSwitches switches;
+  FixedFrameStats frame_stats;
+  RecordingTestReports test_reports;
+  StandInDebugger debugger;
   HeadlessLobby lobby{pump};  // the process's one lobby platform, shared like the app
   HeadlessRequests requests{pump};  // the updater and login services
   MemoryEnvironment environment;

@@ -145,7 +145,9 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
         const std::string name = "Res/script/common/base/template/" + std::string(type->name);
         expected.emplace_back(name, name);
       }
-      for (const char* name : {"base.error_info", "base.wx", "test.hello"}) expected.emplace_back(name, name);
+      for (const char* name : {"base.error_info", "base.wx", "Res/script/common/base/console",
+                                "test.hello"})
+        expected.emplace_back(name, name);
       EXPECT_EQ(framework::included_modules(state.L()), expected);
     }
   }

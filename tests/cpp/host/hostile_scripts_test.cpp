@@ -79,7 +79,7 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
       {"local t = setmetatable({}, {}); getmetatable(t).__index = t; return t.x", "'__index' chain too long"},
       // Hostile values handed to the framework's tables.
       {"base.json.encode(setmetatable({}, {__index = function() error('idx') end, __pairs = error}))", ""},
-      {"base.ui.create(setmetatable({}, {__index = function(_, k) error('no ' .. k) end}))", "no __ui_type"},
+      {"base.ui.create(setmetatable({}, {__index = function(_, k) error('no ' .. k) end}))", "no class"},
       {"base.ui.create(42)", "a template must be a table"},
       {"getmetatable('').__index = function() error('string index') end; base.ui.create({})", ""},
   };

@@ -1,0 +1,8 @@
+#pragma once
+#include "lua/api.hpp"
+namespace framework {
+// Module "Res/script/common/base/console": the developer console of the
+// state (input line, command panel, the `command` global and its keys),
+// built once per state.
+int open_console(lua_State* L);
+}  // namespace framework
