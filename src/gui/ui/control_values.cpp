@@ -29,6 +29,7 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
   index = lua_absindex(L, index);
   auto table = std::make_shared<host::ControlTable>();
   const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, index));
+  table->list.reserve(static_cast<size_t>(n));
   for (lua_Integer i = 1; i <= n; ++i) {
     lua_rawgeti(L, index, i);
     table->list.push_back(convert(L, -1, keep, depth + 1));

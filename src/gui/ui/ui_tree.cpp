@@ -493,7 +493,7 @@ void common_part(lua_State* L, int control, int node, int store, int parent) {
   }
   if (push_raw(L, control, "static") == LUA_TNIL && push_raw(L, control, "enable") == LUA_TNIL &&
       push_raw(L, control, "enable_scroll") == LUA_TNIL && push_raw(L, control, "event") == LUA_TNIL &&
-      raw_text(L, control, "type") != "viewport" && !bound_event) {
+      !(push_raw(L, control, "type") == LUA_TSTRING && lua::to_view(L, -1) == "viewport") && !bound_event) {
     lua_pushboolean(L, 1);
     set_raw(L, control, "static");
   }
