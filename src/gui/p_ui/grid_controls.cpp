@@ -15,6 +15,7 @@ namespace framework {
 namespace {
 
 using p_ui::new_field;
+using p_ui::push_watch;
 using p_ui::set_flag;
 using p_ui::set_number;
 using p_ui::set_text;
@@ -54,11 +55,6 @@ void push_list(lua_State* L, std::initializer_list<const char*> names) {
     lua_pushstring(L, name);
     lua_rawseti(L, -2, ++i);
   }
-}
-
-int new_store(lua_State* L) {
-  p_ui::push_new_store(L);
-  return 1;
 }
 
 // Copies the template's field over the instance's when present.
@@ -406,15 +402,6 @@ int datagrid_watch_title(lua_State* L) {
   return 0;
 }
 
-void push_watch(lua_State* L, int self, std::initializer_list<std::pair<const char*, lua_CFunction>> entries) {
-  lua_createtable(L, 0, static_cast<int>(entries.size()));
-  for (auto [name, f] : entries) {
-    lua_pushvalue(L, self);
-    lua_pushcclosure(L, f, 1);
-    lua_setfield(L, -2, name);
-  }
-}
-
 int datagrid_watch(lua_State* L) {
   push_watch(L, 1, {{"content", lua::fn<datagrid_watch_content>}, {"title", lua::fn<datagrid_watch_title>}});
   return 1;
@@ -675,7 +662,7 @@ int open_p_ui_datagrid(lua_State* L) {
   static const luaL_Reg members[] = {
       {"data", lua::fn<datagrid_data>},
       {"define", lua::fn<datagrid_define>},
-      {"new_bind", lua::fn<new_store>},
+      {"new_bind", lua::fn<p_ui::new_bind>},
       {"init", lua::fn<datagrid_init>},
       {"watch", lua::fn<datagrid_watch>},
       {"show_content", lua::fn<datagrid_show>},

@@ -382,6 +382,29 @@ void make_template(lua_State* L, const char* type) {
 
 void push_new_store(lua_State* L) { binds::push_store(L, 0); }
 
+int new_bind(lua_State* L) {
+  push_new_store(L);
+  return 1;
+}
+
+void call_method(lua_State* L, int self, const char* name, int nargs, int nresults) {
+  self = lua_absindex(L, self);
+  lua_getfield(L, self, name);
+  lua_pushvalue(L, self);
+  lua_rotate(L, -(nargs + 2), 2);
+  lua_call(L, nargs + 1, nresults);
+}
+
+void push_watch(lua_State* L, int self, std::initializer_list<std::pair<const char*, lua_CFunction>> entries) {
+  self = lua_absindex(L, self);
+  lua_createtable(L, 0, static_cast<int>(entries.size()));
+  for (auto [name, f] : entries) {
+    lua_pushvalue(L, self);
+    lua_pushcclosure(L, f, 1);
+    lua_setfield(L, -2, name);
+  }
+}
+
 void create(lua_State* L, const char* name, int store) {
   store = lua_absindex(L, store);
   ui::push_ref(L, ui::data(L).ui);

@@ -4,7 +4,9 @@
 // building templates and stores from native code.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "lua/api.hpp"
 #include "lua/boundary.hpp"
@@ -45,6 +47,13 @@ void emit(lua_State* L, int self, const char* event, int nargs);
 void write(lua_State* L, int api, const char* name);
 // Copies every key of the table at `from` into the one at `to`.
 void merge(lua_State* L, int from, int to);
+// new_bind(): a new bind store without an enclosing one, as a control's member.
+int new_bind(lua_State* L);
+// self:name(args...) with the `nargs` values on top (popped), leaving `nresults`.
+void call_method(lua_State* L, int self, const char* name, int nargs, int nresults = 0);
+// A watch map of one entry per (name, function) pair; each function gets
+// the value at `self` (the instance) as its upvalue.
+void push_watch(lua_State* L, int self, std::initializer_list<std::pair<const char*, lua_CFunction>> entries);
 // Pushes the native function F with the value at `self` as its one upvalue.
 template <lua_CFunction F>
 void push_method(lua_State* L, int self) {

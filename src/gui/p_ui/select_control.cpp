@@ -15,17 +15,10 @@ namespace framework {
 namespace {
 
 using p_ui::new_field;
+using p_ui::call_method;
 using p_ui::set_flag;
 using p_ui::set_number;
 using p_ui::set_text;
-
-void call_method(lua_State* L, int self, const char* name, int nargs) {
-  self = lua_absindex(L, self);
-  lua_getfield(L, self, name);
-  lua_pushvalue(L, self);
-  lua_rotate(L, -(nargs + 2), 2);
-  lua_call(L, nargs + 1, 0);
-}
 
 int select_data(lua_State* L) {
   lua_createtable(L, 0, 5);
@@ -107,11 +100,6 @@ int select_define(lua_State* L) {
   p_ui::make_template(L, "panel");
   lua_rawseti(L, root, 2);
   p_ui::make_template(L, "panel");
-  return 1;
-}
-
-int new_store(lua_State* L) {
-  p_ui::push_new_store(L);
   return 1;
 }
 
@@ -344,7 +332,7 @@ int open_p_ui_select(lua_State* L) {
   static const luaL_Reg members[] = {
       {"data", lua::fn<select_data>},
       {"define", lua::fn<select_define>},
-      {"new_bind", lua::fn<new_store>},
+      {"new_bind", lua::fn<p_ui::new_bind>},
       {"init", lua::fn<select_init>},
       {"watch", lua::fn<select_watch>},
       {"update_options", lua::fn<select_update>},

@@ -11,6 +11,7 @@ namespace framework {
 namespace {
 
 using p_ui::new_field;
+using p_ui::push_watch;
 using p_ui::set_flag;
 using p_ui::set_number;
 using p_ui::set_text;
@@ -39,17 +40,6 @@ void merge_layout(lua_State* L) {
 int push_impl(lua_State* L, int self) {
   lua_getfield(L, self, "_impl");
   return lua_gettop(L);
-}
-
-// A watch map of one entry per (name, function) pair; each function gets
-// the instance as its upvalue.
-void push_watch(lua_State* L, int self, std::initializer_list<std::pair<const char*, lua_CFunction>> entries) {
-  lua_createtable(L, 0, static_cast<int>(entries.size()));
-  for (auto [name, f] : entries) {
-    lua_pushvalue(L, self);
-    lua_pushcclosure(L, f, 1);
-    lua_setfield(L, -2, name);
-  }
 }
 
 // The written value of a watcher (the last argument).
@@ -153,11 +143,6 @@ int btn_watch_text(lua_State* L) {
 
 int btn_watch(lua_State* L) {
   push_watch(L, 1, {{"text", lua::fn<btn_watch_text>}});
-  return 1;
-}
-
-int btn_new_bind(lua_State* L) {
-  p_ui::push_new_store(L);
   return 1;
 }
 
@@ -418,7 +403,7 @@ void push_props(lua_State* L, std::initializer_list<const char*> names) {
 int open_p_ui_btn(lua_State* L) {
   static const luaL_Reg members[] = {
       {"data", lua::fn<btn_data>},   {"define", lua::fn<btn_define>},     {"init", lua::fn<btn_init>},
-      {"watch", lua::fn<btn_watch>}, {"new_bind", lua::fn<btn_new_bind>}, {nullptr, nullptr},
+      {"watch", lua::fn<btn_watch>}, {"new_bind", lua::fn<p_ui::new_bind>}, {nullptr, nullptr},
   };
   push_definition(L, {"on_click"}, members);
   push_props(L, {"text", "layout"});
@@ -430,7 +415,7 @@ int open_p_ui_btn(lua_State* L) {
 int open_p_ui_new_btn(lua_State* L) {
   static const luaL_Reg members[] = {
       {"data", lua::fn<new_btn_data>},   {"define", lua::fn<new_btn_define>}, {"init", lua::fn<new_btn_init>},
-      {"watch", lua::fn<new_btn_watch>}, {"new_bind", lua::fn<btn_new_bind>}, {nullptr, nullptr},
+      {"watch", lua::fn<new_btn_watch>}, {"new_bind", lua::fn<p_ui::new_bind>}, {nullptr, nullptr},
   };
   push_definition(L, {"on_click"}, members);
   push_props(L, {"image", "draw_level", "layout"});

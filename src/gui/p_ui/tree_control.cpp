@@ -11,20 +11,13 @@ namespace framework {
 namespace {
 
 using p_ui::new_field;
+using p_ui::call_method;
 using p_ui::set_flag;
 using p_ui::set_number;
 using p_ui::set_text;
 
 constexpr const char* kHighlight = "rgb(0, 0, 255)";
 constexpr const char* kNoHighlight = "rgba(0, 0, 0, 0)";
-
-void call_method(lua_State* L, int self, const char* name, int nargs, int nresults) {
-  self = lua_absindex(L, self);
-  lua_getfield(L, self, name);
-  lua_pushvalue(L, self);
-  lua_rotate(L, -(nargs + 2), 2);
-  lua_call(L, nargs + 1, nresults);
-}
 
 int tree_data(lua_State* L) {
   lua_createtable(L, 0, 3);
@@ -65,11 +58,6 @@ int tree_define(lua_State* L) {
   set_text(L, root, "color", "rgb(100, 200, 255)");
   set_flag(L, root, "enable_scroll", true);
   p_ui::make_template(L, "panel");
-  return 1;
-}
-
-int new_store(lua_State* L) {
-  p_ui::push_new_store(L);
   return 1;
 }
 
@@ -327,7 +315,7 @@ int open_p_ui_tree(lua_State* L) {
   static const luaL_Reg members[] = {
       {"data", lua::fn<tree_data>},
       {"define", lua::fn<tree_define>},
-      {"new_bind", lua::fn<new_store>},
+      {"new_bind", lua::fn<p_ui::new_bind>},
       {"init", lua::fn<tree_init>},
       {"watch", lua::fn<tree_watch>},
       {"flush", lua::fn<tree_flush>},
