@@ -42,26 +42,6 @@ void push_own_list(lua_State* L, int record, const char* field) {
   set_raw(L, record, field);
 }
 
-// Takes the first entry equal to `value` out of the list.
-void remove_first(lua_State* L, int list, int value) {
-  list = lua_absindex(L, list);
-  value = lua_absindex(L, value);
-  const auto n = static_cast<lua_Integer>(lua_rawlen(L, list));
-  for (lua_Integer i = 1; i <= n; ++i) {
-    lua_rawgeti(L, list, i);
-    const bool same = lua_rawequal(L, -1, value);
-    lua_pop(L, 1);
-    if (!same) continue;
-    for (lua_Integer j = i; j < n; ++j) {
-      lua_rawgeti(L, list, j + 1);
-      lua_rawseti(L, list, j);
-    }
-    lua_pushnil(L);
-    lua_rawseti(L, list, n);
-    return;
-  }
-}
-
 // Inserts the value at position `at` (1 .. n+1) of the list.
 void insert_at(lua_State* L, int list, lua_Integer at, int value) {
   list = lua_absindex(L, list);
@@ -334,7 +314,7 @@ void unregister_part(lua_State* L, int control) {
     const int registry = lua_gettop(L);
     auto remove_under = [&](int key) {
       lua_pushvalue(L, key);
-      if (lua_rawget(L, registry) == LUA_TTABLE) remove_first(L, -1, control);
+      if (lua_rawget(L, registry) == LUA_TTABLE) ui::take_out_first(L, -1, control);
       lua_pop(L, 1);
     };
     if (push_raw(L, node, "part_tags") == LUA_TTABLE) {
@@ -471,7 +451,7 @@ void move_to_new_parent(lua_State* L, int control, int parent) {
   const int new_parent = lua_gettop(L);
   if (!lua_istable(L, moved) || !lua_istable(L, new_parent)) lua::raise(L, "move_to_new_parent: no control");
   push_raw(L, moved, "parent");
-  if (lua_istable(L, -1) && push_raw(L, -1, "child") == LUA_TTABLE) remove_first(L, -1, moved);
+  if (lua_istable(L, -1) && push_raw(L, -1, "child") == LUA_TTABLE) ui::take_out_first(L, -1, moved);
   lua_settop(L, new_parent);
   lua_pushvalue(L, new_parent);
   set_raw(L, moved, "parent");
@@ -493,7 +473,7 @@ void move_to_new_parent(lua_State* L, int control, int parent) {
   const int final_ext = lua_gettop(L);
   if (is_component(L, control)) {
     lua_getfield(L, control, "parent");
-    if (is_component(L, -1) && push_raw(L, -1, "child") == LUA_TTABLE) remove_first(L, -1, final_ext);
+    if (is_component(L, -1) && push_raw(L, -1, "child") == LUA_TTABLE) ui::take_out_first(L, -1, final_ext);
     lua_settop(L, final_ext);
     lua_pushvalue(L, parent);
     lua_setfield(L, control, "parent");
@@ -519,7 +499,7 @@ void as_sibling_of(lua_State* L, int control, int target, lua_Integer position) 
   if (position < 0 || position > 3) position = 0;
   // The script-side list follows the host's order, whichever parent it had.
   push_raw(L, control, "parent");
-  if (lua_istable(L, -1) && push_raw(L, -1, "child") == LUA_TTABLE) remove_first(L, -1, control);
+  if (lua_istable(L, -1) && push_raw(L, -1, "child") == LUA_TTABLE) ui::take_out_first(L, -1, control);
   lua_settop(L, parent);
   lua_pushvalue(L, parent);
   set_raw(L, control, "parent");

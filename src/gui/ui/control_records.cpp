@@ -31,11 +31,15 @@ void append(lua_State* L, int list, int value) {
 // Takes the entry equal to `value` out of the list. A control stands once
 // in its parent's list, and mostly near the end (it was just added), so the
 // search runs from the end.
-void take_out(lua_State* L, int list, int value) {
+namespace {
+
+// Takes the entry equal to `value` nearest the given end out of the list.
+void take_out_from(lua_State* L, int list, int value, bool from_end) {
   list = lua_absindex(L, list);
   value = lua_absindex(L, value);
   const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, list));
-  for (lua_Integer i = n; i >= 1; --i) {
+  for (lua_Integer k = 0; k < n; ++k) {
+    const lua_Integer i = from_end ? n - k : k + 1;
     lua_rawgeti(L, list, i);
     const bool same = lua_rawequal(L, -1, value);
     lua_pop(L, 1);
@@ -49,6 +53,12 @@ void take_out(lua_State* L, int list, int value) {
     return;
   }
 }
+
+}  // namespace
+
+void take_out(lua_State* L, int list, int value) { take_out_from(L, list, value, true); }
+
+void take_out_first(lua_State* L, int list, int value) { take_out_from(L, list, value, false); }
 
 void make_root(lua_State* L) {
   auto& ui = data(L);

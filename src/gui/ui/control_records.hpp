@@ -10,6 +10,8 @@ namespace framework::ui {
 void push_list_copy(lua_State* L, int list);
 void append(lua_State* L, int list, int value);
 void take_out(lua_State* L, int list, int value);
+// Takes the first entry equal to `value` out of the list, when there is one.
+void take_out_first(lua_State* L, int list, int value);
 
 // Makes the root "main" once a state: its record and its host control.
 void make_root(lua_State* L);
