@@ -1,7 +1,12 @@
 // Module "testhost": what a script-level suite needs of the host: the log
 // lines written so far, frames on the virtual clock, launch arguments, host
-// callback calls as the host makes them, and the host's controls.
+// callback calls as the host makes them, the host's controls, and real
+// time passing for the host's worker threads.
 #include "testhost.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "gui/ui/control_values.hpp"
 #include "host/headless/loggers.hpp"
@@ -44,6 +49,14 @@ int frame(lua_State* L) {
     lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
   }
   return 1;
+}
+
+// wait_ms(ms): real time passes (at most a second), for work the host
+// does on threads of its own.
+int wait_ms(lua_State* L) {
+  const double ms = std::clamp(luaL_checknumber(L, 1), 0.0, 1000.0);
+  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+  return 0;
 }
 
 int advance(lua_State* L) {
@@ -156,6 +169,7 @@ const luaL_Reg kFunctions[] = {
     {"natives", lua::fn<natives>}, {"calls", lua::fn<calls>},
     {"logs", lua::fn<logs>},       {"clear_logs", lua::fn<clear_logs>},
     {"frame", lua::fn<frame>},     {"advance", lua::fn<advance>},
+    {"wait_ms", lua::fn<wait_ms>},
     {"add_arg", lua::fn<add_arg>}, {"callback", lua::fn<callback>},
     {"control", lua::fn<control>},
     {nullptr, nullptr},
