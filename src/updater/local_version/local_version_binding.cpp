@@ -18,6 +18,7 @@
 #include "framework/support/kept.hpp"
 #include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
+#include "lobby/ip/ip_binding.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 #include "updater/local_version/local_version.hpp"
@@ -89,12 +90,8 @@ std::optional<std::string> read_versions(lua_State* L, const std::string& folder
   // The resource archive's copy: never from a game state, whose sandbox
   // takes that read away, and only with an entrance address.
   if (state.info().kind == host::StateKind::game) return std::nullopt;
-  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-  lua_pushliteral(L, "IP");
-  const bool has_ip = lua_rawget(L, -2) == LUA_TSTRING && lua_rawlen(L, -1) > 0;
-  const std::string ip = has_ip ? std::string(lua::to_view(L, -1)) : std::string();
-  lua_pop(L, 2);
-  if (!has_ip) return std::nullopt;
+  const std::string ip = lobby::entrance_address(L);
+  if (ip.empty()) return std::nullopt;
   const std::string name = ip + "-" + std::string(lv::kFileName);
   info(L, "从 " + name + " 中获取版本信息 :");
   auto cached = files.read_cache(name);

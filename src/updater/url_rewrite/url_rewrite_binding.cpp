@@ -4,6 +4,7 @@
 
 #include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
+#include "lobby/ip/ip_binding.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 #include "updater/url_rewrite/url_rewrite.hpp"
@@ -14,18 +15,9 @@ namespace {
 
 namespace ur = url_rewrite;
 
-// The entrance address `IP` (raw global), empty when it is not a text.
-std::string entrance(lua_State* L) {
-  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-  lua_pushliteral(L, "IP");
-  std::string ip = lua_rawget(L, -2) == LUA_TSTRING ? std::string(lua::to_view(L, -1)) : std::string();
-  lua_pop(L, 2);
-  return ip;
-}
-
 int replace_local_url(lua_State* L) {
   const auto url = lua::check_view(L, 1);
-  if (!ur::internal_entrance(ur::settings(), entrance(L))) return 0;
+  if (!ur::internal_entrance(ur::settings(), lobby::entrance_address(L))) return 0;
   lua::push(L, ur::mirror_url(ur::settings(), url));
   return 1;
 }
