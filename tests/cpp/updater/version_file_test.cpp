@@ -115,7 +115,7 @@ TEST(VersionFile, TheResourceArchiveCopyServesWhenTheFileIsMissingOutsideGameSta
     const char* label;
     host::StateKind kind;
     const char* ip;          // nil: no entrance address
-    const char* entry;       // the archive's copy
+    const char* entry;       // the archive's copy; none: no archive
     const char* expected;    // get of "appui"
     bool warned;
   };
@@ -127,17 +127,20 @@ TEST(VersionFile, TheResourceArchiveCopyServesWhenTheFileIsMissingOutsideGameSta
       {"game state", host::StateKind::game, "'10.0.0.1'", R"({"appui": {"client": 6}})", "integer 0 client",
        false},
       {"corrupt copy", host::StateKind::application, "'10.0.0.1'", R"({"appui": )", "integer 0 client", true},
+      {"no archive", host::StateKind::application, "'10.0.0.1'", nullptr, "integer 0 client", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempRoot temp;
-    testing_support::make_archive(temp.path / "Res.pak", {{"10.0.0.1-VERSION.JSON", c.entry}});
+    if (c.entry) testing_support::make_archive(temp.path / "Res.pak", {{"10.0.0.1-VERSION.JSON", c.entry}});
     VersionState state(temp, c.kind);
     state.run(std::string("IP = ") + c.ip);
     state.load();
     EXPECT_EQ(state.get("appui"), c.expected);
     const auto warnings = state.lines(host::Level::warn);
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "解析 version.json 失败，重新下载资源"), c.warned ? 1 : 0);
+    const auto infos = state.lines(host::Level::info);
+    EXPECT_EQ(std::count(infos.begin(), infos.end(), "pak里不存在版本信息文件"), c.entry ? 0 : 1);
   }
 }
 
