@@ -57,8 +57,7 @@ class Later {
   void drop() const {
     if (alive_.expired() || slot_ == 0) return;
     lua_State* L = state_->lua();
-    pending(L).anchors.take(L, slot_);
-    lua_pop(L, 1);
+    pending(L).anchors.release(L, slot_);
   }
 
   bool alive() const { return !alive_.expired(); }
