@@ -230,4 +230,25 @@ t.case('ticks reach the final level; legacy bind props write the bind interface'
     inst:destroy()
 end)
 
+t.case('a nested instance follows its owner one way or both ways', function()
+    local Part = com 'decl_part' {ui.panel {}, prop = {clr = 'none'}}
+    local One = com 'decl_one' {ui.panel {Part 'p' {clr = com.bind.clr}}, prop = {clr = '#ff0000'}}
+    local Two = com 'decl_two' {ui.panel {Part 'p' {clr = com.bibind.clr}}, prop = {clr = '#00ff00'}}
+    local one, two = One:new(), Two:new()
+    local p1, p2 = one:get_parts('p')[1], two:get_parts('p')[1]
+    t.eq({p1.clr, p2.clr}, {'#ff0000', '#00ff00'}, 'bound defaults')
+    one.clr, two.clr = 'a', 'b'
+    t.eq({p1.clr, p2.clr}, {'a', 'b'})
+    p1.clr, p2.clr = 'back1', 'back2'
+    t.eq({one.clr, two.clr}, {'a', 'back2'})
+    one:destroy()
+    two:destroy()
+    -- a prop that init changes from its default raises its event once
+    local count = 0
+    local Init = com {ui.panel {}, prop = {v = 1}, event = {on_prop_change_v = function() count = count + 1 end},
+        method = {init = function(self) self.v = 2 end}}
+    Init:new():destroy()
+    t.eq(count, 1)
+end)
+
 t.done()
