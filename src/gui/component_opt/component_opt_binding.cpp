@@ -13,7 +13,7 @@ namespace framework {
 namespace {
 
 const char kClassMeta = 0;
-const char kInstanceMeta = 0;
+constexpr char kInstanceMeta[] = "component_base";
 const char kModuleMeta = 0;
 
 struct OptData {
@@ -82,15 +82,11 @@ int instance_newindex(lua_State* L) {
 }
 
 void push_instance_meta(lua_State* L) {
-  if (push_kept(L, &kInstanceMeta)) return;
-  lua_createtable(L, 0, 3);
+  if (!push_kept_metatable(L, kInstanceMeta)) return;
   lua::push<instance_index>(L);
   lua_setfield(L, -2, "__index");
   lua::push<instance_newindex>(L);
   lua_setfield(L, -2, "__newindex");
-  lua_pushliteral(L, "component_base");
-  lua_setfield(L, -2, "__name");
-  keep(L, &kInstanceMeta);
 }
 
 // new(values ...), as a method or a plain function. Upvalue: the class.

@@ -20,8 +20,8 @@ namespace framework::declarative {
 
 namespace {
 
-const char kInstanceMeta = 0;
-const char kAccessorMeta = 0;
+constexpr char kInstanceMeta[] = "component_base";
+constexpr char kAccessorMeta[] = "instance_table_prop_base";
 const char kDefaultMethods = 0;
 const char kViewMeta = 0;
 
@@ -559,7 +559,7 @@ int m_get_parts(lua_State* L) {
 
 }  // namespace
 
-bool is_accessor(lua_State* L, int value) { return has_kept_metatable(L, value, &kAccessorMeta); }
+bool is_accessor(lua_State* L, int value) { return has_kept_metatable(L, value, kAccessorMeta); }
 
 void push_fallback(lua_State* L, int prototype) {
   prototype = lua_absindex(L, prototype);
@@ -574,29 +574,20 @@ void make_fallback(lua_State* L, int record) {
   lua_pop(L, 1);
 }
 
-void push_instance_meta(lua_State* L) {
-  if (push_kept(L, &kInstanceMeta)) return;
-  lua_createtable(L, 0, 3);
-  lua::push<instance_index>(L);
+// Pushes the kept metatable `name` whose reads and writes go to the two
+// functions.
+template <lua_CFunction Index, lua_CFunction NewIndex>
+void push_name_rules(lua_State* L, const char* name) {
+  if (!push_kept_metatable(L, name)) return;
+  lua::push<Index>(L);
   lua_setfield(L, -2, "__index");
-  lua::push<instance_newindex>(L);
+  lua::push<NewIndex>(L);
   lua_setfield(L, -2, "__newindex");
-  lua_pushliteral(L, "component_base");
-  lua_setfield(L, -2, "__name");
-  keep(L, &kInstanceMeta);
 }
 
-void push_accessor_meta(lua_State* L) {
-  if (push_kept(L, &kAccessorMeta)) return;
-  lua_createtable(L, 0, 3);
-  lua::push<accessor_index>(L);
-  lua_setfield(L, -2, "__index");
-  lua::push<accessor_newindex>(L);
-  lua_setfield(L, -2, "__newindex");
-  lua_pushliteral(L, "instance_table_prop_base");
-  lua_setfield(L, -2, "__name");
-  keep(L, &kAccessorMeta);
-}
+void push_instance_meta(lua_State* L) { push_name_rules<instance_index, instance_newindex>(L, kInstanceMeta); }
+
+void push_accessor_meta(lua_State* L) { push_name_rules<accessor_index, accessor_newindex>(L, kAccessorMeta); }
 
 void push_default_methods(lua_State* L) {
   if (push_kept(L, &kDefaultMethods)) return;
