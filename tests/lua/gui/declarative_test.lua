@@ -251,4 +251,17 @@ t.case('a nested instance follows its owner one way or both ways', function()
     t.eq(count, 1)
 end)
 
+t.case('a bound table prop reaches its part as a plain record of defaults and own values', function()
+    local Lay = com {ui.panel {ui.panel 'box' {layout = com.bind.lay}}, prop = {lay = {width = 5, height = 6}}}
+    local a = Lay:new()
+    local box = a:get_parts('box')[1]
+    t.eq(box.layout, {width = 5, height = 6})
+    t.eq(getmetatable(box.layout), nil, 'no fallback left in the copy')
+    a.lay.width = 7
+    t.eq({box.layout.width, a.lay.width, a.lay.height}, {5, 7, 6}, 'a field write reaches binds of the field only')
+    a.lay = {width = 8}
+    t.eq(box.layout, {width = 8})
+    a:destroy()
+end)
+
 t.done()
