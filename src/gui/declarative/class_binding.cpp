@@ -574,6 +574,15 @@ namespace {
 
 // ---- class operations ------------------------------------------------------
 
+// After the class's `new` (which may suspend in `init`): the instance on
+// top gives the control tree its root control and the component flag.
+int create_component_finish(lua_State* L, int, lua_KContext) {
+  push_raw(L, -1, "ui");
+  lua_pushnil(L);
+  lua_pushboolean(L, 1);
+  return 3;
+}
+
 int create_component(lua_State* L) {
   lua_settop(L, 3);
   if (!lua_istable(L, 1) || push_raw(L, 1, "__class") != LUA_TTABLE) lua::raise(L, "不是有效的模板对象");
@@ -585,11 +594,7 @@ int create_component(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_pushboolean(L, 0);
   lua_pushvalue(L, 3);
-  lua_call(L, 6, 1);
-  push_raw(L, -1, "ui");
-  lua_pushnil(L);
-  lua_pushboolean(L, 1);
-  return 3;
+  return lua::call<create_component_finish>(L, 6, 1, 0);
 }
 
 void register_creation(lua_State* L, int name) {
@@ -749,7 +754,12 @@ int template_new(lua_State* L) {
   lua_pushvalue(L, 3);
   lua_pushvalue(L, 4);
   lua_pushvalue(L, 5);
-  lua_call(L, 6, 1);
+  return lua::call<lua::results_above>(L, 6, 1, cls);
+}
+
+// After `init`, which may suspend: the instance is the result.
+int new_finish(lua_State* L, int, lua_KContext ctx) {
+  lua_settop(L, static_cast<int>(ctx));
   return 1;
 }
 
@@ -982,14 +992,12 @@ int class_new(lua_State* L) {
     }
     lua_settop(L, inst);
   }
-  if (!lua_toboolean(L, 5)) {
-    lua_getfield(L, inst, "init");
-    lua_pushvalue(L, inst);
-    lua_pushvalue(L, 3);
-    lua_call(L, 2, 0);
-  }
   lua_settop(L, inst);
-  return 1;
+  if (lua_toboolean(L, 5)) return 1;
+  lua_getfield(L, inst, "init");
+  lua_pushvalue(L, inst);
+  lua_pushvalue(L, 3);
+  return lua::call<new_finish>(L, 2, 0, inst);
 }
 
 }  // namespace framework::declarative

@@ -264,4 +264,16 @@ t.case('a bound table prop reaches its part as a plain record of defaults and ow
     a:destroy()
 end)
 
+t.case('init may suspend: new returns once it is resumed, directly and inside a template tree', function()
+    local co = require 'Res/script/common/base/co'
+    local Slow = com 'decl_slow' {ui.panel {}, prop = {ready = false},
+        method = {init = function(self) co.sleep(10) self.ready = true end}}
+    local got = {}
+    co.async(function() got.direct = Slow:new().ready end)
+    co.async(function() got.tree = ui.create(Slow {}).__ext.ready end)
+    t.eq(got, {})
+    testhost.frame(50)
+    t.eq(got, {direct = true, tree = true})
+end)
+
 t.done()
