@@ -276,4 +276,15 @@ t.case('init may suspend: new returns once it is resumed, directly and inside a 
     t.eq(got, {direct = true, tree = true})
 end)
 
+t.case('a key-frame state of a class sets its targets on entry', function()
+    local K = com {ui.panel {ui.panel 'box' {}}, prop = {level = 0},
+        state = {look = com.key_frame_state({'@box.color', 'level'})({on = {'#fff', 1}, off = {'#000', 2}})}}
+    local k = K:new()
+    k:set_state('look', 'on')
+    t.eq({k:get_parts('box')[1].color, k.level, k:get_state('look')}, {'#fff', 1, 'on'})
+    k:set_state('look', 'off')
+    t.eq({k:get_parts('box')[1].color, k.level}, {'#000', 2})
+    k:destroy()
+end)
+
 t.done()
