@@ -1,5 +1,6 @@
 // A headless editor host: its class registry keeps every record in memory,
-// in the order made, for tests to read.
+// in the order made, for tests to read; its root lookup answers what tests
+// set.
 #pragma once
 
 #include <map>
@@ -27,9 +28,14 @@ class MemoryClassRegistry final : public ClassRegistry {
 class HeadlessEditorHost final : public EditorHost {
  public:
   MemoryClassRegistry& class_registry() override { return classes_; }
+  std::optional<std::string> root_of(std::string_view control_id) const override;
+
+  // Tests place controls in views: the lookup answers `root` for `control`.
+  void set_root(std::string control, std::string root);
 
  private:
   MemoryClassRegistry classes_;
+  std::map<std::string, std::string, std::less<>> roots_;
 };
 
 }  // namespace host
