@@ -21,6 +21,9 @@ class EditorHost {
  public:
   virtual ~EditorHost() = default;
   virtual ClassRegistry& class_registry() = 0;
+  // The root lookup of views: the id of the root control of the view that
+  // holds the control `control_id`; nothing when the editor knows none.
+  virtual std::optional<std::string> root_of(std::string_view control_id) const = 0;
   // The folder of the map open in the editor, as its main window reports
   // it; nothing while no map is open.
   virtual std::optional<std::string> map_folder() const = 0;

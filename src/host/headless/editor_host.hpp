@@ -1,6 +1,6 @@
 // A headless editor host: its class registry keeps every record in memory,
-// in the order made, for tests to read; the open map's folder is what a
-// test opens.
+// in the order made, for tests to read; its root lookup answers what tests
+// set; the open map's folder is what a test opens.
 #pragma once
 
 #include <map>
@@ -28,12 +28,17 @@ class MemoryClassRegistry final : public ClassRegistry {
 class HeadlessEditorHost final : public EditorHost {
  public:
   MemoryClassRegistry& class_registry() override { return classes_; }
+  std::optional<std::string> root_of(std::string_view control_id) const override;
   std::optional<std::string> map_folder() const override { return map_folder_; }
+
+  // Tests place controls in views: the lookup answers `root` for `control`.
+  void set_root(std::string control, std::string root);
   // Opens a map in the stand-in editor (nothing closes it).
   void open_map(std::string folder) { map_folder_ = std::move(folder); }
 
  private:
   MemoryClassRegistry classes_;
+  std::map<std::string, std::string, std::less<>> roots_;
   std::optional<std::string> map_folder_;
 };
 
