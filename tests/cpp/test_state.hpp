@@ -29,6 +29,9 @@ struct Setup {
   std::vector<std::pair<std::string, std::string>> args{};
   std::function<void(host::ModuleRegistry&)> add_modules{};
   std::filesystem::path root = TEST_FIXTURES_DIR;
+  // Changes the services the first state is made with (services the test
+  // owns beyond the stand-ins).
+  std::function<void(host::Services&)> services{};
 };
 
 // The text form of an expression's value in the state of `L`; a failure
@@ -98,9 +101,10 @@ struct TestState {
     client::register_modules(registry);
     if (setup.add_modules) setup.add_modules(registry);
     for (const auto& [name, value] : setup.args) args.add(name, value);
-    return std::make_unique<host::ScriptState>(
-        stand_ins.services(logs, clock, args, files, setup.info.kind), setup.info, registry,
-        std::vector<std::filesystem::path>{setup.root});
+    auto services = stand_ins.services(logs, clock, args, files, setup.info.kind);
+    if (setup.services) setup.services(services);
+    return std::make_unique<host::ScriptState>(services, setup.info, registry,
+                                               std::vector<std::filesystem::path>{setup.root});
   }
 };
 

@@ -1,0 +1,18 @@
+// The package updater's and the uploads' native modules.
+#pragma once
+
+#include "host/module_registry.hpp"
+
+namespace updater {
+
+namespace module_names {
+inline constexpr const char* upload_log = "base.upload_log";
+inline constexpr const char* check_log = "base.check_log";
+inline constexpr const char* replay = "base.replay";
+inline constexpr const char* update = "base.update";
+inline constexpr const char* upload = "upload";
+}  // namespace module_names
+
+void register_modules(host::ModuleRegistry& registry);
+
+}  // namespace updater
