@@ -200,9 +200,12 @@ int event_dispatch(lua_State* L) {
   return dispatch_from(L, length);
 }
 
-void on_game_event(lua_State* L, const char* name) {
+namespace {
+
+// Calls `registration` (facade, name, the handler on top, popped).
+void register_on_facade(lua_State* L, lua_CFunction registration, const char* name) {
   const int handler = lua_gettop(L);
-  lua_pushcfunction(L, lua::fn<event_register>);
+  lua_pushcfunction(L, registration);
   push_game_facade(L);
   lua_pushstring(L, name);
   lua_pushvalue(L, handler);
@@ -210,14 +213,14 @@ void on_game_event(lua_State* L, const char* name) {
   lua_pop(L, 1);
 }
 
+}  // namespace
+
+void on_game_event(lua_State* L, const char* name) {
+  register_on_facade(L, lua::fn<event_register>, name);
+}
+
 void on_broadcast(lua_State* L, const char* name) {
-  const int handler = lua_gettop(L);
-  lua_pushcfunction(L, lua::fn<game_broadcast>);
-  push_game_facade(L);
-  lua_pushstring(L, name);
-  lua_pushvalue(L, handler);
-  lua_call(L, 3, 0);
-  lua_pop(L, 1);
+  register_on_facade(L, lua::fn<game_broadcast>, name);
 }
 
 }  // namespace events

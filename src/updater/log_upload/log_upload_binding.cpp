@@ -1,7 +1,6 @@
 #include "updater/log_upload/log_upload_binding.hpp"
 
 #include <cmath>
-#include <ctime>
 #include <map>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 #include "updater/log_upload/log_names.hpp"
+#include "updater/support/local_time.hpp"
 #include "updater/support/state_link.hpp"
 
 namespace updater {
@@ -37,15 +37,6 @@ struct UploadState {
 
 UploadState& uploads_of(lua_State* L) { return host::ScriptState::of(L).data<UploadState>(); }
 const host::Services& services_of(lua_State* L) { return host::ScriptState::of(L).services(); }
-
-std::string local_time(std::int64_t ms, const char* format) {
-  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-  std::tm parts{};
-  localtime_r(&seconds, &parts);
-  char text[64];
-  const std::size_t n = std::strftime(text, sizeof text, format, &parts);
-  return std::string(text, n);
-}
 
 // The global LOBBY_MAP as text, "nil" where unset.
 std::string lobby_map_text(lua_State* L) {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <string>
 
@@ -24,6 +23,7 @@
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 #include "updater/publish/publish_rules.hpp"
+#include "updater/support/local_time.hpp"
 #include "updater/support/state_link.hpp"
 
 namespace updater {
@@ -248,7 +248,13 @@ int send_upload(lua_State* L) {
   const std::string name = field_text(L, "package_name");
   form.parts.insert(form.parts.begin(), host::HttpPart{.name = "mapName", .content = name});
   form.parts.push_back({.name = "token", .content = lua::to_text(L, kToken)});
-  form.parts.push_back({.name = name, .file = field_text(L, "zip_path")});
+  // A relative archive path is the file service's, under its root.
+  const std::string zip = field_text(L, "zip_path");
+  const bool windows = framework::platform_is(L, "is_win");
+  form.parts.push_back({.name = name,
+                        .file = framework::path::is_absolute(zip, windows)
+                                    ? zip
+                                    : (services_of(L).files.root() / zip).string()});
   host::HttpRequest request;
   request.method = host::HttpMethod::post;
   request.url = url;
@@ -368,14 +374,6 @@ void check_game_state_path(lua_State* L, const std::string& path) {
   }
 }
 
-std::string local_time(lua_State* L) {
-  const std::time_t seconds = static_cast<std::time_t>(services_of(L).clock.system_ms() / 1000);
-  std::tm parts{};
-  localtime_r(&seconds, &parts);
-  char text[32];
-  return std::string(text, std::strftime(text, sizeof text, "%Y%m%d_%H%M%S", &parts));
-}
-
 // The author of the latest login: "name(id)", "游客(id)" for a guest.
 std::string latest_author(lua_State* L) {
   host::ScriptState::of(L).load_module(L, lobby::module_names::account);
@@ -452,7 +450,7 @@ int upload_map(lua_State* L) {
   if (!framework::path::is_absolute(folder, framework::platform_is(L, "is_win"))) {
     throw_message(L, fmt("params.folder[%s] 应该是绝对路径", {folder}));
   }
-  const std::string zip_path = publish::zip_path_of(folder, local_time(L));
+  const std::string zip_path = publish::zip_path_of(folder, local_time(services_of(L).clock.system_ms(), "%Y%m%d_%H%M%S"));
   check_game_state_path(L, folder);
   check_game_state_path(L, zip_path);
   lua::push(L, zip_path);

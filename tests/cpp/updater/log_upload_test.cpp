@@ -185,7 +185,7 @@ TEST(LogHousekeeping, ExpiresLogsBySevenDaysOfTheClock) {
 }
 
 TEST(LogUpload, TheConsoleAndTheTestHooksAskForTheirUploads) {
-  UploadState s({.args = {{"test_id", "1_sample_20260101000000"}}});
+  UploadState s({.args = {{"test_id", "sample_20261231142500"}}});
   LogService service(s);
   s.t.run(R"(
     require 'Res/script/common/base/console'
@@ -196,6 +196,17 @@ TEST(LogUpload, TheConsoleAndTheTestHooksAskForTheirUploads) {
   s.t.state->callback("game_events", "on_key_down", "LeftControl");
   s.t.state->callback("game_events", "on_key_down", "L");
   EXPECT_EQ(s.t.stand_ins.logs.packs, (std::vector<int>{18, 18, 3}));
+
+  // The test hook reports the browse address once its upload has ended,
+  // and ends the app 5000 ms later.
+  s.t.run("require('Res/script/common/auto_test').send_autotest_log(true)");
+  const auto& reports = s.t.stand_ins.test_reports.reports;
+  ASSERT_TRUE(s.frames_until([&] { return !reports.empty(); }));
+  EXPECT_EQ(reports[0].test_id, "sample_20261231142500");
+  EXPECT_NE(reports[0].log_url.find("/autotest--"), std::string::npos) << reports[0].log_url;
+  EXPECT_EQ(s.t.stand_ins.app.exits(), 0);
+  for (int i = 0; i < 320; ++i) s.t.driver->frame(16);
+  EXPECT_EQ(s.t.stand_ins.app.exits(), 1);
 }
 
 }  // namespace
