@@ -57,6 +57,9 @@ class LobbyClient {
   virtual void mini_game_login() = 0;
   virtual void store_logout() = 0;
   virtual bool is_guest() = 0;
+  // The user id of the latest successful login, as text; what the host
+  // reports before any login is its own.
+  virtual std::string user_id() = 0;
 
   // The lobby map and the lobby client's state.
   virtual std::string lobby_map_name() = 0;

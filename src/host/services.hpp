@@ -20,6 +20,7 @@
 #include "host/http_client.hpp"
 #include "host/launch_args.hpp"
 #include "host/localization.hpp"
+#include "host/log_host.hpp"
 #include "host/lobby_client.hpp"
 #include "host/logger.hpp"
 #include "host/map_server.hpp"
@@ -69,6 +70,11 @@ struct Services {
   // tool; absent where the host runs without them.
   FileJobs* file_jobs = nullptr;
   PatchTool* patch_tool = nullptr;
+  // The client logs' host side, the clipboard and the host's facts; absent
+  // where the host has none.
+  LogHost* logs = nullptr;
+  Clipboard* clipboard = nullptr;
+  const HostInfo* host_info = nullptr;
 };
 
 }  // namespace host

@@ -7,6 +7,11 @@
 #include "updater/progress/progress_binding.hpp"
 #include "updater/status/status_binding.hpp"
 #include "updater/url_rewrite/url_rewrite_binding.hpp"
+#include "updater/check_log/check_log_binding.hpp"
+#include "updater/log_upload/log_upload_binding.hpp"
+#include "updater/publish/publish_binding.hpp"
+#include "updater/replay/replay_binding.hpp"
+#include "updater/update_broadcast/update_broadcast_binding.hpp"
 
 namespace updater {
 
@@ -17,6 +22,11 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::status, lua::fn<open_status>);
   registry.add(module_names::replace_update_url, lua::fn<open_replace_update_url>);
   registry.add(module_names::progress, lua::fn<open_progress>);
+  registry.add(module_names::upload_log, lua::fn<open_upload_log>);
+  registry.add(module_names::check_log, lua::fn<open_check_log>);
+  registry.add(module_names::replay, lua::fn<open_replay>);
+  registry.add(module_names::update, lua::fn<open_update_broadcast>);
+  registry.add(module_names::upload, lua::fn<open_publish>);
 }
 
 }  // namespace updater

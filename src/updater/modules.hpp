@@ -1,4 +1,4 @@
-// The package updater's native modules.
+// The package updater's and the uploads' native modules.
 #pragma once
 
 #include "host/module_registry.hpp"
@@ -12,6 +12,11 @@ inline constexpr const char* env = "update.core.env";
 inline constexpr const char* status = "update.core.status";
 inline constexpr const char* replace_update_url = "update.core.replace_update_url";
 inline constexpr const char* progress = "base.progress";
+inline constexpr const char* upload_log = "base.upload_log";
+inline constexpr const char* check_log = "base.check_log";
+inline constexpr const char* replay = "base.replay";
+inline constexpr const char* update = "base.update";
+inline constexpr const char* upload = "upload";
 }  // namespace module_names
 
 void register_modules(host::ModuleRegistry& registry);

@@ -31,6 +31,9 @@ struct Setup {
   std::vector<std::pair<std::string, std::string>> args{};
   std::function<void(host::ModuleRegistry&)> add_modules{};
   std::filesystem::path root = TEST_FIXTURES_DIR;
+  // Changes the services the first state is made with (services the test
+  // owns beyond the stand-ins).
+  std::function<void(host::Services&)> services{};
 };
 
 // The text form of an expression's value in the state of `L`; a failure
@@ -109,6 +112,7 @@ struct TestState {
     host::Services services = stand_ins.services(logs, clock, args, files, setup.info.kind);
     services.file_jobs = &file_jobs;
     services.patch_tool = &patch_tool;
+    if (setup.services) setup.services(services);
     return std::make_unique<host::ScriptState>(std::move(services), setup.info, registry,
                                                std::vector<std::filesystem::path>{setup.root});
   }

@@ -10,6 +10,7 @@
 #include "framework/support/kept.hpp"
 #include "framework/support/logging.hpp"
 #include "framework/support/templates.hpp"
+#include "framework/timer/timer_binding.hpp"
 #include "host/script_state.hpp"
 #include "lua/anchors.hpp"
 #include "lua/boundary.hpp"
@@ -53,6 +54,11 @@ int check_test_id(lua_State* L) {
   return 1;
 }
 
+int exit_app(lua_State* L) {
+  services_of(L).app.exit();
+  return 0;
+}
+
 // The upload's completion (archive name, log address): the report to the
 // test service, then the app's end 5 s later when asked. Upvalues: 1 the
 // test id, 2 the map part, 3 the launch time text, 4 exit.
@@ -65,7 +71,8 @@ int autotest_log_uploaded(lua_State* L) {
                                     lua::to_view(L, lua_upvalueindex(3)));
   if (lua_toboolean(L, lua_upvalueindex(4))) {
     log_line(L, host::Level::info, "autotest exit in 5 sec.");
-    services_of(L).app.exit();
+    lua::push<exit_app>(L);
+    timers::push_wait(L, 5000, -1);
   }
   return 0;
 }
@@ -79,9 +86,11 @@ int send_autotest_log(lua_State* L) {
   lua::push(L, auto_test::launch_time_text(*id));
   lua_pushboolean(L, lua_toboolean(L, 1));
   lua::push<autotest_log_uploaded>(L, 4);
-  // The completion is handed to the log upload with the prefix "autotest";
-  // the log upload is not in this build yet.
-  lua_pop(L, 1);
+  const int completion = lua_gettop(L);
+  host::ScriptState::of(L).load_module(L, module_names::upload_log);
+  lua_pushliteral(L, "autotest");
+  lua_pushvalue(L, completion);
+  lua_call(L, 2, 0);
   return 0;
 }
 

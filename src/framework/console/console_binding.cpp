@@ -16,6 +16,7 @@
 #include "framework/console/commands.hpp"
 #include "framework/console/typed_line.hpp"
 #include "framework/event/event_binding.hpp"
+#include "framework/game/facade.hpp"
 #include "framework/guard/guarded_call.hpp"
 #include "framework/module_names.hpp"
 #include "framework/platform/platform_binding.hpp"
@@ -168,6 +169,21 @@ void show_used_space(lua_State* L) {
   start_coroutine(L, 1);
 }
 
+// Uploads the logs with no completion.
+void upload_logs(lua_State* L, const char* prefix, int count) {
+  host::ScriptState::of(L).load_module(L, module_names::upload_log);
+  lua_pushstring(L, prefix);
+  lua_pushnil(L);
+  lua_pushinteger(L, count);
+  lua_call(L, 3, 0);
+}
+
+// The broadcast "upload_userlog".
+int on_upload_userlog(lua_State* L) {
+  upload_logs(L, "userlog", 18);
+  return 0;
+}
+
 // A command: upvalue 1 is its position in the state's list.
 int run_command(lua_State* L) {
   auto& data = console_of(L);
@@ -199,7 +215,8 @@ int run_command(lua_State* L) {
       toggle_line(L);
       break;
     case Action::upload_logs:
-      // The log upload is not in this build yet.
+      if (command.name == "发多log") upload_logs(L, "manylog", 18);
+      else upload_logs(L, "log", 3);
       break;
     case Action::exit:
       push_lobby_function(L, "send_luastate_broadcast");
@@ -277,7 +294,7 @@ void run_typed_line(lua_State* L) {
 int on_key_down(lua_State* L) {
   if (lua_type(L, 2) != LUA_TSTRING) return 0;
   const std::string key = lua::to_text(L, 2);
-  // Ctrl+L uploads the logs: not in this build yet.
+  if (key == "L" && game::facade(L).keyboard.is_down("Ctrl")) upload_logs(L, "log", 3);
   if (key == "Enter") {
     run_typed_line(L);
   } else if (key == "F10") {
@@ -536,6 +553,8 @@ int open_console(lua_State* L) {
   events::on_game_event(L, "按键-按下");
   lua::push<on_update>(L);
   events::on_game_event(L, "游戏-更新");
+  lua::push<on_upload_userlog>(L);
+  events::on_broadcast(L, "upload_userlog");
 
   const auto& args = state.services().args;
   if (!in_editor && args.has("editor_server_debug") && args.has("inner")) {

@@ -126,8 +126,10 @@ int broadcast_filter(lua_State* L) {
   return lua::call<lua::no_results>(L, lua_gettop(L) - 2, 0, 0);
 }
 
+}  // namespace
+
 // game:broadcast (name, handler) -> the trigger of the "广播" handler.
-int game_broadcast(lua_State* L) {
+int events::game_broadcast(lua_State* L) {
   lua_settop(L, 3);
   lua_pushcfunction(L, lua::fn<events::event_register>);
   lua_pushvalue(L, 1);
@@ -138,6 +140,8 @@ int game_broadcast(lua_State* L) {
   lua_call(L, 3, 1);
   return 1;
 }
+
+namespace {
 
 const luaL_Reg kFunctions[] = {
     {"event_register", lua::fn<events::event_register>},
@@ -151,7 +155,7 @@ const luaL_Reg kFacadeMethods[] = {
     {"event", lua::fn<events::event_register>},
     {"event_notify", lua::fn<events::event_notify>},
     {"event_dispatch", lua::fn<events::event_dispatch>},
-    {"broadcast", lua::fn<game_broadcast>},
+    {"broadcast", lua::fn<events::game_broadcast>},
     {nullptr, nullptr},
 };
 
@@ -196,14 +200,27 @@ int event_dispatch(lua_State* L) {
   return dispatch_from(L, length);
 }
 
-void on_game_event(lua_State* L, const char* name) {
+namespace {
+
+// Calls `registration` (facade, name, the handler on top, popped).
+void register_on_facade(lua_State* L, lua_CFunction registration, const char* name) {
   const int handler = lua_gettop(L);
-  lua_pushcfunction(L, lua::fn<event_register>);
+  lua_pushcfunction(L, registration);
   push_game_facade(L);
   lua_pushstring(L, name);
   lua_pushvalue(L, handler);
   lua_call(L, 3, 0);
   lua_pop(L, 1);
+}
+
+}  // namespace
+
+void on_game_event(lua_State* L, const char* name) {
+  register_on_facade(L, lua::fn<event_register>, name);
+}
+
+void on_broadcast(lua_State* L, const char* name) {
+  register_on_facade(L, lua::fn<game_broadcast>, name);
 }
 
 }  // namespace events

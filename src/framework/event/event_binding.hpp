@@ -23,6 +23,13 @@ int event_dispatch(lua_State* L);
 // `name` on the game facade, for the life of the state.
 void on_game_event(lua_State* L, const char* name);
 
+// Registers the function on top (popped) as a handler of the broadcast
+// `name` (what game:broadcast does), for the life of the state.
+void on_broadcast(lua_State* L, const char* name);
+
+// game:broadcast (facade, name, handler) -> the trigger, for native callers.
+int game_broadcast(lua_State* L);
+
 }  // namespace events
 
 }  // namespace framework

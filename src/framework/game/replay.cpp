@@ -1,6 +1,7 @@
 // The end of a replay: the logs are uploaded and the app exits, or the
 // lobby is told to leave.
 #include "framework/game/facade.hpp"
+#include "framework/module_names.hpp"
 #include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
@@ -20,7 +21,7 @@ int on_replay_stopped(lua_State* L) {
   auto& state = host::ScriptState::of(L);
   if (services(L).args.has("sendlogwhenreplaystopped")) {
     log_line(L, host::Level::info, "will upload log");
-    state.load_module(L, "base.upload_log");
+    state.load_module(L, module_names::upload_log);
     log_line(L, host::Level::info, "will call upload log");
     lua_pushstring(L, "replaylog");
     lua::push<exit_app>(L);

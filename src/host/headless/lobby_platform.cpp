@@ -156,6 +156,7 @@ void HeadlessLobby::login_outcome(std::int64_t login_way, std::string token) {
     queue(0, "on_login_response", {login_error_});
     return;
   }
+  user_id_ = std::to_string(std::int64_t{1000} + logins_);
   queue(0, "on_login_response",
         {std::int64_t{0}, std::int64_t{1000} + logins_, "login-" + std::to_string(logins_),
          std::string("player"), login_way, std::move(token)});

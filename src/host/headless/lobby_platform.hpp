@@ -79,6 +79,7 @@ class HeadlessLobby final : public LobbyClient {
   void mini_game_login() override;
   void store_logout() override;
   bool is_guest() override;
+  std::string user_id() override { return user_id_; }
 
   std::string lobby_map_name() override;
   void set_lobby_map_name(std::string_view name) override;
@@ -198,6 +199,7 @@ class HeadlessLobby final : public LobbyClient {
   bool old_game_connection_ = false;
   bool uses_store_login_ = false;
   bool guest_ = false;
+  std::string user_id_ = "0";  // before any login
   Status status_ = Status::none;
   Pump::Registration timers_;  // last: it ends first
 };

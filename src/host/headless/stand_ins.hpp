@@ -12,6 +12,7 @@
 #include "host/headless/editor_host.hpp"
 #include "host/headless/flat_world.hpp"
 #include "host/headless/headless_app.hpp"
+#include "host/headless/headless_logs.hpp"
 #include "host/headless/lobby_platform.hpp"
 #include "host/headless/map_server_stand_in.hpp"
 #include "host/headless/memory_environment.hpp"
@@ -33,13 +34,18 @@ struct StandIns {
   // host.
   Services services(Logger& logger, Clock& clock, LaunchArgs& args, Files& files,
                     StateKind kind = StateKind::game) {
-    return {logger,    clock,    args,    files,        game,    page,
+    logs.use(files.root(), clock);
+    Services made{logger,    clock,    args,    files,        game,    page,
             mini_game, renderer, options, localization, session, map_server,
             app,       pump,     http,    [this] { return make_controls(); },
             screen,    shortcuts, environment, statistics,
             {switches, frame_stats, test_reports, debugger},
             &requests, &lobby,
             kind == StateKind::editor ? &editor : nullptr};
+    made.logs = &logs;
+    made.clipboard = &clipboard;
+    made.host_info = &host_info;
+    return made;
   }
 
   // A state's control tree: the screen's size, its animations stepping on
@@ -77,6 +83,9 @@ struct StandIns {
   // these stand-ins) between them; it must outlive them.
   HeadlessApp app;
   HeadlessEditorHost editor;  // reached only by editor states
+  HeadlessLogs logs{pump};     // the client logs' host side
+  MemoryClipboard clipboard;
+  FixedHostInfo host_info;
 };
 
 // The headless control tree of a state made with the stand-ins' services.

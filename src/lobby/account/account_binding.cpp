@@ -444,4 +444,9 @@ int open_account(lua_State* L) {
   return 1;
 }
 
+std::string account_guest_id(lua_State* L) {
+  if (account_state(L).module == 0) script_state(L).load(L, module_names::account);
+  return account_state(L).account.record.guest_id;
+}
+
 }  // namespace lobby

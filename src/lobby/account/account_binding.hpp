@@ -3,10 +3,16 @@
 // from the other states.
 #pragma once
 
+#include <string>
+
 #include "lua/api.hpp"
 
 namespace lobby {
 
 int open_account(lua_State* L);
+
+// The guest id of the state's account record (loading the module when it
+// has not been loaded).
+std::string account_guest_id(lua_State* L);
 
 }  // namespace lobby

@@ -13,4 +13,8 @@ int open_lobby(lua_State* L);
 int register_event(lua_State* L);
 // send_luastate_broadcast(key, data): the state message to every state.
 int send_luastate_broadcast(lua_State* L);
+// apply_token(reason) -> true, token, host, port | false, "timeout" |
+// nothing, error code: the publish service's upload token, waiting in the
+// running coroutine.
+int request_upload_token(lua_State* L);
 }  // namespace lobby

@@ -17,6 +17,7 @@
 #include "framework/web/web_binding.hpp"
 #include "host/json_string.hpp"
 #include "host/msgpack_codec.hpp"
+#include "lobby/lobby/lobby_binding.hpp"
 #include "lobby/lobby/lobby_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -514,6 +515,8 @@ constexpr auto kReplyList = reply_callbacks(std::make_index_sequence<kReplies.si
 using C = host::LobbyClient;
 
 }  // namespace
+
+int request_upload_token(lua_State* L) { return apply_token(L); }
 
 const luaL_Reg kRequestFunctions[] = {
     {"start_game", lua::fn<start_game>},
