@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client_modules.hpp"
+#include "framework/module_names.hpp"
 #include "host/frame_driver.hpp"
 #include "host/headless/control_tree.hpp"
 #include "host/headless/disk_files.hpp"
@@ -23,12 +24,16 @@
 namespace testing_support {
 
 // Unless a test names a main map, its state is one of the common library's
-// (no exit capsule, nothing on screen that the test did not make).
+// (no exit capsule, nothing on screen that the test did not make). The
+// start-up's last member, the disconnect flows (which build the console and
+// the confirm dialog and load the account record), is left out unless the
+// test asks for it.
 struct Setup {
   host::StateInfo info{.main_map_name = "common"};
   std::vector<std::pair<std::string, std::string>> args{};
   std::function<void(host::ModuleRegistry&)> add_modules{};
   std::filesystem::path root = TEST_FIXTURES_DIR;
+  bool disconnect_flows = false;
 };
 
 // The text form of an expression's value in the state of `L`; a failure
@@ -94,8 +99,11 @@ struct TestState {
   std::unique_ptr<host::FrameDriver> driver;
 
  private:
+  static int no_module(lua_State*) { return 0; }
+
   std::unique_ptr<host::ScriptState> first_state(const Setup& setup) {
     client::register_modules(registry);
+    if (!setup.disconnect_flows) registry.replace(framework::module_names::disconnect, &no_module);
     if (setup.add_modules) setup.add_modules(registry);
     for (const auto& [name, value] : setup.args) args.add(name, value);
     return std::make_unique<host::ScriptState>(

@@ -9,4 +9,9 @@ namespace lobby {
 
 int open_account(lua_State* L);
 
+// For native callers once the module is loaded: whether a login succeeded
+// in this state (`is_logined`), and `login` (a token or guest login).
+bool logged_in(lua_State* L);
+int send_login(lua_State* L);
+
 }  // namespace lobby

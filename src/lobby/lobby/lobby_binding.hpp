@@ -13,4 +13,7 @@ int open_lobby(lua_State* L);
 int register_event(lua_State* L);
 // send_luastate_broadcast(key, data): the state message to every state.
 int send_luastate_broadcast(lua_State* L);
+// Lobby:is_in_game(), with its log line: a map other than the lobby map is
+// current.
+bool in_game(lua_State* L);
 }  // namespace lobby
