@@ -182,7 +182,7 @@ TEST(Disconnect, FailedLoginsThenSuccess) {
   t.platform().set_login_error(3);
   t.platform().drop_entrance();
   t.platform().lose_game_host();
-  t.run_for(3000);
+  for (int tenth = 0; tenth < 30 && t.logins() < 200; ++tenth) t.run_for(100);
   // Each failure is asked again 100 ms later by both states, and answered
   // with one login: about one login per 100 ms, not twice as many per round.
   const int failing = t.logins();
@@ -199,18 +199,23 @@ TEST(Disconnect, FailedLoginsThenSuccess) {
 TEST(Disconnect, LoginStormStaysLinearWithTwoStates) {
   TempRoot root;
   TwoStates t(root);
+  // Both states wait for a login once the entrance is back, and both ask
+  // again after each failure.
   t.platform().set_login_error(3);
-  t.run("require('base.account').login()");
-  std::vector<int> counts;
-  for (int second = 0; second < 3; ++second) {
-    t.run_for(1000);
-    counts.push_back(t.logins());
+  t.platform().drop_entrance();
+  t.platform().lose_game_host();
+  // The same number of logins each second; a doubling storm stops the run
+  // early.
+  std::vector<int> counts{t.logins()};
+  for (int tenth = 1; tenth <= 30 && t.logins() < 200; ++tenth) {
+    t.run_for(100);
+    if (tenth % 10 == 0) counts.push_back(t.logins());
   }
-  // The same number of logins each second.
-  const int first = counts[0];
+  ASSERT_EQ(counts.size(), 4u) << t.logins() << " logins";
+  const int first = counts[1] - counts[0];
   EXPECT_GE(first, 5);
-  EXPECT_LE(counts[1] - counts[0], first + 2);
   EXPECT_LE(counts[2] - counts[1], first + 2);
+  EXPECT_LE(counts[3] - counts[2], first + 2);
 }
 
 TEST(Disconnect, LoginCodeFiveIsNotAskedAgain) {
