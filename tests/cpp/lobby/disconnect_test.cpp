@@ -95,6 +95,18 @@ std::vector<std::string> texts(std::initializer_list<const char*> list) {
   return {list.begin(), list.end()};
 }
 
+TEST(Disconnect, TheStartUpEndsWithTheFlowsAndWhatTheyLoad) {
+  TempRoot root;
+  TwoStates t(root);
+  for (host::ScriptState* s : {t.state.get(), t.game}) {
+    EXPECT_EQ(t.flags(s), kAllClear);
+    EXPECT_EQ(testing_support::eval_in(
+                  s->lua(), "type(command) .. type(base.ui.bind.confirm) .. "
+                            "type(require('base.account').is_logined)"),
+              "tabletablefunction");
+  }
+}
+
 TEST(DisconnectRules, TextsAndRetriedLogins) {
   using namespace lobby::disconnect;
   EXPECT_EQ(login_error_text(1), "游戏局已满");
