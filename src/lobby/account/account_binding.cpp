@@ -393,12 +393,6 @@ void register_message(lua_State* L, const char* key, lua_CFunction handler) {
   lua_call(L, 2, 0);
 }
 
-void register_lobby_event(lua_State* L, const char* name, lua_CFunction handler) {
-  lua_pushcfunction(L, handler);
-  add_handler(L, lobby_state(L).events, name, -1);
-  lua_pop(L, 1);
-}
-
 }  // namespace
 
 bool logged_in(lua_State* L) { return account_state(L).account.logged_in; }
@@ -426,8 +420,8 @@ int open_account(lua_State* L) {
       lua_call(L, 1, 0);
     } else {
       register_message(L, kSyncAsk, lua::fn<on_sync_ask>);
-      register_lobby_event(L, "登录", lua::fn<on_login>);
-      register_lobby_event(L, "断开连接", lua::fn<on_disconnected>);
+      add_native_handler(L, "登录", lua::fn<on_login>);
+      add_native_handler(L, "断开连接", lua::fn<on_disconnected>);
     }
   }
   push_module(L);

@@ -648,23 +648,17 @@ int on_login_synced(lua_State* L) {
   return 0;
 }
 
-void on_lobby_event(lua_State* L, const char* name, lua_CFunction handler) {
-  lua_pushcfunction(L, handler);
-  add_handler(L, lobby_state(L).events, name, -1);
-  lua_pop(L, 1);
-}
-
 void subscribe(lua_State* L) {
-  on_lobby_event(L, "建立游戏连接", lua::fn<on_game_connected>);
-  on_lobby_event(L, "断开游戏连接", lua::fn<on_game_lost>);
-  on_lobby_event(L, "游戏连接失败", lua::fn<on_game_failed>);
-  on_lobby_event(L, "游戏登录异常", lua::fn<on_game_login_error>);
-  on_lobby_event(L, "登录", lua::fn<on_login>);
-  on_lobby_event(L, "进入前台", lua::fn<on_foreground>);
+  add_native_handler(L, "建立游戏连接", lua::fn<on_game_connected>);
+  add_native_handler(L, "断开游戏连接", lua::fn<on_game_lost>);
+  add_native_handler(L, "游戏连接失败", lua::fn<on_game_failed>);
+  add_native_handler(L, "游戏登录异常", lua::fn<on_game_login_error>);
+  add_native_handler(L, "登录", lua::fn<on_login>);
+  add_native_handler(L, "进入前台", lua::fn<on_foreground>);
   for (const char* lost : {"断开连接", "连接错误", "异地登录"}) {
-    on_lobby_event(L, lost, lua::fn<on_entrance_lost>);
+    add_native_handler(L, lost, lua::fn<on_entrance_lost>);
   }
-  if (startup_state(L)) on_lobby_event(L, "已连接", lua::fn<on_entrance_connected>);
+  if (startup_state(L)) add_native_handler(L, "已连接", lua::fn<on_entrance_connected>);
 
   lua_pushcfunction(L, lua::fn<framework::events::event_register>);
   framework::push_game_facade(L);

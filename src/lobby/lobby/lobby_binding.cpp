@@ -441,6 +441,12 @@ std::size_t add_handler(lua_State* L, EventRegistry& registry, std::string_view 
   return registry.add(name, s.anchors.hold(L, index), once);
 }
 
+void add_native_handler(lua_State* L, std::string_view name, lua_CFunction handler) {
+  lua_pushcfunction(L, handler);
+  add_handler(L, lobby_state(L).events, name, -1);
+  lua_pop(L, 1);
+}
+
 int register_event(lua_State* L) { return register_handler<false>(L); }
 
 bool in_game(lua_State* L) {

@@ -75,6 +75,10 @@ std::size_t add_handler(lua_State* L, EventRegistry& registry, std::string_view 
 // list has none.
 void push_function(lua_State* L, const luaL_Reg* list, std::string_view name);
 
+// Registers the native handler for the lobby event, for the life of the
+// state (the wrapper's own modules' handlers).
+void add_native_handler(lua_State* L, std::string_view name, lua_CFunction handler);
+
 // Requests, replies and the operations that do more than forward a call.
 extern const luaL_Reg kRequestFunctions[];
 extern const luaL_Reg* const kReplyCallbacks;

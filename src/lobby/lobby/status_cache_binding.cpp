@@ -339,12 +339,6 @@ int get_lobby_status_cache(lua_State* L) {
   return 1;
 }
 
-void add(lua_State* L, const char* event, lua_CFunction handler) {
-  lua_pushcfunction(L, handler);
-  add_handler(L, lobby_state(L).events, event, -1);
-  lua_pop(L, 1);
-}
-
 }  // namespace
 
 const luaL_Reg kStatusFunctions[] = {
@@ -357,23 +351,23 @@ void register_status_handlers(lua_State* L) {
   push_sample(L);
   s.anchors.set(L, s.status, -1);
   lua_pop(L, 1);
-  add(L, kChanged, lua::fn<on_changed>);
-  add(L, "离开队伍", lua::fn<on_leave_team>);
-  add(L, "加入队伍", lua::fn<on_join_team>);
-  add(L, "开始匹配", lua::fn<on_match_start>);
+  add_native_handler(L, kChanged, lua::fn<on_changed>);
+  add_native_handler(L, "离开队伍", lua::fn<on_leave_team>);
+  add_native_handler(L, "加入队伍", lua::fn<on_join_team>);
+  add_native_handler(L, "开始匹配", lua::fn<on_match_start>);
   for (const char* event : {"匹配成功", "匹配失败", "取消匹配"}) {
     lua_pushstring(L, event);
     lua::push<on_match_finish>(L, 1);
     add_handler(L, s.events, event, -1);
     lua_pop(L, 1);
   }
-  add(L, "收到队伍状态通知", lua::fn<on_team_status>);
-  add(L, "收到队长更换通知", lua::fn<on_team_master>);
-  add(L, "收到本队人员游戏状态更新", lua::fn<on_member_game>);
-  add(L, "收到本队人员匹配状态更新", lua::fn<on_member_match>);
+  add_native_handler(L, "收到队伍状态通知", lua::fn<on_team_status>);
+  add_native_handler(L, "收到队长更换通知", lua::fn<on_team_master>);
+  add_native_handler(L, "收到本队人员游戏状态更新", lua::fn<on_member_game>);
+  add_native_handler(L, "收到本队人员匹配状态更新", lua::fn<on_member_match>);
   const auto kind = host::ScriptState::of(L).info().kind;
   if (kind == host::StateKind::editor) return;
-  add(L, "登录", lua::fn<on_login>);
+  add_native_handler(L, "登录", lua::fn<on_login>);
   if (kind == host::StateKind::game && host::ScriptState::of(L).services().lobby) refresh(L);
 }
 
