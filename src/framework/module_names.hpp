@@ -78,6 +78,9 @@ inline constexpr const char* confirm = "Res/script/common/base/confirm";
 inline constexpr const char* metadata = "Res/script/common/base/gui/metadata";
 // The component library's exit capsule, which the start-up creates.
 inline constexpr const char* exit_capsule = "Res/appui/ui/script/components/exit_capsule";
+// The disconnect and reconnect flows of the lobby subsystem, the start-up's
+// last member.
+inline constexpr const char* disconnect = "Res/script/common/base/disconnect";
 
 // What the declarative components stand on: prototypes, table walks, native
 // control wrappers, control utilities, selectors, key-frame states, two-way

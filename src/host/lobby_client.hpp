@@ -68,6 +68,9 @@ class LobbyClient {
   virtual bool in_lobby_map() = 0;
   virtual bool switching() = 0;
   virtual bool in_no_state() = 0;
+  // Whether the game being loaded has started (an optional operation,
+  // "game_started").
+  virtual bool game_started() = 0;
   virtual void reset() = 0;
   virtual void start_game() = 0;
   virtual void quick_start(std::string_view lobby_map) = 0;

@@ -19,6 +19,9 @@ class ModuleRegistry {
   // As `add`; the host also loads the module into every state it makes,
   // before anything else runs there, in the order of registration.
   void add_preload(std::string name, lua_CFunction opener);
+  // Puts `opener` in place of the one registered under the name (a host
+  // that stands in for that module).
+  void replace(const std::string& name, lua_CFunction opener) { openers_[name] = opener; }
   lua_CFunction find(std::string_view name) const;
   const std::vector<std::string>& preloads() const { return preloads_; }
 

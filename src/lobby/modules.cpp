@@ -1,7 +1,9 @@
 #include "lobby/modules.hpp"
 
 #include "framework/same_module.hpp"
+#include "framework/module_names.hpp"
 #include "lobby/account/account_binding.hpp"
+#include "lobby/disconnect/disconnect_binding.hpp"
 #include "lobby/ip/ip_binding.hpp"
 #include "lobby/lobby/lobby_binding.hpp"
 #include "lobby/request/request_binding.hpp"
@@ -15,6 +17,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::ip, lua::fn<open_ip>);
   registry.add(module_names::request, lua::fn<open_request>);
   registry.add(module_names::account, lua::fn<open_account>);
+  registry.add(framework::module_names::disconnect, lua::fn<open_disconnect>);
 }
 
 }  // namespace lobby

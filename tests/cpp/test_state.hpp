@@ -11,6 +11,7 @@
 
 #include "client_modules.hpp"
 #include "host/archive/background_file_jobs.hpp"
+#include "framework/module_names.hpp"
 #include "host/frame_driver.hpp"
 #include "host/headless/control_tree.hpp"
 #include "host/headless/disk_files.hpp"
@@ -25,7 +26,10 @@
 namespace testing_support {
 
 // Unless a test names a main map, its state is one of the common library's
-// (no exit capsule, nothing on screen that the test did not make).
+// (no exit capsule, nothing on screen that the test did not make). The
+// start-up's last member, the disconnect flows (which build the console and
+// the confirm dialog and load the account record), is left out unless the
+// test asks for it.
 struct Setup {
   host::StateInfo info{.main_map_name = "common"};
   std::vector<std::pair<std::string, std::string>> args{};
@@ -34,6 +38,7 @@ struct Setup {
   // Changes the services the first state is made with (services the test
   // owns beyond the stand-ins).
   std::function<void(host::Services&)> services{};
+  bool disconnect_flows = false;
 };
 
 // The text form of an expression's value in the state of `L`; a failure
@@ -105,8 +110,11 @@ struct TestState {
   std::unique_ptr<host::FrameDriver> driver;
 
  private:
+  static int no_module(lua_State*) { return 0; }
+
   std::unique_ptr<host::ScriptState> first_state(const Setup& setup) {
     client::register_modules(registry);
+    if (!setup.disconnect_flows) registry.replace(framework::module_names::disconnect, &no_module);
     if (setup.add_modules) setup.add_modules(registry);
     for (const auto& [name, value] : setup.args) args.add(name, value);
     host::Services services = stand_ins.services(logs, clock, args, files, setup.info.kind);

@@ -187,6 +187,12 @@ const Member kMembers[] = {
 
 }  // namespace
 
+int co_sleep(lua_State* L) { return sleep(L); }
+
+int co_sleep_one_frame(lua_State* L) { return sleep_one_frame(L); }
+
+void wrap_waiting(lua_State* L) { lua::push<waiting>(L, 1); }
+
 int await_call(lua_State* L) {
   if (lua_pushthread(L)) {
     lua::raise(L, "cannot wrap coroutine by main thread!!!");

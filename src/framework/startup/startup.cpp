@@ -156,6 +156,7 @@ int open_base(lua_State* L) {
     create_exit_capsule(L);
   }
   set_fff(L, base);
+  state.load(L, module_names::disconnect);
   log_line(L, host::Level::debug, "==== zu & jy load finish ====");
   lua_settop(L, base);
   return 1;

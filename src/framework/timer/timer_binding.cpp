@@ -720,6 +720,8 @@ int wait(lua_State* L) { return framework::wait(L); }
 
 int next(lua_State* L) { return framework::next(L); }
 
+int loop(lua_State* L) { return framework::loop(L); }
+
 }  // namespace timers
 
 int open_timer(lua_State* L) {

@@ -31,9 +31,11 @@ void pause(lua_State* L, int timer);
 std::int64_t now(lua_State* L);
 
 // The module's functions, for native callers (push and call them):
-// base.wait (ms, callback) -> a one-shot timer; base.next (callback).
+// base.wait (ms, callback) -> a one-shot timer; base.next (callback);
+// base.loop (ms, callback) -> a repeating timer.
 int wait(lua_State* L);
 int next(lua_State* L);
+int loop(lua_State* L);
 
 }  // namespace timers
 

@@ -370,6 +370,12 @@ const luaL_Reg kOperations[] = {
 
 }  // namespace
 
+namespace confirm {
+int show(lua_State* L) { return framework::show(L); }
+int hide(lua_State* L) { return framework::hide(L); }
+int set_title(lua_State* L) { return framework::set_title(L); }
+}  // namespace confirm
+
 int open_confirm(lua_State* L) {
   if (push_kept(L, &kModule)) return 1;  // one dialog per state
   host::ScriptState::of(L).load(L, module_names::ui);

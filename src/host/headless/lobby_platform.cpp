@@ -173,6 +173,7 @@ bool HeadlessLobby::in_game() { return status_ == Status::game; }
 bool HeadlessLobby::in_lobby_map() { return status_ == Status::lobby_map; }
 bool HeadlessLobby::switching() { return status_ == Status::switching; }
 bool HeadlessLobby::in_no_state() { return status_ == Status::none; }
+bool HeadlessLobby::game_started() { return game_started_; }
 
 void HeadlessLobby::reset() { record("reset"); }
 

@@ -87,6 +87,7 @@ class HeadlessLobby final : public LobbyClient {
   bool in_lobby_map() override;
   bool switching() override;
   bool in_no_state() override;
+  bool game_started() override;
   void reset() override;
   void start_game() override;
   void quick_start(std::string_view lobby_map) override;
@@ -140,6 +141,7 @@ class HeadlessLobby final : public LobbyClient {
   // Game-host connections fail (true) or succeed.
   void set_game_host_fails(bool fails) { game_host_fails_ = fails; }
   void set_status(Status status) { status_ = status; }
+  void set_game_started(bool started) { game_started_ = started; }
   void set_old_game_connection(bool held) { old_game_connection_ = held; }
   void set_store_login(bool uses) { uses_store_login_ = uses; }
   // The host lacks the operation of that script name from now on.
@@ -197,6 +199,7 @@ class HeadlessLobby final : public LobbyClient {
   bool entrance_connected_ = false;
   bool game_host_fails_ = false;
   bool old_game_connection_ = false;
+  bool game_started_ = false;
   bool uses_store_login_ = false;
   bool guest_ = false;
   std::string user_id_ = "0";  // before any login

@@ -50,17 +50,6 @@ void debug(lua_State* L, const std::string& text) {
 
 void push_module(lua_State* L) { account_state(L).anchors.push(L, account_state(L).module); }
 
-// Pushes the function `name` of a list of the lobby wrapper's functions.
-void push_lobby_function(lua_State* L, const luaL_Reg* list, std::string_view name) {
-  for (; list->name; ++list) {
-    if (name == list->name) {
-      lua_pushcfunction(L, list->func);
-      return;
-    }
-  }
-  throw lua::Error("the lobby wrapper has no " + std::string(name));
-}
-
 // ---- the record and its file ------------------------------------------------
 
 void save_record(lua_State* L) {
@@ -215,7 +204,7 @@ int sdk_login(lua_State* L) {
   send_login_detail(L, "open Ferrow");
   s.account.store_login = true;
   lua_settop(L, 0);
-  push_lobby_function(L, kRequestFunctions, "request_sdk_login");
+  push_function(L, kRequestFunctions, "request_sdk_login");
   lua_call(L, 0, 0);
   return 0;
 }
@@ -386,7 +375,7 @@ int on_sync_ask(lua_State* L) {
                         "[account] 目前还没有登录, 无法同步account信息给StateGame");
     return 0;
   }
-  push_lobby_function(L, kMessageFunctions, "send_luastate_broadcast");
+  push_function(L, kMessageFunctions, "send_luastate_broadcast");
   lua_pushstring(L, kSyncAnswer);
   lua_createtable(L, 0, 4);
   for (const char* field : {"user_id", "login_id", "user_name", "login_way"}) {
@@ -398,19 +387,17 @@ int on_sync_ask(lua_State* L) {
 }
 
 void register_message(lua_State* L, const char* key, lua_CFunction handler) {
-  push_lobby_function(L, kMessageFunctions, "register_luaState_event");
+  push_function(L, kMessageFunctions, "register_luaState_event");
   lua_pushstring(L, key);
   lua_pushcfunction(L, handler);
   lua_call(L, 2, 0);
 }
 
-void register_lobby_event(lua_State* L, const char* name, lua_CFunction handler) {
-  lua_pushcfunction(L, handler);
-  add_handler(L, lobby_state(L).events, name, -1);
-  lua_pop(L, 1);
-}
-
 }  // namespace
+
+bool logged_in(lua_State* L) { return account_state(L).account.logged_in; }
+
+int send_login(lua_State* L) { return login(L); }
 
 int open_account(lua_State* L) {
   auto& state = script_state(L);
@@ -428,13 +415,13 @@ int open_account(lua_State* L) {
     if (game_state(L)) {
       register_message(L, kSyncAnswer, lua::fn<on_sync_answer>);
       debug(L, "[account] StateGame请求同步账号信息");
-      push_lobby_function(L, kMessageFunctions, "send_luastate_broadcast");
+      push_function(L, kMessageFunctions, "send_luastate_broadcast");
       lua_pushstring(L, kSyncAsk);
       lua_call(L, 1, 0);
     } else {
       register_message(L, kSyncAsk, lua::fn<on_sync_ask>);
-      register_lobby_event(L, "登录", lua::fn<on_login>);
-      register_lobby_event(L, "断开连接", lua::fn<on_disconnected>);
+      add_native_handler(L, "登录", lua::fn<on_login>);
+      add_native_handler(L, "断开连接", lua::fn<on_disconnected>);
     }
   }
   push_module(L);

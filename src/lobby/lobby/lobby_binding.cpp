@@ -377,6 +377,7 @@ void build_record(lua_State* L, LobbyState& s) {
   lua::set_functions(L, kOwnFunctions);
   lua::set_functions(L, kRequestFunctions);
   lua::set_functions(L, kMessageFunctions);
+  lua::set_functions(L, kStatusFunctions);
   lua_createtable(L, 0, 1);
   lua::push<forward>(L);
   lua_setfield(L, -2, "__index");
@@ -440,7 +441,30 @@ std::size_t add_handler(lua_State* L, EventRegistry& registry, std::string_view 
   return registry.add(name, s.anchors.hold(L, index), once);
 }
 
+void add_native_handler(lua_State* L, std::string_view name, lua_CFunction handler) {
+  lua_pushcfunction(L, handler);
+  add_handler(L, lobby_state(L).events, name, -1);
+  lua_pop(L, 1);
+}
+
 int register_event(lua_State* L) { return register_handler<false>(L); }
+
+bool in_game(lua_State* L) {
+  is_in_game(L);
+  const bool in = lua_toboolean(L, -1);
+  lua_pop(L, 3);  // the record, the map name and the answer
+  return in;
+}
+
+void push_function(lua_State* L, const luaL_Reg* list, std::string_view name) {
+  for (; list->name; ++list) {
+    if (name == list->name) {
+      lua_pushcfunction(L, list->func);
+      return;
+    }
+  }
+  throw lua::Error("the lobby wrapper has no " + std::string(name));
+}
 
 int dispatch(lua_State* L) { return walk_from<&LobbyState::events>(L, 1); }
 
@@ -465,6 +489,7 @@ int open_lobby(lua_State* L) {
   if (first) {
     register_message_handlers(L);
     follow_map_loads(L);
+    register_status_handlers(L);
   }
   return 1;
 }

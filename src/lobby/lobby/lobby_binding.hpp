@@ -17,4 +17,7 @@ int send_luastate_broadcast(lua_State* L);
 // nothing, error code: the publish service's upload token, waiting in the
 // running coroutine.
 int request_upload_token(lua_State* L);
+// Lobby:is_in_game(), with its log line: a map other than the lobby map is
+// current.
+bool in_game(lua_State* L);
 }  // namespace lobby

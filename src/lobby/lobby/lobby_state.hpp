@@ -2,6 +2,7 @@
 // requests, state messages) share.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,6 +37,11 @@ struct LobbyState {
   host::StateId id = 0;      // this state's id with the lobby client
   host::StateId sender = 0;  // of the state message being routed
   std::string vm_name;
+  // The lobby status cache: the record (0: none), and the numbers of the
+  // last refresh sent and of the one whose reply was applied.
+  int status = 0;
+  std::uint64_t status_sent = 0;
+  std::uint64_t status_applied = 0;
 };
 
 inline LobbyState& lobby_state(lua_State* L) {
@@ -64,6 +70,15 @@ int route(lua_State* L);
 std::size_t add_handler(lua_State* L, EventRegistry& registry, std::string_view name, int index,
                         bool once = false);
 
+// Pushes the function `name` of a list of the wrapper's functions (for
+// callers that must not reach a member a script replaced); raises when the
+// list has none.
+void push_function(lua_State* L, const luaL_Reg* list, std::string_view name);
+
+// Registers the native handler for the lobby event, for the life of the
+// state (the wrapper's own modules' handlers).
+void add_native_handler(lua_State* L, std::string_view name, lua_CFunction handler);
+
 // Requests, replies and the operations that do more than forward a call.
 extern const luaL_Reg kRequestFunctions[];
 extern const luaL_Reg* const kReplyCallbacks;
@@ -75,5 +90,11 @@ extern const luaL_Reg kMessageCallbacks[];
 // loads: the router, then the upload-token handlers of its kind of state.
 void register_message_handlers(lua_State* L);
 void register_token_handlers(lua_State* L);
+
+// The lobby status cache: `get_lobby_status_cache`, and its handlers,
+// registered while the wrapper first loads (a game state also starts a
+// refresh then).
+extern const luaL_Reg kStatusFunctions[];
+void register_status_handlers(lua_State* L);
 
 }  // namespace lobby

@@ -271,7 +271,8 @@ TEST(LobbyEvents, VmNameIsTheStatesKind) {
 }
 
 TEST(LobbyEvents, OtherNamesAreTheHostsOperations) {
-  LobbyTestState t;
+  // A startup state: nothing asked of the host while the wrapper loads.
+  LobbyTestState t({.info = {.kind = host::StateKind::application, .main_map_name = "common"}});
   t.platform().withhold("set_test_map");
   EXPECT_EQ(t.eval("lobby.set_test_map == nil and lobby.no_such_operation == nil"), "true");
   EXPECT_EQ(t.eval("lobby[1] == nil"), "true");

@@ -14,6 +14,7 @@ using Fate = host::HeadlessLobby::Fate;
 TEST(LobbyPlatform, AnswersReachTheStatesOnlyWhenThePumpRuns) {
   LobbyTestState t;
   auto game = t.lobby_state({.kind = host::StateKind::game});
+  t.frame();  // the answers to what the wrappers asked while they loaded
   const char* listen = R"(
     got = {}
     lobby.register_event('已连接', function() got[#got + 1] = 'connected' end)

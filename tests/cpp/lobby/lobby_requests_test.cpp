@@ -13,6 +13,11 @@ using testing_support::LobbyTestState;
 using Fate = host::HeadlessLobby::Fate;
 using Values = host::HeadlessLobby::Values;
 
+// A startup state: its wrapper sends nothing while it loads (a game state's
+// fetches the lobby status), so the first request here has the first id.
+const testing_support::Setup kQuietAtLoad{.info = {.kind = host::StateKind::application,
+                                                   .main_map_name = "common"}};
+
 // `cb` records the text of each call's values; `calls()` joins them by ';'.
 constexpr const char* kCallback = R"(
   seen = {}
@@ -59,7 +64,7 @@ TEST(LobbyRequests, EachRequestIsSentLoggedAndAnsweredThroughItsCallback) {
        "玩家当前信息返回\t1", "0 table"},
   };
   for (const auto& c : cases) {
-    LobbyTestState t;
+    LobbyTestState t(kQuietAtLoad);
     t.run(kCallback);
     t.run(c.call);
     EXPECT_EQ(t.platform().count(c.host_call), 1) << c.call;
@@ -72,7 +77,7 @@ TEST(LobbyRequests, EachRequestIsSentLoggedAndAnsweredThroughItsCallback) {
 }
 
 TEST(LobbyRequests, TeamRecordsOfARepliesAreLoggedAsJson) {
-  LobbyTestState t;
+  LobbyTestState t(kQuietAtLoad);
   msgpack::sbuffer room, users;
   msgpack::pack(room, std::map<std::string, int>{{"id", 3}});
   msgpack::pack(users, std::vector<std::string>{"a", "b"});
@@ -93,7 +98,7 @@ TEST(LobbyRequests, TeamRecordsOfARepliesAreLoggedAsJson) {
 }
 
 TEST(LobbyRequests, TheFirstReplyTakesTheCallbackARepeatIsOnlyLogged) {
-  LobbyTestState t;
+  LobbyTestState t(kQuietAtLoad);
   t.run(kCallback);
   t.platform().next_reply("on_reconnect_response", Fate{.copies = 2});
   t.platform().next_reply("on_cancel_reconnect_response", Fate{.copies = 0});
@@ -124,7 +129,7 @@ TEST(LobbyRequests, TimeOutVariantsAnswerOnceWithTheReplyOrMinusOne) {
       {"lobby.reconnect_timeout(1000, cb)", {std::int64_t{6}}, {.copies = 0}, "-1", true},
   };
   for (const auto& c : cases) {
-    LobbyTestState t;
+    LobbyTestState t(kQuietAtLoad);
     t.run(kCallback);
     const std::string reply = std::string(c.call).starts_with("lobby.can")
                                   ? "on_can_reconnect_response"
@@ -146,7 +151,7 @@ TEST(LobbyRequests, TimeOutVariantsAnswerOnceWithTheReplyOrMinusOne) {
 }
 
 TEST(LobbyRequests, QuickStartCompletesTheCallersRecordAndTheHostReceivesIt) {
-  LobbyTestState t;
+  LobbyTestState t(kQuietAtLoad);
   t.run(kCallback);
   t.run(R"(
     record = {map_name = 'lobby'}

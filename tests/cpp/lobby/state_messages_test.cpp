@@ -86,6 +86,7 @@ TEST(StateMessages, AFailingCallbackStopsTheMessageInThatStateAndReachesTheHost)
 TEST(StateMessages, AKeyNobodyHandlesIsOnlyLoggedOnArrival) {
   LobbyTestState t;
   t.lobby_state({});
+  t.frame();  // the answers to what the wrappers asked while they loaded
   t.run("lobby.send_luastate_broadcast('nobody', 1)");
   t.logs.clear();
   EXPECT_TRUE(t.frame().empty());
