@@ -20,13 +20,13 @@ bool remove_tree(const fs::path& path) {
   return !ec && !present(path);
 }
 
+}  // namespace
+
 bool move(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::rename(from, to, ec);
   return !ec;
 }
-
-}  // namespace
 
 fs::path aside_of(const fs::path& install) {
   fs::path aside = install;
@@ -42,6 +42,10 @@ Leftover clear_leftovers(const fs::path& install) {
 }
 
 SwapIn::SwapIn(fs::path side, fs::path install) : side_(std::move(side)), install_(std::move(install)) {}
+
+bool SwapIn::move(const fs::path& from, const fs::path& to) const {
+  return rename ? rename(from, to) : updater::move(from, to);
+}
 
 void SwapIn::reached(SwapPoint point) {
   if (on_step) on_step(point);

@@ -20,6 +20,9 @@ namespace updater {
 // Where the installed folder waits while the new one is renamed in.
 std::filesystem::path aside_of(const std::filesystem::path& install);
 
+// Renames a file or folder; false when the system refused.
+bool move(const std::filesystem::path& from, const std::filesystem::path& to);
+
 enum class Leftover { none, restored, dropped, stuck };
 // Puts right what an interrupted swap left beside `install`. `stuck` when
 // the aside folder could be neither restored nor deleted.
@@ -48,10 +51,13 @@ class SwapIn {
   bool failed_moving_aside() const { return stage_ == Stage::move_aside; }
 
   std::function<void(SwapPoint)> on_step;
+  // How a folder is moved (tests make it fail); the system's rename unless set.
+  std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)> rename;
 
  private:
   enum class Stage { leftovers, move_aside, move_in, drop_old, done };
   void reached(SwapPoint point);
+  bool move(const std::filesystem::path& from, const std::filesystem::path& to) const;
 
   std::filesystem::path side_;
   std::filesystem::path install_;
