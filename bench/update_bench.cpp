@@ -4,13 +4,13 @@
 // worker into its side folder and swapped in; beside it, in the same
 // iteration, the curl tool fetching the same files eight at a time
 // (`curl --parallel --parallel-max 8`). Counters: seconds of each and the
-// ratio (target: at most 1.2).
+// ratio (target: at most 1.2); `ours_fetched_s` is when the last of our
+// fetches had ended.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,8 +26,7 @@
 #include "host/http/curl_http_client.hpp"
 #include "host/pump.hpp"
 #include "temp_root.hpp"
-#include "updater/fetch/fetcher.hpp"
-#include "updater/swap/swap.hpp"
+#include "updater/update_run/update_run.hpp"
 
 namespace {
 
@@ -85,34 +84,36 @@ Catalogue& catalogue() {
   return once;
 }
 
-// Ours: fetch with eight at once, unpack one at a time, swap each in.
-double update_all(Catalogue& c, const fs::path& folder) {
+// Ours: one update run of the 40 packages.
+double update_all(Catalogue& c, const fs::path& folder, double& fetched_s) {
   host::CurlHttpClient http;
   std::multimap<Clock::time_point, std::function<void()>> due;
-  updater::Fetcher fetcher(http, [&due](std::chrono::milliseconds after, std::function<void()> fn) {
-    due.emplace(Clock::now() + after, std::move(fn));
-  });
+  std::vector<updater::PackageRow> rows;
+  for (int i = 0; i < kPackages; ++i) {
+    updater::PackageRow row;
+    row.name = "pkg" + std::to_string(i);
+    row.version = 1;
+    row.path = "Res/maps";
+    row.url = c.urls[i];
+    row.md5 = c.digests[i];
+    row.size = static_cast<std::int64_t>(kSize);
+    rows.push_back(std::move(row));
+  }
+  updater::UpdateServices services{http, c.jobs, nullptr,
+                                   [&due](std::chrono::milliseconds after, std::function<void()> fn) {
+                                     due.emplace(Clock::now() + after, std::move(fn));
+                                   }};
   const auto start = Clock::now();
-  int next = 0, in_flight = 0, installed = 0, failed = 0;
-  std::deque<int> to_unpack;
-  bool unpacking = false;
-  std::function<void()> start_more = [&] {
-    while (in_flight < 8 && next < kPackages) {
-      const int i = next++;
-      ++in_flight;
-      updater::FetchJob job;
-      job.candidates = {c.urls[i]};
-      job.file = (folder / "cache/maps" / ("pkg" + std::to_string(i)) / "1.zip").string();
-      job.md5 = c.digests[i];
-      fetcher.fetch(job, [&, i](updater::FetchResult r) {
-        --in_flight;
-        if (r.ok) to_unpack.push_back(i); else ++failed;
-        start_more();
-      });
-    }
+  updater::UpdateHooks hooks;
+  int fetched = 0;
+  hooks.log = [&](host::Level, const std::string& text) {
+    if (text.rfind("download[", 0) == 0 && text.find("] finish") != std::string::npos && ++fetched == kPackages)
+      fetched_s = seconds_since(start);
   };
-  start_more();
-  while (installed + failed < kPackages) {
+  updater::UpdateRun run(services, folder, std::move(rows), hooks);
+  bool ended = false;
+  run.start([&] { ended = true; });
+  while (!ended) {
     http.poll();
     c.pump.run(1);
     while (!due.empty() && due.begin()->first <= Clock::now()) {
@@ -120,27 +121,14 @@ double update_all(Catalogue& c, const fs::path& folder) {
       due.erase(due.begin());
       fn();
     }
-    if (!unpacking && !to_unpack.empty()) {
-      const int i = to_unpack.front();
-      to_unpack.pop_front();
-      unpacking = true;
-      const std::string name = "pkg" + std::to_string(i);
-      const fs::path side = folder / "Res/maps" / (name + "-1_new");
-      c.jobs.unzip((folder / "cache/maps" / name / "1.zip").string(), side.string(), nullptr,
-                   [&, side, name](host::FileJobResult r) {
-                     unpacking = false;
-                     updater::SwapIn swap(side, folder / "Res/maps" / name);
-                     if (r.code == 0 && swap.step() == updater::SwapIn::Result::done) ++installed; else ++failed;
-                   });
-    }
-    if (in_flight > 0 || unpacking) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  return failed == 0 ? seconds_since(start) : -1;
+  return run.status() == "success" ? seconds_since(start) : -1;
 }
 
 double curl_all(Catalogue& c, const fs::path& folder) {
   fs::create_directories(folder);
-  std::string command = "curl --silent --fail --parallel --parallel-max 8";
+  std::string command = "curl --silent --no-progress-meter --fail --parallel --parallel-max 8";
   for (int i = 0; i < kPackages; ++i)
     command += " -o " + (folder / (std::to_string(i) + ".zip")).string() + " " + c.urls[i];
   const auto start = Clock::now();
@@ -154,10 +142,12 @@ void BM_Update40PackagesBesideCurl(benchmark::State& state) {
     state.SkipWithError("the catalogue could not be made");
     return;
   }
-  double ours = 0, theirs = 0;
+  double ours = 0, theirs = 0, fetching = 0;
   for (auto _ : state) {
     TempRoot work;
-    const double a = update_all(c, work.path / "ours");
+    double f = 0;
+    const double a = update_all(c, work.path / "ours", f);
+    fetching += f;
     const double b = curl_all(c, work.path / "curl");
     if (a < 0 || b < 0) {
       state.SkipWithError(a < 0 ? "an update failed" : "curl failed (is it installed?)");
@@ -169,6 +159,7 @@ void BM_Update40PackagesBesideCurl(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["ours_s"] = ours / n;
   state.counters["curl_s"] = theirs / n;
+  state.counters["ours_fetched_s"] = fetching / n;
   state.counters["ratio"] = ours / theirs;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPackages * static_cast<std::int64_t>(kSize));
 }
