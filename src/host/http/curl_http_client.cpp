@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/digest.hpp"
+#include "host/http/stream_digests.hpp"
 
 namespace host {
 
@@ -59,7 +59,8 @@ struct CurlHttpClient::Transfer {
   int write_errno = 0;
   std::int64_t received = 0;
   std::int64_t reported = 0;
-  std::optional<Md5> md5;  // with a digest asked for
+  StreamDigests* digests = nullptr;  // with a digest asked for
+  std::shared_ptr<StreamDigests::Stream> digest;
   long stall_ms = 0;
   std::chrono::steady_clock::time_point last_activity{};
   bool stalled = false;
@@ -121,7 +122,7 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
   } else {
     t.body.append(data, length);
   }
-  if (t.md5) t.md5->update(std::string_view(data, length));
+  if (t.digest) t.digests->add(t.digest, std::string_view(data, length));
   t.received += static_cast<std::int64_t>(length);
   if (t.stall_ms > 0) t.last_activity = std::chrono::steady_clock::now();
   return length;
@@ -201,7 +202,7 @@ bool prepare(CurlHttpClient::Transfer& t, HttpRequest& request) {
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient() {
+CurlHttpClient::CurlHttpClient() : digests_(std::make_unique<StreamDigests>()) {
   init_curl_once();
   multi_ = curl_multi_init();
 }
@@ -236,7 +237,10 @@ HttpClient::RequestId CurlHttpClient::request(HttpRequest request, Completion do
     curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(t.id)));
     if (request.timeout_ms > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.timeout_ms);
     if (request.connect_timeout_ms > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
-    if (request.digest) t.md5.emplace();
+    if (request.digest) {
+      t.digests = digests_.get();
+      t.digest = digests_->open();
+    }
     t.stall_ms = request.stall_timeout_ms;
     t.last_activity = std::chrono::steady_clock::now();
     if (prepare(t, request)) {
@@ -336,7 +340,7 @@ void CurlHttpClient::finish(RequestId id, int code) {
     response.code = code;
     response.status = static_cast<int>(status);
     response.bytes = t.received;
-    if (t.md5) response.md5 = t.md5->hex();
+    if (t.digest) response.md5 = t.digests->finish(t.digest);
     if (code == CURLE_WRITE_ERROR && t.write_errno != 0) {
       response.error = "cannot write " + t.target + ": " + errno_text(t.write_errno);
     } else if (t.stalled) {
