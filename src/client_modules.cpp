@@ -4,6 +4,7 @@
 #include "framework/modules.hpp"
 #include "gui/modules.hpp"
 #include "lobby/modules.hpp"
+#include "updater/modules.hpp"
 
 namespace client {
 
@@ -12,6 +13,7 @@ void register_modules(host::ModuleRegistry& registry) {
   gui::register_modules(registry);
   lobby::register_modules(registry);
   controls::register_modules(registry);
+  updater::register_modules(registry);
 }
 
 }  // namespace client

@@ -98,6 +98,8 @@ inline constexpr const char* p_ui_datagrid = "Res/script/common/base/p_ui/datagr
 inline constexpr const char* p_ui_grid = "Res/script/common/base/p_ui/grid";
 inline constexpr const char* p_ui_tree = "Res/script/common/base/p_ui/tree";
 inline constexpr const char* p_ui_select = "Res/script/common/base/p_ui/select";
+inline constexpr const char* p_ui_card_in_hand = "Res/script/common/base/p_ui/card_in_hand";
+inline constexpr const char* p_ui_line_chart = "Res/script/common/base/p_ui/line_chart";
 
 // Short names the start-up loads; each gives the module of the full name.
 inline constexpr const char* deque_short = "base.deque";

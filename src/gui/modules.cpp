@@ -16,7 +16,9 @@
 #include "gui/image_cache/image_cache_binding.hpp"
 #include "gui/key_frame_state/key_frame_state_binding.hpp"
 #include "gui/metadata/metadata_binding.hpp"
+#include "gui/p_ui/card_in_hand.hpp"
 #include "gui/p_ui/grid_controls.hpp"
+#include "gui/p_ui/line_chart.hpp"
 #include "gui/p_ui/p_ui_binding.hpp"
 #include "gui/p_ui/select_control.hpp"
 #include "gui/p_ui/simple_controls.hpp"
@@ -63,6 +65,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::p_ui_grid, lua::fn<framework::open_p_ui_grid>);
   registry.add(names::p_ui_tree, lua::fn<framework::open_p_ui_tree>);
   registry.add(names::p_ui_select, lua::fn<framework::open_p_ui_select>);
+  registry.add(names::p_ui_card_in_hand, lua::fn<framework::open_p_ui_card_in_hand>);
+  registry.add(names::p_ui_line_chart, lua::fn<framework::open_p_ui_line_chart>);
   framework::register_template_modules(registry);
 }
 

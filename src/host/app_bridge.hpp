@@ -1,5 +1,6 @@
 // The app around the script states: a broadcast of one text to every live
-// script state (the sender's included), and the end of the app.
+// script state (the sender's included), the end of the app, and the app's
+// own version number.
 #pragma once
 
 #include <string_view>
@@ -18,6 +19,8 @@ class AppBridge {
   virtual void broadcast(std::string_view text) = 0;
   // Ends the app.
   virtual void exit() = 0;
+  // The version number of the installed app.
+  virtual double version() const = 0;
 };
 
 }  // namespace host

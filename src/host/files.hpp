@@ -64,6 +64,16 @@ class Files {
   // The last modification, in seconds since the epoch.
   virtual std::optional<long long> file_time(std::string_view path) const = 0;
 
+  // The flagged store: short texts kept under a plain name (a package's
+  // name: no separator, drive colon, ".." or NUL byte), apart from the
+  // files. A name that is not plain is refused with EINVAL.
+  virtual int write_flagged(std::string_view name, std::string_view text) = 0;
+  virtual ReadResult read_flagged(std::string_view name) const = 0;
+
+  // An entry of the installed resource archive, by its name in the archive;
+  // ENOENT when there is no archive or no such entry.
+  virtual ReadResult read_cache(std::string_view name) const = 0;
+
   // The folders (as given: relative to the root, or absolute) searched, in
   // the order added, for a resource named by its file name alone. Adding a
   // folder already there changes nothing.

@@ -346,6 +346,15 @@ Outcome ScriptState::finish_callback(const char* table, const char* name, int na
   return outcome;
 }
 
+Outcome ScriptState::call_pushed(std::string_view what, int nargs) {
+  Outcome outcome = protected_call(nargs, 0);
+  if (!outcome.ok) {
+    ++escaped_errors_;
+    services_.logger.log(Level::error, std::string(what) + " failed: " + outcome.error);
+  }
+  return outcome;
+}
+
 void ScriptState::load_module(lua_State* L, std::string_view name) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, require_ref_);
   lua::push(L, unique_name(name));

@@ -92,6 +92,11 @@ class ScriptState {
     return finish_callback(table, name, nargs);
   }
 
+  // Calls the function below the `nargs` arguments on top of the main
+  // thread's stack, popping them, as `callback` calls: what escapes is
+  // logged at error level (under `what`), counted and returned.
+  Outcome call_pushed(std::string_view what, int nargs);
+
   int escaped_errors() const { return escaped_errors_; }
 
   // A native wrapper the host may call through: when a callback it reads

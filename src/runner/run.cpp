@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "client_modules.hpp"
@@ -13,6 +14,7 @@
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
+#include "host/headless/package_service.hpp"
 #include "host/headless/stand_ins.hpp"
 #include "host/patch/background_patch_tool.hpp"
 
@@ -138,6 +140,17 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   host::Services services = stand_ins.services(logger, clock, args, files, options.state.kind);
   services.file_jobs = &file_jobs;
   services.patch_tool = &patch_tool;
+  // The package service the updater service names: a loopback one serving
+  // the packages and patches of the root's "Packages" folder.
+  host::LoopbackPackageService packages(*root / "Packages");
+  packages.add_folder();
+  try {
+    packages.start();
+    stand_ins.requests.answer("updater", "http_address",
+                              {std::int64_t{0}, std::string("127.0.0.1"), std::int64_t{packages.port()}});
+  } catch (const std::runtime_error& e) {
+    err << "client: no package service: " << e.what() << '\n';
+  }
 
   std::unique_ptr<host::ScriptState> state;
   std::unique_ptr<host::FrameDriver> driver;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client_modules.hpp"
+#include "host/archive/background_file_jobs.hpp"
 #include "host/frame_driver.hpp"
 #include "host/headless/control_tree.hpp"
 #include "host/headless/disk_files.hpp"
@@ -17,6 +18,7 @@
 #include "host/headless/loggers.hpp"
 #include "host/headless/stand_ins.hpp"
 #include "host/headless/virtual_clock.hpp"
+#include "host/patch/background_patch_tool.hpp"
 #include "host/script_state.hpp"
 #include "lua/stack.hpp"
 
@@ -52,6 +54,8 @@ struct TestState {
   explicit TestState(Setup setup)
       : root(setup.root),
         files(setup.root, stand_ins.pump),
+        file_jobs(files.root(), stand_ins.pump),
+        patch_tool(files.root(), stand_ins.pump),
         state(first_state(setup)),
         controls(host::controls_of(*state)),
         driver(std::make_unique<host::FrameDriver>(*state, clock, &stand_ins.app)) {}
@@ -88,6 +92,10 @@ struct TestState {
   std::filesystem::path root;
   host::StandIns stand_ins;  // before the files, whose flushes answer through its pump
   host::DiskFiles files;
+  // The file service's background jobs and the patch tool, on workers of
+  // their own that answer through the pump.
+  host::BackgroundFileJobs file_jobs;
+  host::BackgroundPatchTool patch_tool;
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
   host::HeadlessControls& controls;  // the first state's
@@ -98,9 +106,11 @@ struct TestState {
     client::register_modules(registry);
     if (setup.add_modules) setup.add_modules(registry);
     for (const auto& [name, value] : setup.args) args.add(name, value);
-    return std::make_unique<host::ScriptState>(
-        stand_ins.services(logs, clock, args, files, setup.info.kind), setup.info, registry,
-        std::vector<std::filesystem::path>{setup.root});
+    host::Services services = stand_ins.services(logs, clock, args, files, setup.info.kind);
+    services.file_jobs = &file_jobs;
+    services.patch_tool = &patch_tool;
+    return std::make_unique<host::ScriptState>(std::move(services), setup.info, registry,
+                                               std::vector<std::filesystem::path>{setup.root});
   }
 };
 

@@ -1,7 +1,12 @@
 // Module "testhost": what a script-level suite needs of the host: the log
 // lines written so far, frames on the virtual clock, launch arguments, host
-// callback calls as the host makes them, and the host's controls.
+// callback calls as the host makes them, the host's controls, and real
+// time passing for the host's worker threads.
 #include "testhost.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "gui/ui/control_values.hpp"
 #include "host/headless/loggers.hpp"
@@ -46,6 +51,14 @@ int frame(lua_State* L) {
   return 1;
 }
 
+// wait_ms(ms): real time passes (at most a second), for work the host
+// does on threads of its own.
+int wait_ms(lua_State* L) {
+  const double ms = std::clamp(luaL_checknumber(L, 1), 0.0, 1000.0);
+  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+  return 0;
+}
+
 int advance(lua_State* L) {
   host_of(L).run->clock.advance_ms(luaL_checknumber(L, 1));
   return 0;
@@ -83,14 +96,15 @@ void push_texts(lua_State* L, const List& texts) {
   }
 }
 
-// control(id) -> {type, parent, children, events, properties, rect} or nil
+// control(id) -> {type, parent, children, events, properties, rect, drawing}
+// or nil; `drawing` is a canvas's drawing list since its last clear.
 int control(lua_State* L) {
   auto& controls = host::controls_of(host_of(L).run->state);
   const std::string id(lua::check_view(L, 1));
   const auto* node = controls.find(id);
   if (!node) return 0;
   const auto rect = controls.rect(id).value_or(host::Rect{});
-  lua_createtable(L, 0, 6);
+  lua_createtable(L, 0, 7);
   lua::push(L, node->type);
   lua_setfield(L, -2, "type");
   lua::push(L, node->parent);
@@ -112,6 +126,8 @@ int control(lua_State* L) {
     lua_setfield(L, -2, name);
   }
   lua_setfield(L, -2, "rect");
+  push_texts(L, node->drawing);
+  lua_setfield(L, -2, "drawing");
   return 1;
 }
 
@@ -156,6 +172,7 @@ const luaL_Reg kFunctions[] = {
     {"natives", lua::fn<natives>}, {"calls", lua::fn<calls>},
     {"logs", lua::fn<logs>},       {"clear_logs", lua::fn<clear_logs>},
     {"frame", lua::fn<frame>},     {"advance", lua::fn<advance>},
+    {"wait_ms", lua::fn<wait_ms>},
     {"add_arg", lua::fn<add_arg>}, {"callback", lua::fn<callback>},
     {"control", lua::fn<control>},
     {nullptr, nullptr},

@@ -11,10 +11,10 @@ namespace framework {
 
 namespace {
 
-// { map_name = the host's map name or "unknown", version = the number in
-// the map's version text ("-1" when the host has none) }. The file read is
-// the host's own, not a script-visible function, so a later sandbox does
-// not confine it.
+// { map_name = the host's map name or "unknown", version = the number the
+// host's flagged store keeps under the map's name ("-1" when it has none) }.
+// The read is the host's own, not a script-visible function, so a later
+// sandbox does not confine it.
 int get_error_info(lua_State* L) {
   auto& state = host::ScriptState::of(L);
   const std::string& map = state.info().map_name;
@@ -23,7 +23,7 @@ int get_error_info(lua_State* L) {
   lua_setfield(L, -2, "map_name");
   std::string version = "-1";
   if (!map.empty()) {
-    if (auto read = state.services().files.read(map); read.code == 0) version = read.content;
+    if (auto read = state.services().files.read_flagged(map); read.code == 0) version = read.content;
   }
   if (version.find('\0') == std::string::npos && lua_stringtonumber(L, version.c_str()) != 0) {
     lua_setfield(L, -2, "version");

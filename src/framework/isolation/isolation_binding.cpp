@@ -68,6 +68,9 @@ constexpr Confined kConfined[] = {
     {"list", 1, Success::unchecked, nullptr, -1},
     {"attribute_type", 1, Success::unchecked, nullptr, -1},
     {"file_time", 1, Success::unchecked, nullptr, -1},
+    {"md5", 1, Success::unchecked, nullptr, -1},
+    {"unzip", 2, Success::unchecked, nullptr, -1},
+    {"apply_patch", 3, Success::unchecked, nullptr, -1},
 };
 
 // The entries a game state's file library loses.

@@ -87,6 +87,13 @@ void push_path(lua_State* L, std::string_view text) {
 
 }  // namespace
 
+void push_path_value(lua_State* L, std::string_view text) { push_path(L, text); }
+
+std::string path_or_text(lua_State* L, int index) {
+  if (lua_type(L, index) == LUA_TSTRING) return std::string(lua::to_view(L, index));
+  return std::string(path_text(L, index));
+}
+
 int open_path(lua_State* L) {
   lua::push<construct>(L);
   return 1;

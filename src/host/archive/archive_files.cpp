@@ -354,6 +354,27 @@ FileJobResult scan(std::string_view bytes, int& count) {
   return check_entries(reader.get(), count, nullptr, true);
 }
 
+std::optional<std::string> read_entry(const fs::path& archive, std::string_view name, std::size_t limit) {
+  FileJobResult result;
+  Reader reader = open_reader(archive, result);
+  if (!reader) return std::nullopt;
+  while (archive_entry* entry = next_entry(reader.get(), result)) {
+    const char* raw = archive_entry_pathname(entry);
+    if (!raw || name != raw) continue;
+    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry)) return std::nullopt;
+    std::string data;
+    std::array<char, kBlock> block;
+    for (;;) {
+      const la_ssize_t read = archive_read_data(reader.get(), block.data(), block.size());
+      if (read < 0) return std::nullopt;
+      if (read == 0) return data;
+      if (data.size() + static_cast<std::size_t>(read) > limit) return std::nullopt;
+      data.append(block.data(), static_cast<std::size_t>(read));
+    }
+  }
+  return std::nullopt;
+}
+
 FileJobResult pack(const fs::path& source, const fs::path& archive, const Report& report, const Stop& stop) {
   std::error_code ec;
   const auto items = gather(source, ec);

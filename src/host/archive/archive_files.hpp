@@ -34,6 +34,11 @@ FileJobResult unpack(const std::filesystem::path& archive, const std::filesystem
 // `unpack` checks it and its data read; writes nothing. Gives the count of
 // entries read.
 FileJobResult scan(std::string_view bytes, int& count);
+// The data of the regular file entry named exactly `name` in a zip or 7z
+// archive; nothing when the archive cannot be read, holds no such entry or
+// the entry is larger than `limit` bytes.
+std::optional<std::string> read_entry(const std::filesystem::path& archive, std::string_view name,
+                                      std::size_t limit);
 // Writes a zip archive of a folder's contents or of one file.
 FileJobResult pack(const std::filesystem::path& source, const std::filesystem::path& archive,
                    const Report& report, const Stop& stop);

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/archive/archive_files.hpp"
+#include "host/script_state.hpp"
 #include "host/temporary_file.hpp"
 
 namespace host {
@@ -259,6 +261,23 @@ std::optional<long long> DiskFiles::file_time(std::string_view path) const {
   if (ec) return std::nullopt;
   const auto system = std::chrono::file_clock::to_sys(time);
   return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+}
+
+int DiskFiles::write_flagged(std::string_view name, std::string_view text) {
+  if (!valid_map_name(name)) return EINVAL;
+  return write((fs::path(kFlagFolder) / std::string(name)).string(), text);
+}
+
+ReadResult DiskFiles::read_flagged(std::string_view name) const {
+  if (!valid_map_name(name)) return {EINVAL, {}};
+  return read((fs::path(kFlagFolder) / std::string(name)).string());
+}
+
+ReadResult DiskFiles::read_cache(std::string_view name) const {
+  if (name.find('\0') != std::string_view::npos) return {EINVAL, {}};
+  auto entry = archive::read_entry(root_ / kResourceArchive, name, kLargestCacheEntry);
+  if (!entry) return {ENOENT, {}};
+  return {0, std::move(*entry)};
 }
 
 void DiskFiles::add_resource_path(std::string_view path) {

@@ -1,7 +1,9 @@
 // The file service over the real file system, under one root folder. Each
 // write reaches the disk before it returns (the file synced, then renamed
 // into place); a flush also syncs the folders whose entries those renames
-// changed, and answers through the pump.
+// changed, and answers through the pump. The flagged store is the folder
+// "Flags" under the root, one file per name; the installed resource
+// archive is the zip archive "Res.pak" at the root.
 #pragma once
 
 #include <set>
@@ -13,6 +15,11 @@ namespace host {
 
 class DiskFiles final : public Files {
  public:
+  static constexpr const char* kFlagFolder = "Flags";
+  static constexpr const char* kResourceArchive = "Res.pak";
+  // The largest archive entry `read_cache` reads.
+  static constexpr std::size_t kLargestCacheEntry = 16 * 1024 * 1024;
+
   // A relative root is taken from the current folder.
   // Flushes answer through `pump`, which must outlive the service.
   DiskFiles(const std::filesystem::path& root, Pump& pump);
@@ -33,6 +40,9 @@ class DiskFiles final : public Files {
   std::vector<std::string> walk_dir(std::string_view path) const override;
   std::string attribute_type(std::string_view path) const override;
   std::optional<long long> file_time(std::string_view path) const override;
+  int write_flagged(std::string_view name, std::string_view text) override;
+  ReadResult read_flagged(std::string_view name) const override;
+  ReadResult read_cache(std::string_view name) const override;
   void add_resource_path(std::string_view path) override;
   std::vector<std::string> resource_paths() const override { return resource_paths_; }
 

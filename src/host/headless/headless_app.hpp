@@ -19,6 +19,10 @@ class HeadlessApp final : public AppBridge {
   void detach(ScriptState& state) override;
   void broadcast(std::string_view text) override;
   void exit() override { ++exits_; }
+  double version() const override { return version_number; }
+
+  // What `version` answers; tests set it.
+  double version_number = 1;
 
   // Hands every broadcast sent before the call to "on_broadcast" of every
   // live state, in the order the states were made; a broadcast sent while

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
@@ -96,6 +97,53 @@ void LoopbackPackageService::add_package(ServedPackage package) {
 void LoopbackPackageService::add_patch(ServedPatch patch) {
   std::lock_guard lock(mutex_);
   patches_.push_back(std::move(patch));
+}
+
+namespace {
+
+// The whole number a text is made of, when it is one.
+std::optional<std::int64_t> number_of(const std::string& text) {
+  if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= '0' && c <= '9';
+      })) {
+    return std::nullopt;
+  }
+  return std::stoll(text);
+}
+
+}  // namespace
+
+int LoopbackPackageService::add_folder() {
+  std::error_code ec;
+  int added = 0;
+  for (const auto& package : fs::directory_iterator(folder_, ec)) {
+    if (!package.is_directory(ec)) continue;
+    const std::string name = package.path().filename().string();
+    std::optional<ServedPackage> newest;
+    for (const auto& file : fs::directory_iterator(package.path(), ec)) {
+      if (!file.is_regular_file(ec)) continue;
+      const fs::path entry = file.path().filename();
+      const std::string stem = entry.stem().string();
+      const std::string extension = entry.extension().string();
+      if (extension == ".zip" || extension == ".7z") {
+        const auto version = number_of(stem);
+        if (version && (!newest || *version > newest->version)) {
+          newest = ServedPackage{name, *version, name + "/" + entry.string()};
+        }
+      } else if (extension == ".patch") {
+        const auto dash = stem.find('-');
+        if (dash == std::string::npos) continue;
+        const auto from = number_of(stem.substr(0, dash));
+        const auto to = number_of(stem.substr(dash + 1));
+        if (from && to) add_patch({name, *from, *to, name + "/" + entry.string()});
+      }
+    }
+    if (newest) {
+      add_package(std::move(*newest));
+      ++added;
+    }
+  }
+  return added;
 }
 
 void LoopbackPackageService::set_fault(std::string path, ServiceFault fault) {

@@ -87,6 +87,12 @@ class LoopbackPackageService {
 
   void add_package(ServedPackage package);
   void add_patch(ServedPatch patch);
+  // Adds what the folder holds under those names: for each sub-folder, its
+  // archive of the highest version ("<version>.zip" or ".7z") as the
+  // package (a client package installed under "Res/maps"), and each
+  // "<from>-<to>.patch" as a patch. Other names are left out. Gives the
+  // number of packages added.
+  int add_folder();
   // For a path such as "/api/map/update-info" or "/files/appui/3.zip";
   // replaces the path's fault.
   void set_fault(std::string path, ServiceFault fault);

@@ -36,4 +36,12 @@ int open_ip(lua_State* L) {
   return 1;
 }
 
+std::string entrance_address(lua_State* L) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  lua_pushliteral(L, "IP");
+  std::string ip = lua_rawget(L, -2) == LUA_TSTRING ? std::string(lua::to_view(L, -1)) : std::string();
+  lua_pop(L, 2);
+  return ip;
+}
+
 }  // namespace lobby

@@ -108,8 +108,8 @@ TEST(Startup, ErrorInfoReadsTheMapsVersionText) {
     const char* map;
     const char* expected;
   };
-  // The fixture root holds "versioned" (the text "7\n"); other names have
-  // no version file and read as -1; a folder is not a version text.
+  // The fixture root's flagged store holds "versioned" (the text "7\n");
+  // other names have nothing stored and read as -1.
   const Case cases[] = {{"versioned", "versioned 7"}, {"missing", "missing -1"},
                         {"", "unknown -1"}, {"Res", "Res -1"}};
   for (const Case& c : cases) {

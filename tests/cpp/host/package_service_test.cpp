@@ -38,6 +38,19 @@ std::vector<std::string> lines_of(const std::string& body) {
   return lines;
 }
 
+// Runs one request to its end (at most ten seconds).
+HttpResponse complete(host::CurlHttpClient& client, HttpRequest request) {
+  std::optional<HttpResponse> got;
+  client.request(std::move(request), [&](HttpResponse response) { got = std::move(response); });
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!got && std::chrono::steady_clock::now() < deadline) {
+    client.poll();
+    std::this_thread::sleep_for(1ms);
+  }
+  if (!got) ADD_FAILURE() << "the request did not complete";
+  return got.value_or(HttpResponse{});
+}
+
 class PackageServiceTest : public ::testing::Test {
  protected:
   PackageServiceTest() : service(root.path / "served") {
@@ -55,17 +68,7 @@ class PackageServiceTest : public ::testing::Test {
     service.start();
   }
 
-  HttpResponse run(HttpRequest request) {
-    std::optional<HttpResponse> got;
-    client.request(std::move(request), [&](HttpResponse response) { got = std::move(response); });
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!got && std::chrono::steady_clock::now() < deadline) {
-      client.poll();
-      std::this_thread::sleep_for(1ms);
-    }
-    if (!got) ADD_FAILURE() << "the request did not complete";
-    return got.value_or(HttpResponse{});
-  }
+  HttpResponse run(HttpRequest request) { return complete(client, std::move(request)); }
 
   HttpResponse get(const std::string& url, std::string output = {}, long timeout_ms = 0) {
     HttpRequest request;
@@ -196,6 +199,42 @@ TEST_F(PackageServiceTest, StoppingEndsAStall) {
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_FALSE(got->ok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PackageServiceFolder, AddsTheNewestArchiveOfEachPackageAndItsPatches) {
+  TempRoot root;
+  root.write("served/lobby/2.zip", "two");
+  root.write("served/lobby/10.zip", "ten");
+  root.write("served/lobby/2-10.patch", "p");
+  root.write("served/lobby/notes.txt", "left out");
+  root.write("served/lobby/x-3.patch", "left out");
+  root.write("served/empty/readme", "no archive");
+  root.write("served/loose.zip", "not in a package folder");
+  host::LoopbackPackageService service(root.path / "served");
+  EXPECT_EQ(service.add_folder(), 1);
+  service.start();
+  host::CurlHttpClient client;
+  HttpRequest request;
+  request.method = host::HttpMethod::post;
+  request.url = service.base() + "update-info";
+  request.body = host::HttpForm{{{"list", "lobby;empty"}}};
+  const auto rows = complete(client, std::move(request));
+  ASSERT_TRUE(rows.ok()) << rows.error;
+  const auto lines = lines_of(rows.body);
+  ASSERT_EQ(lines.size(), 4u) << rows.body;
+  EXPECT_NE(lines[2].find(R"("version":10)"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find(R"("path":"Res/maps")"), std::string::npos) << lines[2];
+
+  HttpRequest patches;
+  patches.method = host::HttpMethod::post;
+  patches.url = service.base() + "version-update-info";
+  patches.body = host::HttpJson{R"({"data":{"lobby":{"current_version":2,"to_version":10}}})"};
+  const auto patch = complete(client, std::move(patches));
+  EXPECT_NE(patch.body.find(service.file_url("lobby/2-10.patch")), std::string::npos) << patch.body;
 }
 
 }  // namespace

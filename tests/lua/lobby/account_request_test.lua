@@ -31,7 +31,10 @@ t.case('with the entrance the updater gives the package service address', functi
     local updater = create_request('updater')
     updater.http_address(function(...) got[#got + 1] = {...} end)
     frames(2)
-    t.eq(got, {{0, '127.0.0.1', 80}})
+    -- The runner's own loopback package service, on a port of its choosing.
+    t.eq(#got, 1)
+    t.eq({got[1][1], got[1][2]}, {0, '127.0.0.1'})
+    t.truthy(math.type(got[1][3]) == 'integer' and got[1][3] > 0, 'a port')
     t.truthy(updater.http_address ~= updater.http_address, 'each read gives a new function')
 end)
 
