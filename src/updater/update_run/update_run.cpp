@@ -63,6 +63,13 @@ void UpdateRun::start(std::function<void()> ended) {
     return;
   }
   status_ = "pending";
+  // Every row's folders are checked before anything is fetched or touched.
+  for (const auto& row : rows_) {
+    if (!install_folders(row.path, row.name, row.version, row.is_server)) {
+      abort("unsafe install folder [" + row.path + "/" + row.name + "]");
+      return;
+    }
+  }
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     subs_.push_back(Sub{rows_[i], false, {}});
     to_fetch_.push_back(static_cast<int>(i));

@@ -262,6 +262,7 @@ TEST(UpdateRun, EightFetchesAtOnceOneInstallAtATimeAndUnsafeRowsAbortBeforeAnyFo
     run.start([&] { ended = true; });
     bench.run(http, [&] { return ended; });
     EXPECT_EQ(run.status(), "aborted");
+    EXPECT_EQ(http.active(), 0u) << "nothing is fetched";
     EXPECT_EQ(read_file(update / "keep/main.lua"), "kept");
     EXPECT_TRUE(fs::exists(bench.root.path / "served/pkg0/1.zip"));
   }
