@@ -88,6 +88,11 @@ inline constexpr const char* selector = "Res/script/common/base/gui/selector";
 inline constexpr const char* key_frame_state = "Res/script/common/base/gui/key_frame_state";
 inline constexpr const char* bibind = "Res/script/common/base/gui/bibind";
 inline constexpr const char* alias_prop = "Res/script/common/base/gui/alias_prop";
+// Declarative components, the editor's page loader and the copy-on-write
+// component classes.
+inline constexpr const char* declarative_component = "Res/script/common/base/gui/component";
+inline constexpr const char* page_package = "Res/script/common/base/gui/package";
+inline constexpr const char* component_opt = "Res/script/common/base/gui/component_opt";
 
 // The older control set: its registry and one module per control.
 inline constexpr const char* p_ui = "base.p_ui";

@@ -21,6 +21,9 @@ class EditorHost {
  public:
   virtual ~EditorHost() = default;
   virtual ClassRegistry& class_registry() = 0;
+  // The folder of the map open in the editor, as its main window reports
+  // it; nothing while no map is open.
+  virtual std::optional<std::string> map_folder() const = 0;
 };
 
 }  // namespace host

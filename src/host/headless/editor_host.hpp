@@ -1,5 +1,6 @@
 // A headless editor host: its class registry keeps every record in memory,
-// in the order made, for tests to read.
+// in the order made, for tests to read; the open map's folder is what a
+// test opens.
 #pragma once
 
 #include <map>
@@ -27,9 +28,13 @@ class MemoryClassRegistry final : public ClassRegistry {
 class HeadlessEditorHost final : public EditorHost {
  public:
   MemoryClassRegistry& class_registry() override { return classes_; }
+  std::optional<std::string> map_folder() const override { return map_folder_; }
+  // Opens a map in the stand-in editor (nothing closes it).
+  void open_map(std::string folder) { map_folder_ = std::move(folder); }
 
  private:
   MemoryClassRegistry classes_;
+  std::optional<std::string> map_folder_;
 };
 
 }  // namespace host
