@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (installing it when missing) and
 # runs each for a bounded time: the JSON reader, the MessagePack unpacker,
-# the archive reader, the patch applier, the entrance address and the
-# developer tools' typed input (the console line, the test id).
+# the archive reader, the patch applier, the entrance address, the
+# developer tools' typed input (the console line, the test id) and the
+# package service's update rows with the folders built from them.
 #   tools/fuzz.sh [SECONDS]      (each target; default 60)
 set -euo pipefail
 seconds="${1:-60}"
@@ -17,7 +18,7 @@ build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
 cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz archive_scan_fuzz patch_apply_fuzz \
-  ip_address_fuzz typed_line_fuzz
+  ip_address_fuzz typed_line_fuzz package_rows_fuzz
 corpus="$build/corpus/json_reader"
 mkdir -p "$corpus"
 printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
@@ -62,3 +63,10 @@ mkdir -p "$corpus"
 printf '%s' "set_logic_view 1280 720" >"$corpus/seed-command"
 printf '%s' "  lead my_map_20261231142500-extra" >"$corpus/seed-test-id"
 "$build/bin/typed_line_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"
+
+corpus="$build/corpus/package_rows"
+mkdir -p "$corpus"
+printf 'v1\r\nbuf\r\n{"name":"appui"}\r\n\r\nafter' >"$corpus/seed-body"
+printf 'Res/maps\0appui' >"$corpus/seed-folders"
+printf 'Res/../..\0..' >"$corpus/seed-climbing"
+"$build/bin/package_rows_fuzz" -max_total_time="$seconds" -max_len=1024 "$corpus"

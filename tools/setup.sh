@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   liblua5.4-dev lua-cjson libmsgpack-cxx-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libarchive-dev libbz2-dev nlohmann-json3-dev
+  libcurl4-openssl-dev curl libcpp-httplib-dev libssl-dev libarchive-dev libbz2-dev nlohmann-json3-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -55,6 +55,14 @@ struct HttpRequest {
   // ended without error with a 2xx status, and removed in every other case.
   std::string output_file;
   long timeout_ms = 0;  // the whole transfer; 0 for no limit
+  // Connecting must succeed within this; 0 for the client library's own limit.
+  long connect_timeout_ms = 0;
+  // The transfer fails when no byte of the answer has come for this long
+  // (counted from the start until the first byte); 0 for no limit. Ends as
+  // a time-out, like `timeout_ms`.
+  long stall_timeout_ms = 0;
+  // The MD5 digest of the body is computed as it arrives (HttpResponse::md5).
+  bool digest = false;
   // Called from `poll` whenever more of the body has arrived, and once more
   // before the completion when the last bytes came in: the announced body
   // size (0 when not announced) and the bytes received so far.
@@ -72,6 +80,7 @@ struct HttpResponse {
   std::string body;     // output to memory: the body, whatever the status
   std::string file;     // output to a file: its path once written, else empty
   std::int64_t bytes = 0;  // body bytes received
+  std::string md5;         // with `digest`: the body's MD5 (lower-case hex)
 
   // A transfer without error answered 200 (with the file written, for file
   // output).

@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <string_view>
+
+#include "host/http/stream_digests.hpp"
 
 namespace host {
 
@@ -56,6 +59,11 @@ struct CurlHttpClient::Transfer {
   int write_errno = 0;
   std::int64_t received = 0;
   std::int64_t reported = 0;
+  StreamDigests* digests = nullptr;  // with a digest asked for
+  std::shared_ptr<StreamDigests::Stream> digest;
+  long stall_ms = 0;
+  std::chrono::steady_clock::time_point last_activity{};
+  bool stalled = false;
   std::optional<HttpResponse> early;  // a request refused before any transfer
   char error[CURL_ERROR_SIZE] = {};
 
@@ -114,7 +122,9 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
   } else {
     t.body.append(data, length);
   }
+  if (t.digest) t.digests->add(t.digest, std::string_view(data, length));
   t.received += static_cast<std::int64_t>(length);
+  if (t.stall_ms > 0) t.last_activity = std::chrono::steady_clock::now();
   return length;
 }
 
@@ -192,7 +202,7 @@ bool prepare(CurlHttpClient::Transfer& t, HttpRequest& request) {
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient() {
+CurlHttpClient::CurlHttpClient() : digests_(std::make_unique<StreamDigests>()) {
   init_curl_once();
   multi_ = curl_multi_init();
 }
@@ -226,6 +236,13 @@ HttpClient::RequestId CurlHttpClient::request(HttpRequest request, Completion do
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(t.id)));
     if (request.timeout_ms > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.timeout_ms);
+    if (request.connect_timeout_ms > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
+    if (request.digest) {
+      t.digests = digests_.get();
+      t.digest = digests_->open();
+    }
+    t.stall_ms = request.stall_timeout_ms;
+    t.last_activity = std::chrono::steady_clock::now();
     if (prepare(t, request)) {
       if (curl_multi_add_handle(t.multi, easy) == CURLM_OK)
         t.added = true;
@@ -274,8 +291,19 @@ void CurlHttpClient::poll() {
     ended_.emplace_back(static_cast<RequestId>(reinterpret_cast<std::uintptr_t>(data)), message->data.result);
   }
   std::vector<RequestId> ids;
+  const auto now = std::chrono::steady_clock::now();
   for (const auto& [id, transfer] : transfers_) {
-    if (transfer->early) ended_.emplace_back(id, transfer->early->code);
+    Transfer& t = *transfer;
+    if (t.early) ended_.emplace_back(id, t.early->code);
+    // A transfer that has heard nothing for its stall limit ends as a
+    // time-out; libcurl's low-speed limit counts whole seconds only.
+    if (!t.early && !t.stalled && t.stall_ms > 0 && t.added &&
+        now - t.last_activity > std::chrono::milliseconds(t.stall_ms)) {
+      t.stalled = true;
+      curl_multi_remove_handle(t.multi, t.easy);
+      t.added = false;
+      ended_.emplace_back(id, CURLE_OPERATION_TIMEDOUT);
+    }
     ids.push_back(id);
   }
   // Every transfer's new bytes, the last ones of those that ended included,
@@ -312,8 +340,11 @@ void CurlHttpClient::finish(RequestId id, int code) {
     response.code = code;
     response.status = static_cast<int>(status);
     response.bytes = t.received;
+    if (t.digest) response.md5 = t.digests->finish(t.digest);
     if (code == CURLE_WRITE_ERROR && t.write_errno != 0) {
       response.error = "cannot write " + t.target + ": " + errno_text(t.write_errno);
+    } else if (t.stalled) {
+      response.error = "no data for " + std::to_string(t.stall_ms) + " ms";
     } else if (code != CURLE_OK) {
       response.error = t.error[0] != '\0' ? t.error : curl_easy_strerror(static_cast<CURLcode>(code));
     }

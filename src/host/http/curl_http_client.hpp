@@ -1,6 +1,7 @@
 // The HTTP client over libcurl's multi interface: every transfer of one
 // client shares one multi handle, driven by `poll` on the frame loop; no
-// thread is made per request. Only http and https are reached; redirects
+// thread is made per request (the digests of the bodies that ask for one
+// are taken on one thread of their own). Only http and https are reached; redirects
 // are followed (at most five, to http or https). Nothing is logged, so no
 // header or field value ever reaches a log line.
 #pragma once
@@ -13,6 +14,8 @@
 #include "host/http_client.hpp"
 
 namespace host {
+
+class StreamDigests;
 
 class CurlHttpClient final : public HttpClient {
  public:
@@ -42,6 +45,8 @@ class CurlHttpClient final : public HttpClient {
   // ends, so a callback never outlives its own storage.
   std::vector<std::unique_ptr<Transfer>> retired_;
   bool polling_ = false;
+  // Digests of the bodies that ask for one, off the polling thread.
+  std::unique_ptr<StreamDigests> digests_;
 };
 
 }  // namespace host

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/digest.hpp"
 #include "loopback_server.hpp"
 #include "temp_root.hpp"
 
@@ -428,6 +429,52 @@ TEST_F(HttpClientTest, ATransferPastItsTimeLimitEndsAsATimeOut) {
   EXPECT_EQ(answer.body, "");
   EXPECT_GE(took, 150ms);
   EXPECT_LT(took, 3s);
+}
+
+TEST_F(HttpClientTest, AStallLimitEndsOnlyATransferThatStopsSendingAndTheDigestFollowsTheBody) {
+  // "/drip" sends four pieces 60 ms apart; "/stop" sends one piece and holds.
+  server.routes().Get("/drip", [](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
+      if (offset >= 4 * 1000) {
+        sink.done();
+        return true;
+      }
+      std::this_thread::sleep_for(60ms);
+      const std::string piece(1000, static_cast<char>('a' + offset / 1000));
+      return sink.write(piece.data(), piece.size());
+    });
+  });
+  server.routes().Get("/stop", [this](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("application/octet-stream", [this](std::size_t offset, httplib::DataSink& sink) {
+      if (offset > 0) {
+        server.hold();
+        return false;
+      }
+      return sink.write("first", 5);
+    });
+  });
+  server.start();
+
+  HttpRequest drip = get(server.url("/drip"));
+  drip.stall_timeout_ms = 200;
+  drip.digest = true;
+  drip.output_file = (root.path / "drip.bin").string();
+  const HttpResponse whole = run(std::move(drip));
+  ASSERT_TRUE(whole.ok()) << whole.error;
+  const std::string body = std::string(1000, 'a') + std::string(1000, 'b') + std::string(1000, 'c') + std::string(1000, 'd');
+  EXPECT_EQ(read_file(root.path / "drip.bin"), body);
+  EXPECT_EQ(whole.md5, host::md5_hex(body));
+
+  HttpRequest stop = get(server.url("/stop"));
+  stop.stall_timeout_ms = 200;
+  stop.output_file = (root.path / "stop.bin").string();
+  const auto start = std::chrono::steady_clock::now();
+  const HttpResponse stalled = run(std::move(stop));
+  EXPECT_EQ(stalled.code, CURLE_OPERATION_TIMEDOUT) << stalled.error;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(stalled.md5, "") << "no digest unless asked for";
+  EXPECT_EQ(names_in(root.path), std::vector<std::string>{"drip.bin"}) << "the stalled file is gone";
+  server.release();
 }
 
 TEST_F(HttpClientTest, ProgressReportsTheBytesSoFarAndEndsWithTheLastOnesBeforeTheCompletion) {

@@ -1,0 +1,322 @@
+#include "updater/update_run/update_run.hpp"
+
+#include <system_error>
+#include <utility>
+
+#include "host/digest.hpp"
+#include "updater/service/package_rows.hpp"
+
+namespace updater {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool present(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+void remove_file(const fs::path& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+std::string text_of(const PackageRow& row) { return row.name + "(" + row.record_suffix() + ")"; }
+
+}  // namespace
+
+UpdateRun::UpdateRun(UpdateServices services, fs::path update_folder, std::vector<PackageRow> rows, UpdateHooks hooks)
+    : services_(std::move(services)),
+      folder_(std::move(update_folder)),
+      rows_(std::move(rows)),
+      hooks_(std::move(hooks)),
+      fetcher_(services_.http, services_.delay, services_.fetch),
+      alive_(std::make_shared<bool>(true)) {}
+
+UpdateRun::~UpdateRun() { *alive_ = false; }
+
+void UpdateRun::log(host::Level level, const std::string& text) const {
+  if (hooks_.log) hooks_.log(level, text);
+}
+
+void UpdateRun::set_status(const std::string& status, const std::string& error) {
+  status_ = status;
+  if (hooks_.on_status) hooks_.on_status(status, error);
+}
+
+void UpdateRun::later(std::chrono::milliseconds delay, std::function<void()> fn) {
+  ++waiting_;
+  std::weak_ptr<bool> alive = alive_;
+  services_.delay(delay, [this, alive, fn = std::move(fn)] {
+    if (alive.expired()) return;
+    --waiting_;
+    fn();
+  });
+}
+
+void UpdateRun::start(std::function<void()> ended) {
+  on_ended_ = std::move(ended);
+  started_ = true;
+  if (status_ != "waiting") {  // cancelled before its turn
+    check_end();
+    return;
+  }
+  status_ = "pending";
+  // Every row's folders are checked before anything is fetched or touched.
+  for (const auto& row : rows_) {
+    if (!install_folders(row.path, row.name, row.version, row.is_server)) {
+      abort("unsafe install folder [" + row.path + "/" + row.name + "]");
+      return;
+    }
+  }
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    subs_.push_back(Sub{rows_[i], false, {}});
+    to_fetch_.push_back(static_cast<int>(i));
+  }
+  if (subs_.empty()) set_status("success");
+  pump();
+  check_end();
+}
+
+void UpdateRun::abort(const std::string& error) {
+  if (status_ != "pending") return;
+  log(host::Level::error, error);
+  to_fetch_.clear();
+  to_unpack_.clear();
+  set_status("aborted", error);
+  check_end();
+}
+
+void UpdateRun::cancel() {
+  to_fetch_.clear();
+  to_unpack_.clear();
+  set_status("cancelled");
+  if (started_) check_end();
+}
+
+void UpdateRun::check_end() {
+  if (ended_ || !started_) return;
+  if (status_ == "pending" || fetching_ > 0 || unpacking_ || waiting_ > 0) return;
+  ended_ = true;
+  if (on_ended_) on_ended_();
+}
+
+void UpdateRun::pump() {
+  while (status_ == "pending" && fetching_ < kFetchers && !to_fetch_.empty()) {
+    const int sub = to_fetch_.front();
+    to_fetch_.pop_front();
+    fetch(sub);
+  }
+  if (status_ == "pending" && !unpacking_ && !to_unpack_.empty()) {
+    const int sub = to_unpack_.front();
+    to_unpack_.pop_front();
+    unpack(sub);
+  }
+}
+
+void UpdateRun::fetch(int sub) {
+  Sub& s = subs_[static_cast<std::size_t>(sub)];
+  const bool patch = s.row.patch && !s.patch_failed;
+  const std::string& url = patch ? s.row.patch->url : s.row.url;
+  if (!safe_name(s.row.name)) {
+    abort("unsafe package name [" + s.row.name + "]");
+    return;
+  }
+  ++fetching_;
+  FetchJob job;
+  job.candidates = candidates(hooks_.rewrite ? hooks_.rewrite(url, patch) : std::vector<std::string>{}, url);
+  job.file = (folder_ / cache_folder(s.row.name, s.row.is_server) / cache_file_name(url)).string();
+  job.md5 = patch ? s.row.patch->md5 : s.row.md5;
+  job.on_bytes = [this](std::int64_t bytes) { downloaded_ += static_cast<double>(bytes); };
+  job.on_attempt = [this](const std::string& candidate) { log(host::Level::info, "download[" + candidate + "] begin"); };
+  job.on_failure = [this](const std::string& candidate, const std::string& error) {
+    log(host::Level::warn, "download[" + candidate + "] failed, reason:" + error);
+  };
+  job.on_backwards = [this, sub](std::int64_t previous, std::int64_t now) {
+    log(host::Level::warn, "sub_task[" + text_of(subs_[static_cast<std::size_t>(sub)].row) + "] downloaded[" +
+                               std::to_string(previous) + "] > now[" + std::to_string(now) + "], 非常奇怪");
+  };
+  fetcher_.fetch(std::move(job), [this, sub, patch](FetchResult result) { fetched(sub, patch, result); });
+}
+
+void UpdateRun::fetched(int sub, bool patch, const FetchResult& result) {
+  Sub& s = subs_[static_cast<std::size_t>(sub)];
+  if (!result.ok) {
+    --fetching_;
+    abort(result.error);
+    check_end();
+    return;
+  }
+  log(host::Level::info, "download[" + s.row.name + "] finish");
+  if (!patch) {
+    --fetching_;
+    s.archive = result.file;
+    if (status_ == "pending") {
+      to_unpack_.push_back(sub);
+    } else {
+      log(host::Level::info, "download[" + text_of(s.row) + "] success, but to_unzip_deque closed, so ignore it");
+    }
+    pump();
+    check_end();
+    return;
+  }
+  // Merging: the base archive is named after the recorded version.
+  const long long base_version = hooks_.recorded_version ? hooks_.recorded_version(s.row.name) : 0;
+  const fs::path cache = folder_ / cache_folder(s.row.name, false);
+  std::string extension = ".7z";
+  if (!present(cache / (std::to_string(base_version) + extension))) extension = ".zip";
+  const std::string base = (cache / (std::to_string(base_version) + extension)).string();
+  const std::string merged_file = (cache / (std::to_string(s.row.version) + extension)).string();
+  log(host::Level::info, "merge_patch begin. package[" + s.row.name + "], old_version[" + std::to_string(base_version) +
+                             "], online_version[" + std::to_string(s.row.version) + "]");
+  // A merge cut short leaves the package to be fetched whole next time.
+  if (hooks_.record) {
+    const std::string error = hooks_.record(s.row.name, 0, s.row.record_suffix());
+    if (!error.empty()) {
+      --fetching_;
+      abort(error);
+      check_end();
+      return;
+    }
+  }
+  if (!services_.patch_tool) {
+    merged(sub, base, result.file, merged_file, host::kFileJobUnreadable);
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  services_.patch_tool->apply(base, result.file, merged_file,
+                              [this, alive, sub, base, patch_file = result.file, merged_file](host::FileJobResult r) {
+                                if (alive.expired()) return;
+                                merged(sub, base, patch_file, merged_file, r.code);
+                              });
+}
+
+void UpdateRun::merged(int sub, const std::string& base, const std::string& patch, const std::string& merged_file,
+                       int code) {
+  Sub& s = subs_[static_cast<std::size_t>(sub)];
+  --fetching_;
+  remove_file(base);
+  remove_file(patch);
+  // A merged archive counts only when it is the package's archive.
+  const bool ok = code == 0 && host::md5_matches(merged_file, s.row.md5);
+  if (ok) {
+    log(host::Level::info, "打补丁成功, " + base + ", " + merged_file + ", " + patch);
+    s.archive = merged_file;
+    if (status_ == "pending") to_unpack_.push_back(sub);
+  } else {
+    if (code == 0) remove_file(merged_file);
+    log(host::Level::warn, "打补丁失败, " + base + ", " + merged_file + ", " + patch);
+    log(host::Level::warn, "patch_failed! " + text_of(s.row));
+    s.patch_failed = true;
+    if (status_ == "pending") to_fetch_.push_front(sub);
+  }
+  pump();
+  check_end();
+}
+
+void UpdateRun::unpack(int sub) {
+  Sub& s = subs_[static_cast<std::size_t>(sub)];
+  const auto folders = install_folders(s.row.path, s.row.name, s.row.version, s.row.is_server);
+  if (!folders) {
+    abort("unsafe install folder [" + s.row.path + "/" + s.row.name + "]");
+    return;
+  }
+  unpacking_ = true;
+  const fs::path side = folder_ / folders->side;
+  const fs::path install = folder_ / folders->install;
+  log(host::Level::info, "解压路径 : " + side.string());
+  log(host::Level::info, "准备解压 : " + s.archive + " ...");
+  auto go = [this, sub, side, install] {
+    std::weak_ptr<bool> alive = alive_;
+    services_.jobs.unzip(subs_[static_cast<std::size_t>(sub)].archive, side.string(), nullptr,
+                         [this, alive, sub, side, install](host::FileJobResult r) {
+                           if (alive.expired()) return;
+                           unpacked(sub, side.string(), install.string(), r.code);
+                         });
+  };
+  if (!present(side)) {
+    go();
+    return;
+  }
+  later(kRetryPause, [this, side, go] {
+    log(host::Level::warn, "extract_path[" + side.string() + "]已存在, 先把它删了");
+    std::error_code ec;
+    fs::remove_all(side, ec);
+    if (ec || present(side)) {
+      unpacking_ = false;
+      abort("删除extract_path[" + side.string() + "]失败");
+      check_end();
+      return;
+    }
+    go();
+  });
+}
+
+void UpdateRun::unpacked(int sub, const std::string& side, const std::string& install, int code) {
+  Sub& s = subs_[static_cast<std::size_t>(sub)];
+  if (code != 0) {
+    unpacking_ = false;
+    abort("解压失败 " + s.archive + " ，错误码 " + std::to_string(code));
+    check_end();
+    return;
+  }
+  log(host::Level::info, "解压成功: " + s.archive);
+  later(std::chrono::milliseconds(10), [this, sub, side, install] {
+    log(host::Level::info, "替换目录 " + side + " -> " + install);
+    if (!present(side)) {
+      log(host::Level::info, "空包, 临时创建一个空文件夹替代");
+      std::error_code ec;
+      fs::create_directories(side, ec);
+    }
+    std::error_code ec;
+    fs::create_directories(fs::path(install).parent_path(), ec);
+    auto swapper = std::make_shared<SwapIn>(side, install);
+    swapper->rename = services_.rename;
+    swap(sub, swapper, side, install);
+  });
+}
+
+void UpdateRun::swap(int sub, std::shared_ptr<SwapIn> swapper, const std::string& side, const std::string& install) {
+  switch (swapper->step()) {
+    case SwapIn::Result::done:
+      installed(sub);
+      return;
+    case SwapIn::Result::again:
+      log(host::Level::warn, swapper->failed_moving_aside() ? "删除老路径: " + install + " 失败"
+                                                            : "替换目录失败，稍后重试 ... ");
+      later(kRetryPause, [this, sub, swapper, side, install] { swap(sub, swapper, side, install); });
+      return;
+    case SwapIn::Result::failed:
+      unpacking_ = false;
+      abort(swapper->failed_moving_aside() ? "删除老路径: " + install + " 失败, 重试次数用完"
+                                           : "替换目录 " + side + " -> " + install + " 失败");
+      check_end();
+      return;
+  }
+}
+
+void UpdateRun::installed(int sub) {
+  Sub& s = subs_[static_cast<std::size_t>(sub)];
+  unpacking_ = false;
+  if (hooks_.record) {
+    const std::string error = hooks_.record(s.row.name, s.row.version, s.row.record_suffix());
+    if (!error.empty()) {
+      abort(error);
+      check_end();
+      return;
+    }
+  }
+  log(host::Level::info, "解压 " + s.archive + " 成功");
+  ++installed_;
+  // An install under way completes whatever happened meanwhile; the last
+  // one ends the run well.
+  if (installed_ == all()) {
+    to_fetch_.clear();
+    set_status("success");
+  }
+  pump();
+  check_end();
+}
+
+}  // namespace updater

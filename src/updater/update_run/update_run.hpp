@@ -1,0 +1,141 @@
+// The work of one update: every due package is fetched (its patch when it
+// has one, merged onto the cached base archive and checked against the
+// package's digest; the whole archive when the merge fails) with up to
+// eight fetches at once, unpacked one at a time into a side folder next to
+// its install folder, swapped into place and recorded. Any failure other
+// than a failed merge aborts the run: nothing new starts, what is under way
+// runs to its end (an archive fetched after that is not installed), and the
+// end is reported once nothing is under way any more.
+//
+// Everything runs on the loop that polls the HTTP client and runs the pump
+// and the delays; no call blocks. Folders are built from the service's
+// names and paths only after they are checked (package_rows.hpp).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/file_jobs.hpp"
+#include "host/http_client.hpp"
+#include "host/logger.hpp"
+#include "host/patch_tool.hpp"
+#include "updater/fetch/fetcher.hpp"
+#include "updater/swap/swap.hpp"
+
+namespace updater {
+
+struct PatchSource {
+  std::string url;
+  std::string md5;
+  std::int64_t size = 0;
+};
+
+// A due row of the package service's update-info answer.
+struct PackageRow {
+  std::string name;
+  long long version = 0;
+  std::string path;
+  std::string url;
+  std::string md5;
+  std::int64_t size = 0;
+  bool is_server = false;
+  std::string suffix = "client";
+  long long old_version = 0;
+  std::optional<PatchSource> patch;
+
+  // The key its version is recorded under.
+  std::string record_suffix() const { return is_server ? "server" : suffix.empty() ? "client" : suffix; }
+};
+
+struct UpdateServices {
+  host::HttpClient& http;
+  host::FileJobs& jobs;
+  host::PatchTool* patch_tool = nullptr;  // absent: every patch counts as failed
+  Delay delay;
+  FetchSettings fetch{};
+  // How the swap moves folders; the system's rename unless set.
+  std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)> rename{};
+};
+
+struct UpdateHooks {
+  // The candidate addresses of a file before the address itself (the
+  // address rewriters), in order.
+  std::function<std::vector<std::string>(const std::string& url, bool patch)> rewrite;
+  // Records a version under a suffix and saves it; an error text, or empty.
+  std::function<std::string(const std::string& name, long long version, const std::string& suffix)> record;
+  // The version the package's cached base archive is named after.
+  std::function<long long(const std::string& name)> recorded_version;
+  std::function<void(host::Level, const std::string&)> log;
+  // Status changes: "success", "aborted" (with the error) or "cancelled".
+  std::function<void(const std::string& status, const std::string& error)> on_status;
+};
+
+class UpdateRun {
+ public:
+  static constexpr int kFetchers = 8;
+  static constexpr std::chrono::milliseconds kRetryPause{100};
+
+  UpdateRun(UpdateServices services, std::filesystem::path update_folder, std::vector<PackageRow> rows,
+            UpdateHooks hooks);
+  ~UpdateRun();
+  UpdateRun(const UpdateRun&) = delete;
+  UpdateRun& operator=(const UpdateRun&) = delete;
+
+  // Starts the work; `ended` runs once nothing is under way any more.
+  void start(std::function<void()> ended);
+  void abort(const std::string& error);
+  void cancel();
+
+  const std::string& status() const { return status_; }
+  double downloaded() const { return downloaded_; }
+  int installed() const { return installed_; }
+  int all() const { return static_cast<int>(rows_.size()); }
+
+ private:
+  struct Sub {
+    PackageRow row;
+    bool patch_failed = false;
+    std::string archive;
+  };
+
+  void set_status(const std::string& status, const std::string& error = {});
+  void log(host::Level level, const std::string& text) const;
+  void pump();
+  void fetch(int sub);
+  void fetched(int sub, bool patch, const FetchResult& result);
+  void merged(int sub, const std::string& base, const std::string& patch, const std::string& merged, int code);
+  void unpack(int sub);
+  void unpacked(int sub, const std::string& side, const std::string& install, int code);
+  void swap(int sub, std::shared_ptr<SwapIn> swap, const std::string& side, const std::string& install);
+  void installed(int sub);
+  void check_end();
+  void later(std::chrono::milliseconds delay, std::function<void()> fn);
+
+  UpdateServices services_;
+  std::filesystem::path folder_;
+  std::vector<PackageRow> rows_;
+  UpdateHooks hooks_;
+  Fetcher fetcher_;
+  std::vector<Sub> subs_;
+  std::deque<int> to_fetch_;
+  std::deque<int> to_unpack_;
+  int fetching_ = 0;       // fetches and merges under way
+  bool unpacking_ = false; // an install under way
+  int waiting_ = 0;        // delays not run yet
+  std::string status_ = "waiting";
+  double downloaded_ = 0;
+  int installed_ = 0;
+  bool started_ = false;
+  bool ended_ = false;
+  std::function<void()> on_ended_;
+  std::shared_ptr<bool> alive_;
+};
+
+}  // namespace updater

@@ -1,0 +1,272 @@
+// One update's work against the loopback package service, through the
+// fault families: what the run ends with, the requests each candidate got,
+// and what is installed, recorded and cached afterwards.
+#include "updater/update_run/update_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/archive/background_file_jobs.hpp"
+#include "host/digest.hpp"
+#include "host/headless/package_service.hpp"
+#include "host/http/curl_http_client.hpp"
+#include "host/patch/background_patch_tool.hpp"
+#include "host/pump.hpp"
+#include "temp_root.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using host::ServiceFault;
+using testing_support::read_file;
+using testing_support::TempRoot;
+using Clock = std::chrono::steady_clock;
+
+const fs::path kPatches = fs::path(TEST_FIXTURES_DIR) / "patch";
+
+struct Recorded {
+  long long version;
+  std::string suffix;
+};
+
+// Everything one run needs, polled by one loop.
+struct Bench {
+  TempRoot root;
+  host::Pump pump;
+  host::BackgroundFileJobs jobs{root.path, pump};
+  host::BackgroundPatchTool patches{root.path, pump};
+  std::multimap<Clock::time_point, std::function<void()>> due;
+
+  updater::Delay delay() {
+    return [this](std::chrono::milliseconds after, std::function<void()> fn) {
+      due.emplace(Clock::now() + after, std::move(fn));
+    };
+  }
+  template <typename Done>
+  void run(host::HttpClient& http, Done done) {
+    const auto deadline = Clock::now() + 30s;
+    while (!done() && Clock::now() < deadline) {
+      http.poll();
+      pump.run(1);
+      while (!due.empty() && due.begin()->first <= Clock::now()) {
+        auto fn = std::move(due.begin()->second);
+        due.erase(due.begin());
+        fn();
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    if (!done()) ADD_FAILURE() << "the run did not end";
+  }
+  // A zip archive of one file main.lua holding `text`, below the root.
+  std::string zip(const std::string& text, const std::string& archive) {
+    root.write("zip_source/main.lua", text);
+    std::optional<int> code;
+    jobs.zip((root.path / "zip_source").string(), (root.path / archive).string(), nullptr,
+             [&](host::FileJobResult r) { code = r.code; });
+    while (!code) {
+      pump.run(1);
+      std::this_thread::sleep_for(1ms);
+    }
+    fs::remove_all(root.path / "zip_source");
+    EXPECT_EQ(*code, 0);
+    return *host::md5_file(root.path / archive);
+  }
+};
+
+enum class Patch { none, base_garbage, merged_wrong };
+
+TEST(UpdateRun, FaultFamiliesEndWithTheirStatusAndLeaveTheInstallWhole) {
+  struct Case {
+    const char* name;
+    ServiceFault cdn;  // on the first candidate of the whole archive
+    ServiceFault origin;
+    const char* status;
+    int cdn_requests;
+    int origin_requests;
+    const char* error = "";  // the start of the abort's error
+    bool corrupt = false;    // the served archive is not an archive
+    Patch patch = Patch::none;
+    bool refuse_move_in = false;
+  };
+  const int always = ServiceFault::kAlways;
+  const Case cases[] = {
+      {"no fault", {}, {}, "success", 1, 0},
+      {"body cut off", {.close_after = 50, .times = always}, {}, "success", 1, 1},
+      {"wrong bytes", {.wrong_bytes = true, .times = always}, {}, "success", 1, 1},
+      {"404 then 500", {.status = 404, .times = always}, {.status = 500}, "success", 2, 2},
+      {"stall", {.stall = 3000ms}, {}, "success", 1, 1},
+      {"every attempt fails", {.status = 500, .times = always}, {.status = 500, .times = always}, "aborted", 5, 5,
+       "download zip[http"},
+      {"corrupt archive", {}, {}, "aborted", 1, 0, "解压失败 ", true},
+      {"failed merge", {}, {}, "success", 1, 0, "", false, Patch::base_garbage},
+      {"merged archive of the wrong digest", {}, {}, "success", 1, 0, "", false, Patch::merged_wrong},
+      {"failed swap", {}, {}, "aborted", 1, 0, "替换目录 ", false, Patch::none, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench bench;
+    const fs::path update = bench.root.path / "Update/127.0.0.1";
+    bench.root.write("Update/127.0.0.1/Res/maps/appui/main.lua", "old");
+    std::string md5;
+    if (c.corrupt) {
+      bench.root.write("served/appui/3.zip", "not an archive");
+      md5 = host::md5_hex("not an archive");
+    } else {
+      md5 = bench.zip("new", "served/appui/3.zip");
+    }
+    fs::create_directories(bench.root.path / "served/cdn/appui");
+    fs::copy_file(bench.root.path / "served/appui/3.zip", bench.root.path / "served/cdn/appui/3.zip");
+    if (c.patch != Patch::none) {
+      fs::create_directories(bench.root.path / "served/patches/appui");
+      fs::copy_file(kPatches / "old-new.patch", bench.root.path / "served/patches/appui/2-3.patch");
+      const fs::path base = update / "cache/maps/appui/2.zip";
+      fs::create_directories(base.parent_path());
+      if (c.patch == Patch::base_garbage)
+        bench.root.write("Update/127.0.0.1/cache/maps/appui/2.zip", "not the base");
+      else
+        fs::copy_file(kPatches / "old.bin", base);  // merges into new.bin, not the archive
+    }
+    host::LoopbackPackageService service(bench.root.path / "served");
+    service.start();
+    if (c.cdn.status || c.cdn.close_after >= 0 || c.cdn.wrong_bytes || c.cdn.stall.count())
+      service.set_fault("/files/cdn/appui/3.zip", c.cdn);
+    if (c.origin.status || c.origin.close_after >= 0 || c.origin.wrong_bytes || c.origin.stall.count())
+      service.set_fault("/files/appui/3.zip", c.origin);
+
+    updater::PackageRow row;
+    row.name = "appui";
+    row.version = 3;
+    row.path = "Res/maps";
+    row.url = service.file_url("appui/3.zip");
+    row.md5 = md5;
+    row.old_version = 2;
+    if (c.patch != Patch::none) {
+      const fs::path patch = bench.root.path / "served/patches/appui/2-3.patch";
+      row.patch = updater::PatchSource{service.file_url("patches/appui/2-3.patch"), *host::md5_file(patch),
+                                       static_cast<std::int64_t>(fs::file_size(patch))};
+    }
+
+    std::map<std::string, Recorded> versions{{"appui", {2, "client"}}};
+    std::vector<std::string> statuses;
+    std::string abort_error;
+    updater::UpdateHooks hooks;
+    hooks.rewrite = [&](const std::string& url, bool) {
+      const auto at = url.find("/files/");
+      return std::vector<std::string>{url.substr(0, at) + "/files/cdn/" + url.substr(at + 7)};
+    };
+    hooks.record = [&](const std::string& name, long long version, const std::string& suffix) {
+      versions[name] = {version, suffix};
+      return std::string();
+    };
+    hooks.recorded_version = [&](const std::string& name) { return versions[name].version; };
+    hooks.on_status = [&](const std::string& status, const std::string& error) {
+      statuses.push_back(status);
+      if (status == "aborted") abort_error = error;
+    };
+
+    host::CurlHttpClient http;
+    updater::UpdateServices services{http, bench.jobs, &bench.patches, bench.delay(),
+                                     {.passes = 5, .pause = 10ms, .connect_timeout_ms = 2000, .stall_timeout_ms = 300}};
+    if (c.refuse_move_in) {
+      services.rename = [](const fs::path& from, const fs::path& to) {
+        return from.filename() != "appui-3_new" && updater::move(from, to);
+      };
+    }
+    updater::UpdateRun run(services, update, {row}, hooks);
+    bool ended = false;
+    run.start([&] { ended = true; });
+    bench.run(http, [&] { return ended; });
+
+    EXPECT_EQ(run.status(), c.status);
+    EXPECT_EQ(statuses, std::vector<std::string>{c.status});
+    EXPECT_EQ(abort_error.rfind(c.error, 0), 0u) << abort_error;
+    const auto all = service.requests();
+    const auto count = [&](const std::string& path) {
+      return std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.path == path; });
+    };
+    EXPECT_EQ(count("/files/cdn/appui/3.zip"), c.cdn_requests);
+    EXPECT_EQ(count("/files/appui/3.zip"), c.origin_requests);
+    EXPECT_EQ(count("/files/patches/appui/2-3.patch"), c.patch != Patch::none ? 1 : 0);
+
+    const std::string installed = read_file(update / "Res/maps/appui/main.lua");
+    const bool success = std::string(c.status) == "success";
+    EXPECT_EQ(installed, success ? "new" : "old") << "an install is never lost";
+    EXPECT_EQ(versions["appui"].version, success ? 3 : 2);
+    EXPECT_EQ(run.installed(), success ? 1 : 0);
+    EXPECT_FALSE(fs::exists(update / "Res/maps/appui-old"));
+    if (success) {
+      EXPECT_FALSE(fs::exists(update / "Res/maps/appui-3_new"));
+      EXPECT_TRUE(host::md5_matches(update / "cache/maps/appui/3.zip", md5)) << "the archive stays cached";
+      EXPECT_FALSE(fs::exists(update / "cache/maps/appui/2.zip")) << "a merge removes its base";
+      EXPECT_FALSE(fs::exists(update / "cache/maps/appui/patches-2-3.patch"));
+    }
+    service.stop();
+  }
+}
+
+TEST(UpdateRun, EightFetchesAtOnceOneInstallAtATimeAndUnsafeRowsAbortBeforeAnyFolderIsTouched) {
+  Bench bench;
+  const fs::path update = bench.root.path / "Update/x";
+  std::vector<updater::PackageRow> rows;
+  host::LoopbackPackageService service(bench.root.path / "served");
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "pkg" + std::to_string(i);
+    updater::PackageRow row;
+    row.name = name;
+    row.version = 1;
+    row.path = i == 11 ? "Res" : "Res/maps";
+    row.is_server = i == 11;
+    row.md5 = bench.zip(name, "served/" + name + "/1.zip");
+    rows.push_back(row);
+  }
+  service.start();
+  for (auto& row : rows) row.url = service.file_url(row.name + "/1.zip");
+  std::vector<std::string> recorded;
+  updater::UpdateHooks hooks;
+  hooks.record = [&](const std::string& name, long long, const std::string& suffix) {
+    recorded.push_back(name + " " + suffix);
+    return std::string();
+  };
+  host::CurlHttpClient http;
+  {
+    updater::UpdateRun run({http, bench.jobs, &bench.patches, bench.delay()}, update, rows, hooks);
+    bool ended = false;
+    run.start([&] { ended = true; });
+    EXPECT_EQ(http.active(), 8u) << "eight fetches start at once";
+    bench.run(http, [&] { return ended; });
+    EXPECT_EQ(run.status(), "success");
+    EXPECT_EQ(run.installed(), 12);
+    EXPECT_EQ(recorded.size(), 12u);
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "pkg11 server"), recorded.end());
+    EXPECT_EQ(read_file(update / "HostRes/pkg11/main.lua"), "pkg11") << "a server row installs under HostRes";
+    EXPECT_EQ(read_file(update / "Res/maps/pkg0/main.lua"), "pkg0");
+  }
+
+  for (const auto& [path, name] : std::vector<std::pair<std::string, std::string>>{{"../..", "pkg0"}, {"Res", ".."}}) {
+    SCOPED_TRACE(path + " " + name);
+    bench.root.write("Update/x/keep/main.lua", "kept");
+    auto row = rows[0];
+    row.path = path;
+    row.name = name;
+    updater::UpdateRun run({http, bench.jobs, &bench.patches, bench.delay()}, update, {row}, hooks);
+    bool ended = false;
+    run.start([&] { ended = true; });
+    bench.run(http, [&] { return ended; });
+    EXPECT_EQ(run.status(), "aborted");
+    EXPECT_EQ(http.active(), 0u) << "nothing is fetched";
+    EXPECT_EQ(read_file(update / "keep/main.lua"), "kept");
+    EXPECT_TRUE(fs::exists(bench.root.path / "served/pkg0/1.zip"));
+  }
+  service.stop();
+}
+
+}  // namespace
