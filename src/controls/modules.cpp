@@ -1,13 +1,37 @@
 #include "controls/modules.hpp"
 
+#include "controls/basic/basic_binding.hpp"
+#include "controls/buttons/buttons_binding.hpp"
 #include "controls/exit_capsule/exit_capsule_binding.hpp"
+#include "controls/icon/icon_binding.hpp"
+#include "controls/icons/icons_binding.hpp"
+#include "controls/masks/masks_binding.hpp"
+#include "controls/library_math/math_binding.hpp"
+#include "controls/module_names.hpp"
+#include "controls/round_corner_image/round_corner_image_binding.hpp"
+#include "controls/theme/theme_binding.hpp"
 #include "framework/module_names.hpp"
 #include "lua/boundary.hpp"
 
 namespace controls {
 
 void register_modules(host::ModuleRegistry& registry) {
+  registry.add_library(module_names::library_root);
   registry.add(framework::module_names::exit_capsule, lua::fn<open_exit_capsule>);
+  registry.add(module_names::themes, lua::fn<theme::open_themes>);
+  registry.add(module_names::icons, lua::fn<icons::open_icons>);
+  registry.add(module_names::math, lua::fn<library_math::open_math>);
+  registry.add(module_names::round_corner_image, lua::fn<masks::open_round_corner_image>);
+  registry.add(module_names::basic, lua::fn<basic::open_basic>);
+  registry.add(module_names::round_corner, lua::fn<masks::open_round_corner>);
+  registry.add(module_names::border, lua::fn<masks::open_border>);
+  registry.add(module_names::viewport, lua::fn<masks::open_viewport>);
+  registry.add(module_names::icon, lua::fn<icon::open_icon>);
+  registry.add(module_names::icon_text, lua::fn<icon::open_icon_text>);
+  registry.add(module_names::loading_icon, lua::fn<icon::open_loading_icon>);
+  registry.add(module_names::button, lua::fn<buttons::open_button>);
+  registry.add(module_names::tool_button, lua::fn<buttons::open_tool_button>);
+  registry.add(module_names::scene_button, lua::fn<buttons::open_scene_button>);
 }
 
 }  // namespace controls

@@ -55,6 +55,9 @@ class EditorHost {
  public:
   virtual ~EditorHost() = default;
   virtual ClassRegistry& class_registry() = 0;
+  // The root lookup of views: the id of the root control of the view that
+  // holds the control `control_id`; nothing when the editor knows none.
+  virtual std::optional<std::string> root_of(std::string_view control_id) const = 0;
   virtual UndoRedoManager& undo_redo() = 0;
   // The root control of a dock area, or nothing.
   virtual std::optional<std::string> dock_area_root(std::string_view dock_area_id) = 0;

@@ -15,6 +15,11 @@ void ModuleRegistry::add_preload(std::string name, lua_CFunction opener) {
   preloads_.push_back(std::move(name));
 }
 
+void ModuleRegistry::add_library(std::string root) {
+  if (root.empty() || root.back() != '/') throw std::logic_error("a library root ends in '/'");
+  libraries_.push_back(std::move(root));
+}
+
 lua_CFunction ModuleRegistry::find(std::string_view name) const {
   auto it = openers_.find(name);
   return it == openers_.end() ? nullptr : it->second;

@@ -22,9 +22,17 @@ class ModuleRegistry {
   lua_CFunction find(std::string_view name) const;
   const std::vector<std::string>& preloads() const { return preloads_; }
 
+  // A library: a script root inside the host's roots ("Res/appui/ui/script/",
+  // ending in "/") whose modules load each other by names relative to it
+  // ("theme.themes" for "Res/appui/ui/script/theme/themes"). Libraries are
+  // searched in the order added.
+  void add_library(std::string root);
+  const std::vector<std::string>& libraries() const { return libraries_; }
+
  private:
   std::map<std::string, lua_CFunction, std::less<>> openers_;
   std::vector<std::string> preloads_;
+  std::vector<std::string> libraries_;
 };
 
 }  // namespace host

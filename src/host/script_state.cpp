@@ -26,11 +26,25 @@ bool valid_module_name(std::string_view name) {
          name.find('\0') == std::string_view::npos;
 }
 
+// A library-relative name's loader: loads the module under its unique
+// name (upvalue 1) and gives its value.
+int library_loader(lua_State* L) {
+  ScriptState::of(L).load_module(L, lua::to_view(L, lua_upvalueindex(1)));
+  return 1;
+}
+
 int native_searcher(lua_State* L) {
   const std::string_view name = lua::check_view(L, 1);
-  if (lua_CFunction opener = ScriptState::of(L).modules().find(name)) {
+  auto& state = ScriptState::of(L);
+  if (lua_CFunction opener = state.modules().find(name)) {
     lua_pushcfunction(L, opener);
     lua_pushfstring(L, ":native:%s", lua_tostring(L, 1));
+    return 2;
+  }
+  if (std::string unique = state.unique_name(name); unique != name) {
+    lua::push(L, unique);
+    lua::push<library_loader>(L, 1);
+    lua::push(L, unique);
     return 2;
   }
   lua_pushfstring(L, "no native module '%s'", lua_tostring(L, 1));
@@ -188,6 +202,19 @@ void ScriptState::install_globals() {
 
 std::optional<std::filesystem::path> ScriptState::find_script(std::string_view name) const {
   return host::find_script(script_roots_, name);
+}
+
+std::string ScriptState::unique_name(std::string_view name) const {
+  if (modules_.find(name) != nullptr || modules_.libraries().empty() || find_script(name)) {
+    return std::string(name);
+  }
+  if (!valid_module_name(name)) return std::string(name);
+  for (const std::string& root : modules_.libraries()) {
+    std::string full = root;
+    for (const char c : name) full += c == '.' ? '/' : c;
+    if (modules_.find(full) != nullptr || find_script(full)) return full;
+  }
+  return std::string(name);
 }
 
 std::vector<std::filesystem::path> module_folders(const std::filesystem::path& root) {

@@ -108,9 +108,12 @@ class ScriptState {
 
   // The host's module loader: runs a module once per state and keeps its
   // value in the table of loaded modules under the module's unique name.
-  // This host has one library per state (its script roots, under the state's
-  // globals), so a module's unique name is the name it was asked by.
-  static std::string unique_name(std::string_view name) { return std::string(name); }
+  // A name that names a native module or a script as it is stays as it is;
+  // otherwise a name relative to a library of the registry (`add_library`)
+  // becomes the library's root followed by the name, dots as folders, for
+  // the first library that holds it. The relative name loads the module
+  // under its unique name, so both give the same value.
+  std::string unique_name(std::string_view name) const;
   // Loads a module on the thread L (raises on failure); pushes its value.
   void load_module(lua_State* L, std::string_view name);
   // As `load_module`, pushing nothing.

@@ -127,7 +127,7 @@ void on_reload(lua_State* L, std::string_view name, HotReload::Kind kind) {
 
 void include(lua_State* L, std::string_view name) {
   auto& state = host::ScriptState::of(L);
-  const std::string unique = host::ScriptState::unique_name(name);
+  const std::string unique = state.unique_name(name);
   // Recorded before it loads: a module that fails is tried again at the
   // next reload.
   auto& records = data(L).reload;

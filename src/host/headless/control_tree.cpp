@@ -263,6 +263,7 @@ void HeadlessControls::erase_subtree(const std::string& id) {
     pending.pop_back();
     auto it = nodes_.find(next);
     if (it == nodes_.end()) continue;
+    if (it->second.type == "sprites") sprites_.erase(next);
     pending.insert(pending.end(), it->second.children.begin(), it->second.children.end());
     if (!animations_.empty()) {
       std::erase_if(animations_, [this, &next](const Animation& a) {
@@ -302,6 +303,7 @@ void HeadlessControls::create(std::vector<ControlRecord> batch) {
     Node& node = it->second;
     node.type = std::move(record.type);
     node.properties = std::move(record.properties);
+    if (node.type == "sprites") sprites_.insert(record.id);
     for (const auto& [name, value] : node.properties) hold(value);
     // Under the named parent when there is one (a control is never its own;
     // the empty parent is the screen, also when a control's id is empty).
@@ -444,6 +446,15 @@ std::vector<ControlValue> HeadlessControls::call_kept(std::string_view name, std
 }
 
 void HeadlessControls::advance(double ms) {
+  for (const auto& id : sprites_) {
+    auto it = nodes_.find(id);
+    if (it == nodes_.end()) continue;
+    auto playing = it->second.properties.find("playing");
+    if (playing != it->second.properties.end() && std::get_if<bool>(&playing->second) &&
+        std::get<bool>(playing->second)) {
+      it->second.played_ms += ms;
+    }
+  }
   std::vector<Animation> running = std::move(animations_);
   animations_.clear();
   std::vector<std::pair<Callback, double>> steps;
@@ -464,6 +475,25 @@ void HeadlessControls::advance(double ms) {
   }
   // After the last step: an ended animation's callback goes unless kept elsewhere.
   for (const std::int64_t handle : ended) drop(handle);
+}
+
+std::optional<int> HeadlessControls::sprite_frame(std::string_view id) const {
+  auto it = nodes_.find(id);
+  if (it == nodes_.end() || it->second.type != "sprites") return std::nullopt;
+  const auto& properties = it->second.properties;
+  auto number = [&](const char* key) -> std::optional<double> {
+    auto p = properties.find(key);
+    return p == properties.end() ? std::nullopt : number_of(&p->second);
+  };
+  const double first = number("start_frame").value_or(1);
+  const double last = number("end_frame").value_or(number("frame_count").value_or(first));
+  const double interval = number("interval").value_or(0);
+  const double count = std::max(1.0, last - first + 1);
+  const double steps = interval > 0 ? std::floor(it->second.played_ms / interval) : 0;
+  auto loop = properties.find("loop");
+  const bool looping = loop != properties.end() && std::get_if<bool>(&loop->second) && std::get<bool>(loop->second);
+  const double frame = looping ? first + std::fmod(steps, count) : std::min(first + steps, first + count - 1);
+  return static_cast<int>(frame);
 }
 
 std::vector<std::string> HeadlessControls::native_properties(std::string_view type) {

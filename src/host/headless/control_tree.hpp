@@ -30,6 +30,7 @@
 
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,6 +54,7 @@ class HeadlessControls final : public ControlHost {
     std::vector<std::string> drawing;
     Rect rect;
     double dx = 0, dy = 0;  // where a drag moved it
+    double played_ms = 0;   // a sprites control: how long it has played
     std::list<std::string>::iterator place;  // this control's entry among its siblings
   };
 
@@ -98,8 +100,14 @@ class HeadlessControls final : public ControlHost {
   bool native_set(std::int64_t object, std::string_view property, ControlValue value) override;
   const std::map<std::int64_t, NativeObject>& natives() const { return natives_; }
 
-  // Steps the running value animations by the frame's milliseconds.
+  // Steps the running value animations, and the sprites controls that are
+  // playing, by the frame's milliseconds.
   void advance(double ms);
+  // The frame a sprites control shows (from `start_frame`, 1 when unset,
+  // to `end_frame`, `frame_count` when unset, one each `interval` ms of
+  // play, round again when `loop`, else staying on the last); nothing for
+  // a control that is no sprites control.
+  std::optional<int> sprite_frame(std::string_view id) const;
   // How many callbacks the tree keeps now.
   size_t callbacks_kept() const { return held_.size(); }
 
@@ -173,6 +181,7 @@ class HeadlessControls final : public ControlHost {
   std::vector<std::string> removals_;
   std::vector<Call> calls_;
   std::vector<Animation> animations_;
+  std::set<std::string, std::less<>> sprites_;
   std::map<std::string, std::pair<double, double>, std::less<>> image_sizes_;
   double screen_width_ = 1280, screen_height_ = 720;
   double global_scale_ = 1;

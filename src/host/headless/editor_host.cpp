@@ -50,4 +50,14 @@ TabStrip* HeadlessEditorHost::open_dock_area(std::string_view dock_area_id) {
   return strips_.back().get();
 }
 
+std::optional<std::string> HeadlessEditorHost::root_of(std::string_view control_id) const {
+  auto it = roots_.find(control_id);
+  if (it == roots_.end()) return std::nullopt;
+  return it->second;
+}
+
+void HeadlessEditorHost::set_root(std::string control, std::string root) {
+  roots_.insert_or_assign(std::move(control), std::move(root));
+}
+
 }  // namespace host

@@ -1,7 +1,8 @@
 // A headless editor host: its class registry keeps every record in memory,
-// in the order made; its undo history keeps every record with a cursor that
-// tests move (undo, redo); dock-area roots are what tests set; and
-// it opens dock areas, making their tab strips with the library's maker.
+// in the order made, for tests to read; its root lookup answers what tests
+// set; its undo history keeps every record with a cursor that tests move
+// (undo, redo); dock-area roots are what tests set; and it opens dock
+// areas, making their tab strips with the library's maker.
 #pragma once
 
 #include <map>
@@ -53,9 +54,12 @@ class HeadlessEditorHost final : public EditorHost {
  public:
   MemoryClassRegistry& class_registry() override { return classes_; }
   RecordingUndoRedo& undo_redo() override { return undo_redo_; }
+  std::optional<std::string> root_of(std::string_view control_id) const override;
   std::optional<std::string> dock_area_root(std::string_view dock_area_id) override;
   void provide_tab_strips(TabStripMaker maker) override { maker_ = std::move(maker); }
 
+  // Tests place controls in views: the lookup answers `root` for `control`.
+  void set_root(std::string control, std::string root);
   void set_dock_area_root(std::string id, std::string root) { dock_roots_[std::move(id)] = std::move(root); }
 
   // Opens a dock area: makes its tab strip (null while no library has
@@ -65,6 +69,7 @@ class HeadlessEditorHost final : public EditorHost {
 
  private:
   MemoryClassRegistry classes_;
+  std::map<std::string, std::string, std::less<>> roots_;
   RecordingUndoRedo undo_redo_;
   std::map<std::string, std::string, std::less<>> dock_roots_;
   TabStripMaker maker_;

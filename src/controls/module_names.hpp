@@ -1,0 +1,26 @@
+// The names under which the component library's modules are registered:
+// the library's root and the modules under it. Inside the library they
+// are also reached by the part after the root, dots as folders
+// ("theme.themes").
+#pragma once
+
+namespace controls::module_names {
+
+inline constexpr const char* library_root = "Res/appui/ui/script/";
+
+inline constexpr const char* themes = "Res/appui/ui/script/theme/themes";
+inline constexpr const char* icons = "Res/appui/ui/script/theme/icons";
+inline constexpr const char* math = "Res/appui/ui/script/utils/math";
+inline constexpr const char* round_corner_image = "Res/appui/ui/script/utils/get_round_corner_image";
+inline constexpr const char* basic = "Res/appui/ui/script/components/basic/basic";
+inline constexpr const char* round_corner = "Res/appui/ui/script/components/basic/round_corner";
+inline constexpr const char* border = "Res/appui/ui/script/components/basic/border";
+inline constexpr const char* viewport = "Res/appui/ui/script/components/basic/viewport";
+inline constexpr const char* icon = "Res/appui/ui/script/components/basic/icon";
+inline constexpr const char* icon_text = "Res/appui/ui/script/components/basic/icon_text";
+inline constexpr const char* loading_icon = "Res/appui/ui/script/components/basic/loading_icon";
+inline constexpr const char* button = "Res/appui/ui/script/components/basic/button";
+inline constexpr const char* tool_button = "Res/appui/ui/script/components/basic/tool_button";
+inline constexpr const char* scene_button = "Res/appui/ui/script/components/basic/scene_button";
+
+}  // namespace controls::module_names

@@ -1,0 +1,175 @@
+#include "controls/support/component_kit.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "framework/support/records.hpp"
+#include "gui/component/component_binding.hpp"
+#include "lua/boundary.hpp"
+#include "lua/stack.hpp"
+
+namespace controls::kit {
+
+void declare(lua_State* L, const char* name, int base, const luaL_Reg* operations) {
+  base = base == 0 ? 0 : lua_absindex(L, base);
+  lua_pushcfunction(L, lua::fn<framework::components::ui_component>);
+  lua_pushstring(L, name);
+  if (base != 0) {
+    lua_pushvalue(L, base);
+  } else {
+    lua_pushnil(L);
+  }
+  lua_call(L, 2, 1);
+  for (const luaL_Reg* op = operations; op->name != nullptr; ++op) {
+    lua_pushcfunction(L, op->func);
+    lua_setfield(L, -2, op->name);
+  }
+}
+
+void write_bind(lua_State* L, int self, const char* field) {
+  self = lua_absindex(L, self);
+  if (lua_getfield(L, self, "bind") != LUA_TTABLE) {
+    lua_pop(L, 2);  // not created (or removed): nothing to write to
+    return;
+  }
+  lua_insert(L, -2);
+  lua_setfield(L, -2, field);
+  lua_pop(L, 1);
+}
+
+void write_change(lua_State* L, int self, const char* field) {
+  self = lua_absindex(L, self);
+  if (framework::push_raw(L, self, "change_bind") != LUA_TTABLE) {
+    lua_pop(L, 1);
+    write_bind(L, self, field);
+    return;
+  }
+  lua_insert(L, -2);
+  lua_setfield(L, -2, field);
+  lua_pop(L, 1);
+}
+
+void read_bind(lua_State* L, int self, const char* field) {
+  if (lua_getfield(L, self, "bind") != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return;
+  }
+  lua_getfield(L, -1, field);
+  lua_remove(L, -2);
+}
+
+void push_prop(lua_State* L, int self, const char* name) {
+  if (lua_getfield(L, self, "props") != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return;
+  }
+  lua_getfield(L, -1, name);
+  lua_remove(L, -2);
+}
+
+void set_prop(lua_State* L, int self, const char* name) {
+  self = lua_absindex(L, self);
+  if (lua_getfield(L, self, "props") != LUA_TTABLE) {
+    lua_pop(L, 2);
+    return;
+  }
+  lua_insert(L, -2);
+  lua_setfield(L, -2, name);
+  lua_pop(L, 1);
+}
+
+void call_method(lua_State* L, int self, const char* method) {
+  self = lua_absindex(L, self);
+  lua_getfield(L, self, method);
+  lua_pushvalue(L, self);
+  lua_call(L, 1, 0);
+}
+
+void add_prop(lua_State* L, int self, int props, const char* name, lua_CFunction setter,
+              double priority) {
+  self = lua_absindex(L, self);
+  props = lua_absindex(L, props);
+  lua_createtable(L, 0, 3);
+  lua_insert(L, -2);
+  lua_setfield(L, -2, "default");
+  if (setter != nullptr) {
+    lua_pushvalue(L, self);
+    lua_pushstring(L, name);
+    lua_pushcclosure(L, setter, 2);
+    lua_setfield(L, -2, "setter");
+  }
+  if (priority != 0) {
+    lua_pushnumber(L, priority);
+    lua_setfield(L, -2, "priority");
+  }
+  lua_setfield(L, props, name);
+}
+
+int bind_setter(lua_State* L) {
+  lua_settop(L, 1);
+  write_bind(L, setter_self(), lua_tostring(L, setter_name()));
+  return 0;
+}
+
+void node(lua_State* L, const char* type) {
+  lua_createtable(L, 0, 4);
+  lua_pushstring(L, type);
+  lua_setfield(L, -2, "__ui_type");
+}
+
+void component_node(lua_State* L, int handle) {
+  handle = lua_absindex(L, handle);
+  lua_pushvalue(L, handle);
+  lua_createtable(L, 0, 4);
+  lua_call(L, 1, 1);
+}
+
+namespace {
+
+// Pushes record[key] of the table on top, made when missing.
+void sub_record(lua_State* L, std::string_view key) {
+  lua::push(L, key);
+  if (lua_rawget(L, -2) == LUA_TTABLE) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua::push(L, key);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, -4);
+}
+
+}  // namespace
+
+void bind_to(lua_State* L, const char* path, const char* field) {
+  const int top = lua_gettop(L);
+  sub_record(L, "bind");
+  std::string_view rest(path);
+  for (size_t dot; (dot = rest.find('.')) != std::string_view::npos; rest.remove_prefix(dot + 1)) {
+    sub_record(L, rest.substr(0, dot));
+  }
+  lua::push(L, rest);
+  lua_pushstring(L, field);
+  lua_rawset(L, -3);
+  lua_settop(L, top);
+}
+
+void set_in(lua_State* L, const char* record, const char* key, double value) {
+  sub_record(L, record);
+  lua::push_number(L, value);
+  lua_setfield(L, -2, key);
+  lua_pop(L, 1);
+}
+
+void set_text_in(lua_State* L, const char* record, const char* key, const char* value) {
+  sub_record(L, record);
+  lua_pushstring(L, value);
+  lua_setfield(L, -2, key);
+  lua_pop(L, 1);
+}
+
+void add_child(lua_State* L) {
+  lua_rawseti(L, -2, static_cast<lua_Integer>(lua_rawlen(L, -2)) + 1);
+}
+
+}  // namespace controls::kit

@@ -1,0 +1,57 @@
+// What the library's native components share: declaring a component type,
+// prop descriptors whose setters see the instance, bind writes and the
+// template records they are built of.
+#pragma once
+
+#include "lua/api.hpp"
+
+namespace controls::kit {
+
+// Declares the class-based component `name` on the base type handle at
+// `base` (0: the plain base component) and writes the operations onto its
+// class; pushes the type handle.
+void declare(lua_State* L, const char* name, int base, const luaL_Reg* operations);
+
+// bind[field] = the value on top (popped), through the bind interface.
+void write_bind(lua_State* L, int self, const char* field);
+// As write_bind, through the instance's `change_bind` (only a change is
+// written); plain write_bind for an instance without one.
+void write_change(lua_State* L, int self, const char* field);
+// Pushes bind[field] as the bind interface gives it.
+void read_bind(lua_State* L, int self, const char* field);
+// Pushes props[name].
+void push_prop(lua_State* L, int self, const char* name);
+// props[name] = the value on top (popped), through the prop's setter.
+void set_prop(lua_State* L, int self, const char* name);
+// Calls self:method() with no arguments and no results.
+void call_method(lua_State* L, int self, const char* method);
+
+// props[name] = {default = the value on top (popped; nil for none),
+// setter = `setter` closed over the instance at `self` (none when null),
+// priority when not 0}, in the record at `props`.
+void add_prop(lua_State* L, int self, int props, const char* name, lua_CFunction setter,
+              double priority = 0);
+// The setter of a prop that writes its value to the bind field of the
+// prop's name.
+int bind_setter(lua_State* L);
+// The instance a setter made by add_prop is closed over.
+inline int setter_self() { return lua_upvalueindex(1); }
+// The prop name of a bind_setter.
+inline int setter_name() { return lua_upvalueindex(2); }
+
+// ---- template records ------------------------------------------------------
+
+// Pushes the node {__ui_type = type}.
+void node(lua_State* L, const char* type);
+// Pushes a node of the component type whose handle is at `handle`.
+void component_node(lua_State* L, int handle);
+// node.bind[path] = field on the node on top; a dotted path ("layout.padding",
+// "font.size", "event.on_click") nests.
+void bind_to(lua_State* L, const char* path, const char* field);
+// node[record][key] = number / text / flag on the node on top.
+void set_in(lua_State* L, const char* record, const char* key, double value);
+void set_text_in(lua_State* L, const char* record, const char* key, const char* value);
+// Pops the node on top and appends it to the children of the node below.
+void add_child(lua_State* L);
+
+}  // namespace controls::kit
