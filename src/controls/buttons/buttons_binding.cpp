@@ -297,9 +297,12 @@ int init(lua_State* L) {
   if (t.width_rule && caller_gives_width(L, 1)) {
     lua_pushliteral(L, "ellipsis");
     kit::write_bind(L, 1, "text_overflow");
-    kit::push_prop(L, 1, "content_width_grow");
-    const bool grow = !t.width_optional || lua_toboolean(L, -1);
-    lua_pop(L, 1);
+    bool grow = true;
+    if (t.width_optional) {
+      kit::push_prop(L, 1, "content_width_grow");
+      grow = lua_toboolean(L, -1) != 0;
+      lua_pop(L, 1);
+    }
     if (grow) {
       lua_pushinteger(L, 1);
       kit::write_bind(L, 1, "text_grow_width");

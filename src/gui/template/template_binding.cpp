@@ -3,6 +3,7 @@
 // registers them all on `ui`.
 #include "gui/template/template_binding.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -305,23 +306,21 @@ int create_control(lua_State* L) {
   ui::make_view(L, control);
 
   if (type.special == Special::scene) follow_scene_records(L, control, node, store);
+  size_t format_at = static_cast<size_t>(-1);
   int format = 0;
-  for (const auto property : type.own) {
-    lua::push(L, property);
-    const int key = lua_gettop(L);
-    if (type.special == Special::progress && property == "progress") {
-      lua_getfield(L, node, "step");
-      if (lua_type(L, -1) != LUA_TNUMBER) {
-        lua_pop(L, 1);
-        lua_pushnumber(L, gui::templates::kDefaultProgressStep);
-      }
-      lua::push<round_progress>(L, 1);
-      format = lua_gettop(L);
+  if (type.special == Special::progress) {
+    const auto at = std::find(type.own.begin(), type.own.end(), std::string_view("progress"));
+    format_at = static_cast<size_t>(at - type.own.begin());
+    lua_getfield(L, node, "step");
+    if (lua_type(L, -1) != LUA_TNUMBER) {
+      lua_pop(L, 1);
+      lua_pushnumber(L, gui::templates::kDefaultProgressStep);
     }
-    ui::watch(L, control, node, store, key, format);
-    lua_settop(L, control);
-    format = 0;
+    lua::push<round_progress>(L, 1);
+    format = lua_gettop(L);
   }
+  ui::watch_properties(L, control, node, store, ui::property_names(L, type.own), format_at, format);
+  lua_settop(L, control);
   switch (type.special) {
     case Special::input:
       follow_font(L, control, node, store);

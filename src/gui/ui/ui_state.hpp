@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,14 @@ constexpr std::array<const char*, 28> kCommonProperties = {
 
 // Creation and ticks slower than this many milliseconds are reported.
 constexpr double kSlowMs = 100;
+
+// A fixed list of property names held as Lua texts for the life of the
+// state: `keys` lists them in order, `index` maps each to its position.
+struct PropertyNames {
+  int keys = 0;
+  int index = 0;
+  size_t size = 0;
+};
 
 struct UiData final : host::ControlEvents {
   ~UiData() override {
@@ -77,6 +87,7 @@ struct UiData final : host::ControlEvents {
   int root = 0;
   int common_keys = 0;   // the common property names, as Lua texts
   int common_index = 0;  // common property name -> its position
+  std::map<const void*, PropertyNames> property_sets;  // by the list's address
   lua_Integer index = 0;
   std::int64_t calls = 0;
   std::int64_t next_callback = 0;

@@ -379,33 +379,35 @@ bool plain_table(lua_State* L, int index) {
   return false;
 }
 
-// The common properties of a template without metatables: the same writes
-// and watchers, in the same order, as one `watch_property` per common name,
-// found by walking the few keys the control, the template and its bind
-// record hold. `bind` is 0 when there is no bind record.
-void copy_common_properties(lua_State* L, int control, int node, int store, int bind) {
-  auto& ui = data(L);
-  push_ref(L, ui.common_index);
-  const int common = lua_gettop(L);
-  using Names = std::array<bool, kCommonProperties.size()>;
-  Names held{}, given{}, bound{};
-  // Marks the common names among the string keys of the record at `record`.
-  auto mark = [L, common](int record, Names& names) {
+// A fixed list of property names of a template without metatables: the
+// same writes and watchers, in the same order, as one `watch_property` per
+// name, found by walking the few keys the control, the template and its
+// bind record hold. `bind` is 0 when there is no bind record; the name at
+// `format_at` (if any) is watched through `format`.
+void copy_properties(lua_State* L, int control, int node, int store, int bind, const PropertyNames& names,
+                     size_t format_at, int format) {
+  push_ref(L, names.index);
+  const int index = lua_gettop(L);
+  constexpr size_t kMost = 64;
+  using Marks = std::array<bool, kMost>;
+  Marks held{}, given{}, bound{};
+  // Marks the listed names among the string keys of the record at `record`.
+  auto mark = [L, index](int record, Marks& marks) {
     lua_pushnil(L);
     while (lua_next(L, record)) {
       lua_pop(L, 1);
       if (lua_type(L, -1) != LUA_TSTRING) continue;
       lua_pushvalue(L, -1);
-      if (lua_rawget(L, common) == LUA_TNUMBER) names[static_cast<size_t>(lua_tointeger(L, -1) - 1)] = true;
+      if (lua_rawget(L, index) == LUA_TNUMBER) marks[static_cast<size_t>(lua_tointeger(L, -1) - 1)] = true;
       lua_pop(L, 1);
     }
   };
   mark(control, held);
   mark(node, given);
   if (bind != 0) mark(bind, bound);
-  push_ref(L, ui.common_keys);
+  push_ref(L, names.keys);
   const int keys = lua_gettop(L);
-  for (size_t i = 0; i < kCommonProperties.size(); ++i) {
+  for (size_t i = 0; i < names.size && i < kMost; ++i) {
     if (!held[i] && !given[i] && !bound[i]) continue;
     lua_rawgeti(L, keys, static_cast<lua_Integer>(i + 1));
     const int key = lua_gettop(L);
@@ -425,12 +427,12 @@ void copy_common_properties(lua_State* L, int control, int node, int store, int 
       }
     }
     if (bound[i]) {
-      push_property_watcher(L, control, key, 0);
-      binds::watch(L, store, kCommonProperties[i]);
+      push_property_watcher(L, control, key, i == format_at ? format : 0);
+      binds::watch(L, store, lua_tostring(L, key));
     }
     lua_settop(L, keys);
   }
-  lua_settop(L, common - 1);
+  lua_settop(L, index - 1);
 }
 
 // The common part of every builtin control, after its create function.
@@ -455,20 +457,8 @@ void register_part(lua_State* L, int control, int node, int parent) {
 }
 
 void common_part(lua_State* L, int control, int node, int store, int parent) {
-  const int top = lua_gettop(L);
-  const int bind_record = push_bind_record(L, node);
-  if (plain_table(L, node) && (bind_record == 0 || plain_table(L, bind_record))) {
-    copy_common_properties(L, control, node, store, bind_record);
-  } else {
-    push_ref(L, data(L).common_keys);
-    const int keys = lua_gettop(L);
-    for (lua_Integer i = 1; i <= static_cast<lua_Integer>(kCommonProperties.size()); ++i) {
-      lua_rawgeti(L, keys, i);
-      watch_property(L, control, node, store, lua_gettop(L), bind_record, 0);
-      lua_pop(L, 1);
-    }
-  }
-  lua_settop(L, top);
+  auto& ui = data(L);
+  watch_properties(L, control, node, store, {ui.common_keys, ui.common_index, kCommonProperties.size()});
   lua_getfield(L, node, "name");
   set_raw(L, control, "name");
   for (const char* key : {"event", "layout", "transition"}) {
@@ -781,6 +771,52 @@ int finish_reload(lua_State* L, int base) {
 }
 
 }  // namespace
+
+void watch_properties(lua_State* L, int control, int node, int store, const PropertyNames& names,
+                      size_t format_at, int format) {
+  control = lua_absindex(L, control);
+  node = lua_absindex(L, node);
+  store = lua_absindex(L, store);
+  if (format != 0) format = lua_absindex(L, format);
+  const int top = lua_gettop(L);
+  const int bind = push_bind_record(L, node);
+  // Walking the records' keys pays off only against a long list of names;
+  // a short one is cheaper looked up name by name.
+  const bool walk = names.size >= 16 && names.size <= 64;
+  if (walk && plain_table(L, node) && (bind == 0 || plain_table(L, bind))) {
+    copy_properties(L, control, node, store, bind, names, format_at, format);
+  } else {
+    push_ref(L, names.keys);
+    const int keys = lua_gettop(L);
+    for (size_t i = 0; i < names.size; ++i) {
+      lua_rawgeti(L, keys, static_cast<lua_Integer>(i + 1));
+      watch_property(L, control, node, store, lua_gettop(L), bind, i == format_at ? format : 0);
+      lua_pop(L, 1);
+    }
+  }
+  lua_settop(L, top);
+}
+
+PropertyNames property_names(lua_State* L, std::span<const std::string_view> names) {
+  auto& ui = data(L);
+  const auto found = ui.property_sets.find(names.data());
+  if (found != ui.property_sets.end()) return found->second;
+  lua_createtable(L, static_cast<int>(names.size()), 0);
+  for (size_t i = 0; i < names.size(); ++i) {
+    lua::push(L, names[i]);
+    lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+  }
+  const int keys = keep(L);
+  lua_createtable(L, 0, static_cast<int>(names.size()));
+  for (size_t i = 0; i < names.size(); ++i) {
+    lua::push(L, names[i]);
+    lua_pushinteger(L, static_cast<lua_Integer>(i + 1));
+    lua_rawset(L, -3);
+  }
+  const PropertyNames made{keys, keep(L), names.size()};
+  ui.property_sets.emplace(names.data(), made);
+  return made;
+}
 
 void watch(lua_State* L, int control, int node, int store, int key, int format) {
   control = lua_absindex(L, control);

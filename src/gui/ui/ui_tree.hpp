@@ -3,6 +3,11 @@
 // callbacks may yield.
 #pragma once
 
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "gui/ui/ui_state.hpp"
 #include "lua/api.hpp"
 
 namespace framework::ui {
@@ -11,6 +16,13 @@ namespace framework::ui {
 int ui_watch(lua_State* L);
 // The same from native code: stack indices, `format` 0 for none.
 void watch(lua_State* L, int control, int node, int store, int key, int format);
+// The same for each of a fixed list of names, in order (the name at
+// `format_at` through `format`); one walk over the records' keys when they
+// have no metatables.
+void watch_properties(lua_State* L, int control, int node, int store, const PropertyNames& names,
+                      size_t format_at = static_cast<size_t>(-1), int format = 0);
+// The names of `names` as Lua texts, made once per state.
+PropertyNames property_names(lua_State* L, std::span<const std::string_view> names);
 // create(template, name, store, parent) -> root, bind interface, slot
 int ui_create(lua_State* L);
 // set_array(control, count, template, store)
