@@ -14,6 +14,7 @@
 #include "controls/tabs_bar/tabs_bar_binding.hpp"
 #include "controls/tabs_bar/tabs_bar_proxy_binding.hpp"
 #include "controls/theme/theme_binding.hpp"
+#include "controls/tooltip/tooltip_binding.hpp"
 #include "framework/module_names.hpp"
 #include "lua/boundary.hpp"
 
@@ -39,6 +40,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::slider, lua::fn<open_slider>);
   registry.add(module_names::tabs_bar, lua::fn<open_tabs_bar>);
   registry.add(module_names::tabs_bar_proxy, lua::fn<open_tabs_bar_proxy>);
+  registry.add(module_names::tooltip, lua::fn<open_tooltip>);
   registry.add(module_names::index, lua::fn<open_index>);
   registry.add(module_names::entry, lua::fn<open_entry>);
 }

@@ -30,6 +30,7 @@ constexpr Member kControls[] = {
     {"tool_button", module_names::tool_button},
     {"scene_button", module_names::scene_button},
     {"exit_capsule", framework::module_names::exit_capsule},
+    {"tooltip", module_names::tooltip},
     {"slider", module_names::slider},
     {"tabs_bar", module_names::tabs_bar},
     {"tabs_bar_proxy", module_names::tabs_bar_proxy},

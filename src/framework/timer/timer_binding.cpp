@@ -686,6 +686,8 @@ namespace timers {
 
 void push_wait(lua_State* L, double ms, int callback) { push_timer(L, callback, one_shot(ms)); }
 
+void push_loop(lua_State* L, double ms, int callback) { push_timer(L, callback, repeating(ms)); }
+
 void remove(lua_State* L, int timer) {
   BoundTimer* bound = push_handle(L, timer);
   if (!bound) return;

@@ -15,6 +15,9 @@ namespace timers {
 // Makes a one-shot timer of `ms` milliseconds (at least 1) for the function
 // at `callback` and pushes it (what base.wait does).
 void push_wait(lua_State* L, double ms, int callback);
+// Makes a timer repeating every floor(`ms`) milliseconds for the function at
+// `callback` and pushes it (what base.loop does).
+void push_loop(lua_State* L, double ms, int callback);
 // Removes the timer at `timer` (what its `remove` does); anything that is
 // not a timer is left alone.
 void remove(lua_State* L, int timer);
