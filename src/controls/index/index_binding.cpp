@@ -23,6 +23,7 @@ constexpr Member kControls[] = {
     {"icon", module_names::icon},
     {"loading_icon", module_names::loading_icon},
     {"icon_text", module_names::icon_text},
+    {"focus", module_names::focus},
     {"border", module_names::border},
     {"round_corner", module_names::round_corner},
     {"viewport", module_names::viewport},
