@@ -27,6 +27,7 @@ inline constexpr const char* scene_button = "Res/appui/ui/script/components/basi
 inline constexpr const char* entry = "@appui";
 inline constexpr const char* index = "Res/appui/ui/script/appui";
 inline constexpr const char* image_folder = "appui/ui";
+inline constexpr const char* collapse = "Res/appui/ui/script/components/basic/collapse";
 inline constexpr const char* focus = "Res/appui/ui/script/components/basic/focus";
 inline constexpr const char* tooltip = "Res/appui/ui/script/components/basic/tooltip";
 inline constexpr const char* slider = "Res/appui/ui/script/components/basic/slider";

@@ -2,6 +2,7 @@
 
 #include "controls/basic/basic_binding.hpp"
 #include "controls/buttons/buttons_binding.hpp"
+#include "controls/collapse/collapse_binding.hpp"
 #include "controls/exit_capsule/exit_capsule_binding.hpp"
 #include "controls/focus/focus_binding.hpp"
 #include "controls/icon/icon_binding.hpp"
@@ -42,6 +43,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::tabs_bar, lua::fn<open_tabs_bar>);
   registry.add(module_names::tabs_bar_proxy, lua::fn<open_tabs_bar_proxy>);
   registry.add(module_names::focus, lua::fn<open_focus>);
+  registry.add(module_names::collapse, lua::fn<open_collapse>);
   registry.add(module_names::tooltip, lua::fn<open_tooltip>);
   registry.add(module_names::index, lua::fn<open_index>);
   registry.add(module_names::entry, lua::fn<open_entry>);

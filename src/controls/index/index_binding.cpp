@@ -27,6 +27,7 @@ constexpr Member kControls[] = {
     {"border", module_names::border},
     {"round_corner", module_names::round_corner},
     {"viewport", module_names::viewport},
+    {"collapse", module_names::collapse},
     {"button", module_names::button},
     {"tool_button", module_names::tool_button},
     {"scene_button", module_names::scene_button},
