@@ -69,6 +69,16 @@ class Files {
   // folder already there changes nothing.
   virtual void add_resource_path(std::string_view path) = 0;
   virtual std::vector<std::string> resource_paths() const = 0;
+
+  // Image search paths: a folder (relative to the root) under a key; adding
+  // a key again replaces its folder. An image named by a relative path is
+  // the first folder's file of that path, folders in the order their keys
+  // were first added.
+  virtual void add_image_path(std::string_view key, std::string_view folder) = 0;
+  // The file (relative to the root) an image path names: the path itself
+  // when that is a file, else the first search folder's; nothing when no
+  // folder holds it, or for a path that is not a plain relative one.
+  virtual std::optional<std::string> find_image(std::string_view path) const = 0;
 };
 
 }  // namespace host

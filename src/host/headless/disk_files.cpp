@@ -266,4 +266,33 @@ void DiskFiles::add_resource_path(std::string_view path) {
   resource_paths_.emplace_back(path);
 }
 
+void DiskFiles::add_image_path(std::string_view key, std::string_view folder) {
+  for (auto& [known, path] : image_paths_) {
+    if (known == key) {
+      path = folder;
+      return;
+    }
+  }
+  image_paths_.emplace_back(key, folder);
+}
+
+std::optional<std::string> DiskFiles::find_image(std::string_view path) const {
+  // A plain relative path: no root, drive, backslash or parent step.
+  constexpr std::string_view kRefused(":\\\0", 3);
+  if (path.empty() || path.front() == '/' || path.find_first_of(kRefused) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  for (const auto& part : fs::path(path)) {
+    if (part == "..") return std::nullopt;
+  }
+  if (exist_file(path)) return std::string(path);
+  for (const auto& [key, folder] : image_paths_) {
+    std::string candidate = folder;
+    if (!candidate.empty() && candidate.back() != '/') candidate += '/';
+    candidate += path;
+    if (exist_file(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
 }  // namespace host

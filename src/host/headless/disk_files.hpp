@@ -5,6 +5,9 @@
 #pragma once
 
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/files.hpp"
 #include "host/pump.hpp"
@@ -35,6 +38,8 @@ class DiskFiles final : public Files {
   std::optional<long long> file_time(std::string_view path) const override;
   void add_resource_path(std::string_view path) override;
   std::vector<std::string> resource_paths() const override { return resource_paths_; }
+  void add_image_path(std::string_view key, std::string_view folder) override;
+  std::optional<std::string> find_image(std::string_view path) const override;
 
  private:
   // The full path of a given one; nothing for a text holding a NUL byte.
@@ -47,6 +52,7 @@ class DiskFiles final : public Files {
   Pump& pump_;
   std::set<std::filesystem::path> unsynced_folders_;
   std::vector<std::string> resource_paths_;
+  std::vector<std::pair<std::string, std::string>> image_paths_;  // key, folder
 };
 
 }  // namespace host

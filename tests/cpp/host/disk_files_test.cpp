@@ -168,3 +168,36 @@ TEST(DiskFiles, PrivateWritesAndFlushesThatAnswerThroughThePump) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DiskFiles, ImagesAreFoundThroughTheSearchFoldersByTheirRelativePath) {
+  testing_support::TempRoot root;
+  host::Pump pump;
+  host::DiskFiles files(root.path, pump);
+  ASSERT_EQ(files.write("Res/appui/ui/image/basic/radius_4.png", "png"), 0);
+  ASSERT_EQ(files.write("Res/other/image/basic/radius_4.png", "png"), 0);
+  ASSERT_EQ(files.write("Res/other/image/only_here.png", "png"), 0);
+  ASSERT_EQ(files.write("image/own.png", "png"), 0);
+  EXPECT_EQ(files.find_image("image/basic/radius_4.png"), std::nullopt);
+  files.add_image_path("appui", "Res/appui/ui");
+  files.add_image_path("other", "Res/other/");
+  struct Case {
+    const char* path;
+    std::optional<std::string> file;
+  } cases[] = {
+      {"image/basic/radius_4.png", "Res/appui/ui/image/basic/radius_4.png"},
+      {"image/only_here.png", "Res/other/image/only_here.png"},
+      {"image/own.png", "image/own.png"},
+      {"image/missing.png", std::nullopt},
+      {"../image/basic/radius_4.png", std::nullopt},
+      {"image/../../etc/passwd", std::nullopt},
+      {"/etc/passwd", std::nullopt},
+      {"C:\\image.png", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files.find_image(c.path), c.file) << c.path;
+  files.add_image_path("appui", "Res/nowhere");  // a key again replaces its folder
+  EXPECT_EQ(files.find_image("image/basic/radius_4.png"), "Res/other/image/basic/radius_4.png");
+}
+
+}  // namespace
