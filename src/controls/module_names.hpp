@@ -26,6 +26,7 @@ inline constexpr const char* scene_button = "Res/appui/ui/script/components/basi
 // the folder the library's image paths ("image/...") are relative to.
 inline constexpr const char* entry = "@appui";
 inline constexpr const char* index = "Res/appui/ui/script/appui";
+inline constexpr const char* image_key = "appui";
 inline constexpr const char* image_folder = "appui/ui";
 inline constexpr const char* collapse = "Res/appui/ui/script/components/basic/collapse";
 inline constexpr const char* focus = "Res/appui/ui/script/components/basic/focus";

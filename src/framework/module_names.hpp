@@ -88,6 +88,11 @@ inline constexpr const char* selector = "Res/script/common/base/gui/selector";
 inline constexpr const char* key_frame_state = "Res/script/common/base/gui/key_frame_state";
 inline constexpr const char* bibind = "Res/script/common/base/gui/bibind";
 inline constexpr const char* alias_prop = "Res/script/common/base/gui/alias_prop";
+// Declarative components, the editor's page loader and the copy-on-write
+// component classes.
+inline constexpr const char* declarative_component = "Res/script/common/base/gui/component";
+inline constexpr const char* page_package = "Res/script/common/base/gui/package";
+inline constexpr const char* component_opt = "Res/script/common/base/gui/component_opt";
 
 // The older control set: its registry and one module per control.
 inline constexpr const char* p_ui = "base.p_ui";
@@ -98,6 +103,8 @@ inline constexpr const char* p_ui_datagrid = "Res/script/common/base/p_ui/datagr
 inline constexpr const char* p_ui_grid = "Res/script/common/base/p_ui/grid";
 inline constexpr const char* p_ui_tree = "Res/script/common/base/p_ui/tree";
 inline constexpr const char* p_ui_select = "Res/script/common/base/p_ui/select";
+inline constexpr const char* p_ui_card_in_hand = "Res/script/common/base/p_ui/card_in_hand";
+inline constexpr const char* p_ui_line_chart = "Res/script/common/base/p_ui/line_chart";
 
 // Short names the start-up loads; each gives the module of the full name.
 inline constexpr const char* deque_short = "base.deque";

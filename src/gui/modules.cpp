@@ -7,16 +7,21 @@
 #include "gui/bind/bind_binding.hpp"
 #include "gui/brush/brush_binding.hpp"
 #include "gui/component/component_binding.hpp"
+#include "gui/component_opt/component_opt_binding.hpp"
 #include "gui/confirm/confirm_binding.hpp"
 #include "gui/control/control_binding.hpp"
 #include "gui/control_util/control_util_binding.hpp"
 #include "gui/cxx_component/cxx_component_binding.hpp"
+#include "gui/declarative/declarative_binding.hpp"
 #include "gui/event/event_binding.hpp"
 #include "gui/hook/hook_binding.hpp"
 #include "gui/image_cache/image_cache_binding.hpp"
 #include "gui/key_frame_state/key_frame_state_binding.hpp"
 #include "gui/metadata/metadata_binding.hpp"
+#include "gui/p_ui/card_in_hand.hpp"
+#include "gui/package/package_binding.hpp"
 #include "gui/p_ui/grid_controls.hpp"
+#include "gui/p_ui/line_chart.hpp"
 #include "gui/p_ui/p_ui_binding.hpp"
 #include "gui/p_ui/select_control.hpp"
 #include "gui/p_ui/simple_controls.hpp"
@@ -55,6 +60,9 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::key_frame_state, lua::fn<framework::open_key_frame_state>);
   registry.add(names::bibind, lua::fn<framework::open_bibind>);
   registry.add(names::alias_prop, lua::fn<framework::open_alias_prop>);
+  registry.add(names::declarative_component, lua::fn<framework::open_declarative_component>);
+  registry.add(names::page_package, lua::fn<framework::open_page_package>);
+  registry.add(names::component_opt, lua::fn<framework::open_component_opt>);
   registry.add(names::p_ui, lua::fn<framework::open_p_ui>);
   registry.add(names::p_ui_btn, lua::fn<framework::open_p_ui_btn>);
   registry.add(names::p_ui_new_btn, lua::fn<framework::open_p_ui_new_btn>);
@@ -63,6 +71,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::p_ui_grid, lua::fn<framework::open_p_ui_grid>);
   registry.add(names::p_ui_tree, lua::fn<framework::open_p_ui_tree>);
   registry.add(names::p_ui_select, lua::fn<framework::open_p_ui_select>);
+  registry.add(names::p_ui_card_in_hand, lua::fn<framework::open_p_ui_card_in_hand>);
+  registry.add(names::p_ui_line_chart, lua::fn<framework::open_p_ui_line_chart>);
   framework::register_template_modules(registry);
 }
 

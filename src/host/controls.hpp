@@ -96,6 +96,11 @@ class ControlHost {
                                   std::string_view parent) = 0;
   virtual std::optional<ControlValue> native_get(std::int64_t object, std::string_view property) = 0;
   virtual bool native_set(std::int64_t object, std::string_view property, ControlValue value) = 0;
+
+  // The template compiler: builds the component type named `type` from its
+  // class record (`builtin` as the class says) and returns the compiled
+  // type's handle.
+  virtual std::int64_t compile_template(std::string_view type, bool builtin) = 0;
 };
 
 }  // namespace host

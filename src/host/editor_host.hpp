@@ -65,6 +65,9 @@ class EditorHost {
   // (an empty maker takes it back); the editor makes one strip per dock
   // area with it.
   virtual void provide_tab_strips(TabStripMaker maker) = 0;
+  // The folder of the map open in the editor, as its main window reports
+  // it; nothing while no map is open.
+  virtual std::optional<std::string> map_folder() const = 0;
 };
 
 }  // namespace host

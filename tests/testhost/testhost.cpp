@@ -83,14 +83,15 @@ void push_texts(lua_State* L, const List& texts) {
   }
 }
 
-// control(id) -> {type, parent, children, events, properties, rect} or nil
+// control(id) -> {type, parent, children, events, properties, rect, drawing}
+// or nil; `drawing` is a canvas's drawing list since its last clear.
 int control(lua_State* L) {
   auto& controls = host::controls_of(host_of(L).run->state);
   const std::string id(lua::check_view(L, 1));
   const auto* node = controls.find(id);
   if (!node) return 0;
   const auto rect = controls.rect(id).value_or(host::Rect{});
-  lua_createtable(L, 0, 6);
+  lua_createtable(L, 0, 7);
   lua::push(L, node->type);
   lua_setfield(L, -2, "type");
   lua::push(L, node->parent);
@@ -112,6 +113,8 @@ int control(lua_State* L) {
     lua_setfield(L, -2, name);
   }
   lua_setfield(L, -2, "rect");
+  push_texts(L, node->drawing);
+  lua_setfield(L, -2, "drawing");
   return 1;
 }
 

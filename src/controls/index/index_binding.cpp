@@ -1,5 +1,5 @@
 // Loading the index puts the framework in place, adds the library's image
-// folder to the host's resource search paths and loads every member.
+// folder to the host's image search paths and loads every member.
 #include "controls/index/index_binding.hpp"
 
 #include "controls/module_names.hpp"
@@ -50,7 +50,7 @@ constexpr Member kModules[] = {
 int open_index(lua_State* L) {
   auto& state = host::ScriptState::of(L);
   state.load(L, framework::module_names::common_base);
-  state.services().files.add_resource_path(module_names::image_folder);
+  state.services().files.add_image_path(module_names::image_key, module_names::image_folder);
   lua_createtable(L, 0, 8);
   for (const auto& member : kModules) {
     state.load_module(L, member.module);

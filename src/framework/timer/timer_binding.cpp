@@ -705,6 +705,15 @@ void restart(lua_State* L, int timer) {
   sync_anchor(L, s, *bound, lua_absindex(L, timer));
 }
 
+void pause(lua_State* L, int timer) {
+  BoundTimer* bound = push_handle(L, timer);
+  if (!bound) return;
+  auto& s = state_of(L);
+  s.table.pause(*bound);
+  sync_anchor(L, s, *bound, -1);
+  lua_pop(L, 1);
+}
+
 std::int64_t now(lua_State* L) { return static_cast<std::int64_t>(state_of(L).table.step()); }
 
 int wait(lua_State* L) { return framework::wait(L); }

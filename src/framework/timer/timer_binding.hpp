@@ -15,8 +15,8 @@ namespace timers {
 // Makes a one-shot timer of `ms` milliseconds (at least 1) for the function
 // at `callback` and pushes it (what base.wait does).
 void push_wait(lua_State* L, double ms, int callback);
-// Makes a timer repeating every floor(`ms`) milliseconds for the function at
-// `callback` and pushes it (what base.loop does).
+// Makes a repeating timer of `ms` milliseconds (at least 1, else it raises
+// as base.loop does) for the function at `callback` and pushes it.
 void push_loop(lua_State* L, double ms, int callback);
 // Removes the timer at `timer` (what its `remove` does); anything that is
 // not a timer is left alone.
@@ -24,6 +24,9 @@ void remove(lua_State* L, int timer);
 // Re-arms the running timer at `timer` with its full period counted from
 // now (what its `restart` does); anything else is left alone.
 void restart(lua_State* L, int timer);
+// Pauses the timer at `timer` (what its `pause` does); anything else is
+// left alone.
+void pause(lua_State* L, int timer);
 // The frame clock's millisecond counter (what base.clock gives).
 std::int64_t now(lua_State* L);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace framework::p_ui::chart {
 
@@ -93,6 +94,35 @@ std::string tick_text(double value) {
     std::snprintf(buffer, sizeof buffer, "%.14g", value);
   }
   return buffer;
+}
+
+Frame frame_of(double width, double height, const Insets& insets) {
+  return {insets.y_info_width, height - insets.x_info_height,
+          width - insets.y_info_width - insets.axis_x_right_margin - insets.axis_arrow_size,
+          height - insets.x_info_height - insets.axis_y_top_margin - insets.axis_arrow_size};
+}
+
+double x_unit(double x_length, std::int64_t rows) {
+  if (rows < 2) return 0;
+  return (x_length - 10) / static_cast<double>(rows - 1);
+}
+
+double y_unit(double y_length, const Range& range) {
+  if (!(range.high > range.low)) return 0;
+  return (y_length - 10) / (range.high - range.low);
+}
+
+double label_width(double x_length, std::int64_t labels) {
+  if (labels < 2) return x_length - 10;
+  return x_length / static_cast<double>(labels - 1) - 10;
+}
+
+std::int64_t round_half_up(double value) {
+  const double v = std::floor(value + 0.5);
+  if (std::isnan(v)) return 0;
+  if (v <= -9.0e18) return std::numeric_limits<std::int64_t>::min();
+  if (v >= 9.0e18) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(v);
 }
 
 }  // namespace framework::p_ui::chart

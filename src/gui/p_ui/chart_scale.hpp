@@ -1,5 +1,6 @@
 // Scale arithmetic of the older set's line chart: the y range search that
-// picks round tick values, the x-label stride and the tick label text.
+// picks round tick values, the x-label stride, the tick label text and the
+// plot's frame on the canvas.
 #pragma once
 
 #include <cstdint>
@@ -35,5 +36,35 @@ std::int64_t tick_count(const Range& range);
 // A tick value as text: whole numbers without a fraction, others with 14
 // significant digits and no trailing zeros.
 std::string tick_text(double value);
+
+// The plot on a canvas: the axes' corner and the axes' lengths.
+struct Insets {
+  double y_info_width = 50;         // left of the y axis
+  double x_info_height = 40;        // below the x axis
+  double axis_x_right_margin = 50;  // right of the x arrow's tip
+  double axis_y_top_margin = 20;    // above the y arrow's tip
+  double axis_arrow_size = 10;
+};
+
+struct Frame {
+  double origin_x = 0;
+  double origin_y = 0;  // canvas y of the x axis; chart y grows upwards from it
+  double x_length = 0;
+  double y_length = 0;
+};
+
+Frame frame_of(double width, double height, const Insets& insets);
+
+// Canvas pixels per row and per unit of value; the last row and the top tick
+// stay 10 short of the arrows. Fewer than two rows, or an empty range, give 0.
+double x_unit(double x_length, std::int64_t rows);
+double y_unit(double y_length, const Range& range);
+
+// Width of each x label: the axis shared by the labels, less 10; a single
+// label has the whole axis.
+double label_width(double x_length, std::int64_t labels);
+
+// floor(v + 0.5), the rounding of every canvas coordinate and line width.
+std::int64_t round_half_up(double value);
 
 }  // namespace framework::p_ui::chart

@@ -41,21 +41,8 @@ void write_at(lua_State* L, int api, const char* name, lua_Integer i, lua_Intege
   lua_settop(L, value - 1);
 }
 
-// Queues the function on top (popped) on the next-frame queue.
-void queue_next(lua_State* L) {
-  lua_pushcfunction(L, lua::fn<timers::next>);
-  lua_insert(L, -2);
-  lua_call(L, 1, 0);
-}
-
-void push_list(lua_State* L, std::initializer_list<const char*> names) {
-  lua_createtable(L, static_cast<int>(names.size()), 0);
-  lua_Integer i = 0;
-  for (const char* name : names) {
-    lua_pushstring(L, name);
-    lua_rawseti(L, -2, ++i);
-  }
-}
+using p_ui::queue_next;
+using p_ui::push_texts;
 
 // Copies the template's field over the instance's when present.
 void take_from_template(lua_State* L, int self, int prop, const char* field) {
@@ -650,9 +637,9 @@ void push_definition(lua_State* L, const luaL_Reg* members, std::initializer_lis
                      const char* props_field, std::initializer_list<const char*> props) {
   lua_newtable(L);
   lua::set_functions(L, members);
-  push_list(L, events);
+  push_texts(L, events);
   lua_setfield(L, -2, "event");
-  push_list(L, props);
+  push_texts(L, props);
   lua_setfield(L, -2, props_field);
 }
 

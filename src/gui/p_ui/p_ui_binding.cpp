@@ -12,6 +12,7 @@
 #include "framework/module_names.hpp"
 #include "framework/support/kept.hpp"
 #include "framework/support/records.hpp"
+#include "framework/timer/timer_binding.hpp"
 #include "gui/bind/bind_binding.hpp"
 #include "gui/ui/ui_state.hpp"
 #include "host/script_state.hpp"
@@ -402,6 +403,21 @@ void push_watch(lua_State* L, int self, std::initializer_list<std::pair<const ch
     lua_pushvalue(L, self);
     lua_pushcclosure(L, f, 1);
     lua_setfield(L, -2, name);
+  }
+}
+
+void queue_next(lua_State* L) {
+  lua_pushcfunction(L, lua::fn<timers::next>);
+  lua_insert(L, -2);
+  lua_call(L, 1, 0);
+}
+
+void push_texts(lua_State* L, std::initializer_list<const char*> texts) {
+  lua_createtable(L, static_cast<int>(texts.size()), 0);
+  lua_Integer i = 0;
+  for (const char* text : texts) {
+    lua_pushstring(L, text);
+    lua_rawseti(L, -2, ++i);
   }
 }
 

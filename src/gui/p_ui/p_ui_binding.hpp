@@ -54,6 +54,10 @@ void call_method(lua_State* L, int self, const char* name, int nargs, int nresul
 // A watch map of one entry per (name, function) pair; each function gets
 // the value at `self` (the instance) as its upvalue.
 void push_watch(lua_State* L, int self, std::initializer_list<std::pair<const char*, lua_CFunction>> entries);
+// Queues the function on top (popped) on the next-frame queue.
+void queue_next(lua_State* L);
+// Pushes a list of the given texts (a control's `event` or `prop` list).
+void push_texts(lua_State* L, std::initializer_list<const char*> texts);
 // Pushes the native function F with the value at `self` as its one upvalue.
 template <lua_CFunction F>
 void push_method(lua_State* L, int self) {

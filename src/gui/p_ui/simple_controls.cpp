@@ -16,15 +16,7 @@ using p_ui::set_flag;
 using p_ui::set_number;
 using p_ui::set_text;
 
-// Pushes the list of the given event names.
-void push_events(lua_State* L, std::initializer_list<const char*> names) {
-  lua_createtable(L, static_cast<int>(names.size()), 0);
-  lua_Integer i = 0;
-  for (const char* name : names) {
-    lua_pushstring(L, name);
-    lua_rawseti(L, -2, ++i);
-  }
-}
+using p_ui::push_texts;
 
 // Merges the template's `layout` (self at 1) over the instance's own.
 void merge_layout(lua_State* L) {
@@ -389,12 +381,12 @@ int checkbox_watch(lua_State* L) {
 void push_definition(lua_State* L, std::initializer_list<const char*> events, const luaL_Reg* members) {
   lua_newtable(L);
   lua::set_functions(L, members);
-  push_events(L, events);
+  push_texts(L, events);
   lua_setfield(L, -2, "event");
 }
 
 void push_props(lua_State* L, std::initializer_list<const char*> names) {
-  push_events(L, names);
+  push_texts(L, names);
   lua_setfield(L, -2, "prop");
 }
 

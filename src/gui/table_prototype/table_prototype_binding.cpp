@@ -138,6 +138,20 @@ void push_prototype(lua_State* L) {
 
 }  // namespace
 
+namespace table_prototype {
+
+void push_base(lua_State* L) { push_prototype(L); }
+
+void fall_back(lua_State* L, int record, int prototype) {
+  record = lua_absindex(L, record);
+  prototype = lua_absindex(L, prototype);
+  mark_prototype(L, prototype);
+  lua_pushvalue(L, prototype);
+  lua_setmetatable(L, record);
+}
+
+}  // namespace table_prototype
+
 int open_table_prototype(lua_State* L) {
   static constexpr luaL_Reg kFunctions[] = {
       {"data_inherit", lua::fn<data_inherit>},

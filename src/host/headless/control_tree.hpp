@@ -99,6 +99,17 @@ class HeadlessControls final : public ControlHost {
   std::optional<ControlValue> native_get(std::int64_t object, std::string_view property) override;
   bool native_set(std::int64_t object, std::string_view property, ControlValue value) override;
   const std::map<std::int64_t, NativeObject>& natives() const { return natives_; }
+  // The template compiler stand-in: it records each compiled type, in
+  // order, and answers with the position of its record (from 1).
+  struct CompiledType {
+    std::string type;
+    bool builtin = false;
+  };
+  std::int64_t compile_template(std::string_view type, bool builtin) override {
+    compiled_.push_back({std::string(type), builtin});
+    return static_cast<std::int64_t>(compiled_.size());
+  }
+  const std::vector<CompiledType>& compiled() const { return compiled_; }
 
   // Steps the running value animations, and the sprites controls that are
   // playing, by the frame's milliseconds.
@@ -189,6 +200,7 @@ class HeadlessControls final : public ControlHost {
   ControlEvents* events_ = nullptr;
   std::unordered_map<std::int64_t, int> held_;  // callback handle -> keepers
   std::map<std::int64_t, NativeObject> natives_;
+  std::vector<CompiledType> compiled_;
   std::int64_t next_native_ = 0;
   Pump::Registration steps_;
 };

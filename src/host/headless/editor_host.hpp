@@ -1,8 +1,9 @@
 // A headless editor host: its class registry keeps every record in memory,
 // in the order made, for tests to read; its root lookup answers what tests
 // set; its undo history keeps every record with a cursor that tests move
-// (undo, redo); dock-area roots are what tests set; and it opens dock
-// areas, making their tab strips with the library's maker.
+// (undo, redo); dock-area roots are what tests set; it opens dock areas,
+// making their tab strips with the library's maker; the open map's folder
+// is what a test opens.
 #pragma once
 
 #include <map>
@@ -66,6 +67,9 @@ class HeadlessEditorHost final : public EditorHost {
   // given a maker) and keeps it until the host ends.
   TabStrip* open_dock_area(std::string_view dock_area_id);
   bool has_tab_strips() const { return static_cast<bool>(maker_); }
+  std::optional<std::string> map_folder() const override { return map_folder_; }
+  // Opens a map in the stand-in editor (nothing closes it).
+  void open_map(std::string folder) { map_folder_ = std::move(folder); }
 
  private:
   MemoryClassRegistry classes_;
@@ -74,6 +78,7 @@ class HeadlessEditorHost final : public EditorHost {
   std::map<std::string, std::string, std::less<>> dock_roots_;
   TabStripMaker maker_;
   std::vector<std::unique_ptr<TabStrip>> strips_;
+  std::optional<std::string> map_folder_;
 };
 
 }  // namespace host

@@ -46,6 +46,10 @@ class NullControls final : public ControlHost {
     return 0;
   }
   std::optional<ControlValue> native_get(std::int64_t, std::string_view) override { return std::nullopt; }
+  std::int64_t compile_template(std::string_view, bool) override {
+    ++counts_.calls;
+    return 0;
+  }
   bool native_set(std::int64_t, std::string_view, ControlValue value) override {
     ++counts_.calls;
     release(value);

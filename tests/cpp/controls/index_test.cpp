@@ -1,5 +1,7 @@
 // The library's package entry and index.
-#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "test_state.hpp"
 
@@ -19,8 +21,12 @@ TEST(LibraryIndex, LoadsOncePerStateWithTheFrameworkAndTheImageFolder) {
   EXPECT_EQ(t.eval("rawequal(a, b) and rawequal(a, c)"), "true");
   EXPECT_EQ(greetings(t.logs), 1);
   EXPECT_EQ(t.eval("type(base) == 'table' and type(base.ui)"), "table") << "the framework is in place";
-  const auto paths = t.files.resource_paths();
-  EXPECT_EQ(std::count(paths.begin(), paths.end(), "appui/ui"), 1);
+  // Library images are found by their paths relative to the library's folder.
+  const auto image = t.root / "appui/ui/image/probe.png";
+  std::filesystem::create_directories(image.parent_path());
+  std::ofstream(image) << "png";
+  EXPECT_EQ(t.files.find_image("image/probe.png"), std::optional<std::string>("appui/ui/image/probe.png"));
+  std::filesystem::remove_all(t.root / "appui");
   EXPECT_EQ(t.eval("a.theme.get_current_theme().color_primary"), "#08858C");
   EXPECT_EQ(t.eval("a.icons.get_primary('edit')"), "image/icon/编辑-主.png");
   EXPECT_EQ(t.eval("a.get_round_corner_image(3)"), "image/basic/radius_4.png");

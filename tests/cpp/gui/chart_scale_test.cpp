@@ -91,4 +91,28 @@ TEST(ChartScale, LabelStride) {
   }
 }
 
+TEST(ChartScale, FrameAndUnits) {
+  using namespace framework::p_ui::chart;
+  const Frame f = frame_of(600, 300, Insets{});
+  EXPECT_DOUBLE_EQ(f.origin_x, 50);
+  EXPECT_DOUBLE_EQ(f.origin_y, 260);
+  EXPECT_DOUBLE_EQ(f.x_length, 490);
+  EXPECT_DOUBLE_EQ(f.y_length, 230);
+  // The last row and the top tick stay 10 short of the arrows.
+  EXPECT_DOUBLE_EQ(x_unit(490, 5), 120);
+  EXPECT_DOUBLE_EQ(y_unit(230, {0, 20, 5}), 11);
+  EXPECT_DOUBLE_EQ(x_unit(490, 1), 0);
+  EXPECT_DOUBLE_EQ(x_unit(490, 0), 0);
+  EXPECT_DOUBLE_EQ(y_unit(230, {0, 0, 0}), 0);
+  EXPECT_DOUBLE_EQ(label_width(490, 6), 88);
+  EXPECT_DOUBLE_EQ(label_width(490, 1), 480);
+  struct Case {
+    double value;
+    std::int64_t want;
+  };
+  for (const Case c : {Case{1.5, 2}, Case{-1.5, -1}, Case{2.49, 2}, Case{-0.5, 0}, Case{NAN, 0}}) {
+    EXPECT_EQ(round_half_up(c.value), c.want) << c.value;
+  }
+}
+
 }  // namespace
