@@ -144,20 +144,7 @@ void flag(lua_State* L, const char* key, bool on) {
   lua_setfield(L, -2, key);
 }
 
-void library_node(lua_State* L, const char* module) {
-  host::ScriptState::of(L).load_module(L, module);
-  kit::component_node(L, -1);
-  lua_remove(L, -2);
-}
 
-void bind_props(lua_State* L, std::initializer_list<std::pair<const char*, const char*>> pairs) {
-  lua_createtable(L, 0, static_cast<int>(pairs.size()));
-  for (const auto& [prop, field] : pairs) {
-    lua_pushstring(L, field);
-    lua_setfield(L, -2, prop);
-  }
-  lua_setfield(L, -2, "bind");
-}
 
 // A button's click: the prop named by upvalue 2 gets the event record.
 // Upvalue 1: the frame.
@@ -186,12 +173,12 @@ void push_button_cell(lua_State* L, int self, const char* name, const char* show
   kit::set_in(L, "layout", "height", 50);
   kit::bind_to(L, "show", show);
   flag(L, "static", true);
-  library_node(L, module_names::button);
+  kit::library_node(L, module_names::button);
   lua_pushstring(L, name);
   lua_setfield(L, -2, "name");
   kit::set_in(L, "layout", "grow_width", 1);
   kit::set_in(L, "layout", "grow_height", 1);
-  bind_props(L, {{"text", text}});
+  kit::bind_props(L, {{"text", text}});
   set_click(L, self, click);
   kit::add_child(L);
 }
@@ -203,21 +190,21 @@ void push_spacer(lua_State* L, double grow) {
 }
 
 void push_template(lua_State* L, int self) {
-  library_node(L, module_names::border);  // the frame
+  kit::library_node(L, module_names::border);  // the frame
   lua_pushliteral(L, "dialog_frame");
   lua_setfield(L, -2, "name");
   lua_pushinteger(L, 2);
   lua_setfield(L, -2, "border_width");
   lua_pushinteger(L, 4);
   lua_setfield(L, -2, "border_radius");
-  bind_props(L, {{"border_color", "border_color"}, {"color", "color"}});
+  kit::bind_props(L, {{"border_color", "border_color"}, {"color", "color"}});
 
   kit::node(L, "panel");  // the column
   kit::set_text_in(L, "layout", "direction", "col");
   kit::set_text_in(L, "layout", "col_content", "start");
   flag(L, "static", true);
 
-  library_node(L, module_names::border);  // the header
+  kit::library_node(L, module_names::border);  // the header
   lua_pushliteral(L, "dialog_header");
   lua_setfield(L, -2, "name");
   kit::set_in(L, "layout", "grow_width", 1);
@@ -233,17 +220,17 @@ void push_template(lua_State* L, int self) {
     lua_setfield(L, -2, side);
   }
   lua_setfield(L, -2, "border_radius");
-  bind_props(L, {{"show", "header_show"}});
+  kit::bind_props(L, {{"show", "header_show"}});
   kit::node(L, "panel");  // its row
   kit::set_in(L, "layout", "grow_width", 1);
   kit::set_text_in(L, "layout", "direction", "row");
   flag(L, "static", true);
-  library_node(L, module_names::window);  // the title bar
+  kit::library_node(L, module_names::window);  // the title bar
   lua_pushliteral(L, "dialog_title");
   lua_setfield(L, -2, "name");
   kit::set_in(L, "layout", "height", 30);
   kit::set_in(L, "layout", "grow_width", 1);
-  bind_props(L, {{"title_name", "title"}, {"title_icon", "title_icon"}});
+  kit::bind_props(L, {{"title_name", "title"}, {"title_icon", "title_icon"}});
   kit::add_child(L);
   kit::node(L, "panel");  // the header close button
   lua_pushliteral(L, "dialog_header_close_cell");
@@ -252,7 +239,7 @@ void push_template(lua_State* L, int self) {
   kit::set_in(L, "layout", "height", 30);
   kit::bind_to(L, "show", "_close_head_show");
   flag(L, "static", true);
-  library_node(L, module_names::button);
+  kit::library_node(L, module_names::button);
   lua_pushliteral(L, "dialog_header_close");
   lua_setfield(L, -2, "name");
   kit::set_in(L, "layout", "grow_width", 1);
@@ -328,13 +315,7 @@ int init(lua_State* L) {
   lua_settop(L, 1);
   adjust_layout(L, 1);
   set_theme(L, 1);
-  lua_pushvalue(L, 1);
-  lua::push<theme_changed>(L, 1);
-  theme::subscribe(L, lua_gettop(L));
-  lua_getfield(L, 1, "auto_remove");
-  lua_pushvalue(L, 1);
-  lua_pushvalue(L, -3);
-  lua_call(L, 2, 0);
+  kit::follow_theme(L, 1, lua::fn<theme_changed>);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "controls/slider/slider_rows_binding.hpp"
 
 #include <cstdio>
+#include <string_view>
 
 #include "controls/basic/basic_binding.hpp"
 #include "controls/module_names.hpp"
@@ -17,6 +18,16 @@ const char kLabelHandle = 0;
 const char kIconHandle = 0;
 
 constexpr const char* kPassed[] = {"range", "step", "enable", "style", "value"};
+
+// The slider takes its range before its step, and both before its value,
+// which it clamps and snaps by them.
+double passing_order(const char* name) {
+  const std::string_view prop(name);
+  if (prop == "range") return -2;
+  if (prop == "step") return -1;
+  if (prop == "value") return 1;
+  return 0;
+}
 
 // A prop passed to the slider: a given value goes to the bind field of the
 // prop's name; none leaves the slider's own default.
@@ -121,10 +132,10 @@ int label_define(lua_State* L) {
   lua_createtable(L, 0, 9);
   const int props = lua_gettop(L);
   lua_pushnil(L);
-  kit::add_prop(L, 1, props, "value", lua::fn<label_value_setter>);
+  kit::add_prop(L, 1, props, "value", lua::fn<label_value_setter>, passing_order("value"));
   for (const char* name : {"range", "step", "enable", "style"}) {
     lua_pushnil(L);
-    kit::add_prop(L, 1, props, name, lua::fn<passed_setter>);
+    kit::add_prop(L, 1, props, name, lua::fn<passed_setter>, passing_order(name));
   }
   lua_pushnil(L);
   kit::add_prop(L, 1, props, "on_change", nullptr);
@@ -203,7 +214,7 @@ int icon_define(lua_State* L) {
   }
   for (const char* name : kPassed) {
     lua_pushnil(L);
-    kit::add_prop(L, 1, props, name, lua::fn<passed_setter>);
+    kit::add_prop(L, 1, props, name, lua::fn<passed_setter>, passing_order(name));
   }
   lua_pushnil(L);
   kit::add_prop(L, 1, props, "on_change", lua::fn<passed_setter>);

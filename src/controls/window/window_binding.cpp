@@ -115,22 +115,7 @@ void fill(lua_State* L) {
   kit::set_in(L, "layout", "grow_height", 1);
 }
 
-// Pushes a node of the library component registered as `module`.
-void library_node(lua_State* L, const char* module) {
-  host::ScriptState::of(L).load_module(L, module);
-  kit::component_node(L, -1);
-  lua_remove(L, -2);
-}
 
-// node.bind = {prop = field, ...} on the node on top.
-void bind_props(lua_State* L, std::initializer_list<std::pair<const char*, const char*>> pairs) {
-  lua_createtable(L, 0, static_cast<int>(pairs.size()));
-  for (const auto& [prop, field] : pairs) {
-    lua_pushstring(L, field);
-    lua_setfield(L, -2, prop);
-  }
-  lua_setfield(L, -2, "bind");
-}
 
 void push_title_bar(lua_State* L) {
   kit::node(L, "panel");  // the bar
@@ -143,7 +128,7 @@ void push_title_bar(lua_State* L) {
   kit::bind_to(L, "show", "show_title");
   kit::bind_to(L, "static", "static");
 
-  library_node(L, module_names::round_corner);  // the coloured strip
+  kit::library_node(L, module_names::round_corner);  // the coloured strip
   lua_pushliteral(L, "window_title_strip");
   lua_setfield(L, -2, "name");
   fill(L);
@@ -153,7 +138,7 @@ void push_title_bar(lua_State* L) {
     lua_setfield(L, -2, side);
   }
   lua_setfield(L, -2, "radius");
-  bind_props(L, {{"color", "dialog_title_bar_color"}, {"show", "show_title_icon_text"}});
+  kit::bind_props(L, {{"color", "dialog_title_bar_color"}, {"show", "show_title_icon_text"}});
 
   kit::node(L, "panel");  // the text row, which always takes input
   lua_pushliteral(L, "window_title_row");
@@ -169,10 +154,10 @@ void push_title_bar(lua_State* L) {
   lua_setfield(L, -2, "margin");
   lua_pop(L, 1);
   flag(L, "static", false);
-  library_node(L, module_names::icon_text);
+  kit::library_node(L, module_names::icon_text);
   lua_pushliteral(L, "window_title");
   lua_setfield(L, -2, "name");
-  bind_props(L, {{"text", "title_name"}, {"icon", "title_icon"}, {"text_color", "font_color"},
+  kit::bind_props(L, {{"text", "title_name"}, {"icon", "title_icon"}, {"text_color", "font_color"},
                  {"text_size", "font_size"}});
   kit::add_child(L);
   kit::add_child(L);  // the row into the strip
@@ -184,7 +169,7 @@ void push_title_bar(lua_State* L) {
   kit::set_in(L, "layout", "width", 30);
   kit::set_in(L, "layout", "height", 20);
   kit::bind_to(L, "static", "static");
-  library_node(L, module_names::icon);
+  kit::library_node(L, module_names::icon);
   lua_pushliteral(L, "drag_icon");
   lua_setfield(L, -2, "icon");
   lua_pushliteral(L, "mini");
@@ -209,11 +194,11 @@ void push_template(lua_State* L, int self) {
   }
   lua_setfield(L, -2, "event");
 
-  library_node(L, module_names::focus);
+  kit::library_node(L, module_names::focus);
   lua_pushliteral(L, "window_focus");
   lua_setfield(L, -2, "name");
   fill(L);
-  bind_props(L, {{"static", "static"}});
+  kit::bind_props(L, {{"static", "static"}});
   lua_pushvalue(L, self);
   lua::push<focus_changed<true>>(L, 1);
   lua_setfield(L, -2, "on_focus");
@@ -221,7 +206,7 @@ void push_template(lua_State* L, int self) {
   lua::push<focus_changed<false>>(L, 1);
   lua_setfield(L, -2, "on_focus_lose");
 
-  library_node(L, module_names::border);  // the frame
+  kit::library_node(L, module_names::border);  // the frame
   lua_pushliteral(L, "window_frame");
   lua_setfield(L, -2, "name");
   fill(L);
@@ -230,7 +215,7 @@ void push_template(lua_State* L, int self) {
   lua_setfield(L, -2, "border_width");
   lua_pushinteger(L, 6);
   lua_setfield(L, -2, "border_radius");
-  bind_props(L, {{"border_color", "selected_color"}, {"color", "panel_color"}, {"static", "static"}});
+  kit::bind_props(L, {{"border_color", "selected_color"}, {"color", "panel_color"}, {"static", "static"}});
 
   kit::node(L, "panel");  // the column
   fill(L);
@@ -289,13 +274,7 @@ int init(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_settop(L, 1);
   set_theme(L, 1);
-  lua_pushvalue(L, 1);
-  lua::push<theme_changed>(L, 1);
-  theme::subscribe(L, lua_gettop(L));
-  lua_getfield(L, 1, "auto_remove");
-  lua_pushvalue(L, 1);
-  lua_pushvalue(L, -3);
-  lua_call(L, 2, 0);
+  kit::follow_theme(L, 1, lua::fn<theme_changed>);
   return 0;
 }
 
