@@ -43,6 +43,18 @@ std::string field_text(lua_State* L, int table, const char* key) {
   return out;
 }
 
+// The one-line JSON text of the value at `index`, as the service reads it.
+std::string compact_json(lua_State* L, int index) {
+  index = lua_absindex(L, index);
+  script_state(L).load_module(L, framework::module_names::cjson);
+  lua_getfield(L, -1, "encode");
+  lua_pushvalue(L, index);
+  lua_call(L, 1, 1);
+  std::string out = lua::to_text(L, -1);
+  lua_pop(L, 2);
+  return out;
+}
+
 // self:method(...) for the `nargs` values on top; `nresults` kept.
 void call_method(lua_State* L, int self, const char* method, int nargs, int nresults = 0) {
   self = lua_absindex(L, self);
@@ -155,7 +167,7 @@ int version_info_k(lua_State* L, int, lua_KContext ctx) {
     for (lua_Integer i = 1; i <= n; ++i) {
       lua_rawgeti(L, entries, i);
       if (!list.empty()) list += ";";
-      list += lua_istable(L, -1) ? framework::json::encode(L, lua_gettop(L)) : lua::to_text(L, -1);
+      list += lua_istable(L, -1) ? compact_json(L, -1) : lua::to_text(L, -1);
       lua_pop(L, 1);
     }
     lua_pop(L, 1);
@@ -337,7 +349,7 @@ int get_update_download_info(lua_State* L) {
   lua_createtable(L, 0, 1);
   lua_pushvalue(L, 4);
   lua_setfield(L, -2, "data");
-  const std::string body = framework::json::encode(L, lua_gettop(L));
+  const std::string body = compact_json(L, -1);
   lua_pop(L, 1);
   lua::push(L, body);
   push_post(L, field_text(L, 1, "last_http_base") + "version-update-info", -1, kPatchTimeoutMs);
@@ -387,7 +399,7 @@ int process_one(lua_State* L) {
   call_method(L, -2, "load", 1);
   lua_pop(L, 1);
   lua_getfield(L, request, "update_list");
-  const std::string list = lua_istable(L, -1) ? framework::json::encode(L, lua_gettop(L)) : "nil";
+  const std::string list = lua_istable(L, -1) ? compact_json(L, -1) : "nil";
   lua_pop(L, 1);
   info(L, "task[" + field_text(L, request, "reason") + "] request update list: " + list + ", reason[" +
               field_text(L, request, "reason") + "]");
@@ -500,10 +512,11 @@ int do_update(lua_State* L) {
   lua_rawseti(L, -2, luaL_len(L, -2) + 1);
   lua_pop(L, 1);
   lua_getfield(L, task, "finish_promise");
+  lua_pushnil(L);  // no time limit
   lua_pushvalue(L, task);
   lua_pushinteger(L, start);
   lua::push<on_finished>(L, 2);
-  call_method(L, -2, "get", 1);
+  call_method(L, -3, "get", 2);
   lua_pop(L, 1);
   if (!held(L).processing) {
     held(L).processing = true;
