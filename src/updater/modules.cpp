@@ -14,6 +14,7 @@
 #include "updater/update_broadcast/update_broadcast_binding.hpp"
 #include "updater/update_task/update_task_binding.hpp"
 #include "updater/download_manager/download_manager_binding.hpp"
+#include "updater/entry/entry_binding.hpp"
 
 namespace updater {
 
@@ -31,6 +32,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::upload, lua::fn<open_publish>);
   registry.add(module_names::update_task, lua::fn<open_update_task>);
   registry.add(module_names::download_manager, lua::fn<open_download_manager>);
+  registry.add(module_names::update_entry, lua::fn<open_update_entry>);
 }
 
 }  // namespace updater

@@ -19,6 +19,7 @@ inline constexpr const char* update = "base.update";
 inline constexpr const char* upload = "upload";
 inline constexpr const char* update_task = "update.core.update_task";
 inline constexpr const char* download_manager = "update.core.download_manager";
+inline constexpr const char* update_entry = "update";
 }  // namespace module_names
 
 void register_modules(host::ModuleRegistry& registry);

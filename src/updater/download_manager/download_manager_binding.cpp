@@ -163,7 +163,8 @@ int version_info_k(lua_State* L, int, lua_KContext ctx) {
     std::string list;
     lua_getfield(L, 2, "update_list");
     const int entries = lua_gettop(L);
-    const lua_Integer n = lua_istable(L, entries) ? luaL_len(L, entries) : 0;
+    if (!lua_istable(L, entries)) lua::raise(L, "update_list expected");
+    const lua_Integer n = luaL_len(L, entries);
     for (lua_Integer i = 1; i <= n; ++i) {
       lua_rawgeti(L, entries, i);
       if (!list.empty()) list += ";";
