@@ -22,5 +22,17 @@ inline constexpr const char* loading_icon = "Res/appui/ui/script/components/basi
 inline constexpr const char* button = "Res/appui/ui/script/components/basic/button";
 inline constexpr const char* tool_button = "Res/appui/ui/script/components/basic/tool_button";
 inline constexpr const char* scene_button = "Res/appui/ui/script/components/basic/scene_button";
+// The package entry, the index it gives (`appui` inside the library) and
+// the folder the library's image paths ("image/...") are relative to.
+inline constexpr const char* entry = "@appui";
+inline constexpr const char* index = "Res/appui/ui/script/appui";
+inline constexpr const char* image_key = "appui";
+inline constexpr const char* image_folder = "appui/ui";
+inline constexpr const char* collapse = "Res/appui/ui/script/components/basic/collapse";
+inline constexpr const char* focus = "Res/appui/ui/script/components/basic/focus";
+inline constexpr const char* tooltip = "Res/appui/ui/script/components/basic/tooltip";
+inline constexpr const char* slider = "Res/appui/ui/script/components/basic/slider";
+inline constexpr const char* tabs_bar = "Res/appui/ui/script/components/basic/tabs_bar";
+inline constexpr const char* tabs_bar_proxy = "Res/appui/ui/script/components/basic/tabs_bar_proxy";
 
 }  // namespace controls::module_names

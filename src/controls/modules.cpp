@@ -2,14 +2,21 @@
 
 #include "controls/basic/basic_binding.hpp"
 #include "controls/buttons/buttons_binding.hpp"
+#include "controls/collapse/collapse_binding.hpp"
 #include "controls/exit_capsule/exit_capsule_binding.hpp"
+#include "controls/focus/focus_binding.hpp"
 #include "controls/icon/icon_binding.hpp"
 #include "controls/icons/icons_binding.hpp"
+#include "controls/index/index_binding.hpp"
 #include "controls/masks/masks_binding.hpp"
 #include "controls/library_math/math_binding.hpp"
 #include "controls/module_names.hpp"
 #include "controls/round_corner_image/round_corner_image_binding.hpp"
+#include "controls/slider/slider_binding.hpp"
+#include "controls/tabs_bar/tabs_bar_binding.hpp"
+#include "controls/tabs_bar/tabs_bar_proxy_binding.hpp"
 #include "controls/theme/theme_binding.hpp"
+#include "controls/tooltip/tooltip_binding.hpp"
 #include "framework/module_names.hpp"
 #include "lua/boundary.hpp"
 
@@ -32,6 +39,14 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::button, lua::fn<buttons::open_button>);
   registry.add(module_names::tool_button, lua::fn<buttons::open_tool_button>);
   registry.add(module_names::scene_button, lua::fn<buttons::open_scene_button>);
+  registry.add(module_names::slider, lua::fn<open_slider>);
+  registry.add(module_names::tabs_bar, lua::fn<open_tabs_bar>);
+  registry.add(module_names::tabs_bar_proxy, lua::fn<open_tabs_bar_proxy>);
+  registry.add(module_names::focus, lua::fn<open_focus>);
+  registry.add(module_names::collapse, lua::fn<open_collapse>);
+  registry.add(module_names::tooltip, lua::fn<open_tooltip>);
+  registry.add(module_names::index, lua::fn<open_index>);
+  registry.add(module_names::entry, lua::fn<open_entry>);
 }
 
 }  // namespace controls

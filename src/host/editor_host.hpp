@@ -1,6 +1,8 @@
 // The desktop editor host, present only in editor states.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,38 @@ class ClassRegistry {
   virtual void record(std::string_view name, std::string_view base) = 0;
 };
 
+// One step of the editor's undo history: a name, a data text and the two
+// actions, which the manager calls later (each answers whether it acted).
+struct UndoRecord {
+  std::string name;
+  std::string data;
+  std::function<bool()> undo;
+  std::function<bool()> redo;
+};
+
+class UndoRedoManager {
+ public:
+  virtual ~UndoRedoManager() = default;
+  virtual void append(UndoRecord record) = 0;
+};
+
+// A tab strip over one dock area, as the editor drives it: where the strip
+// goes, how large it is, and which windows join, leave or become selected.
+class TabStrip {
+ public:
+  virtual ~TabStrip() = default;
+  virtual void set_position(double x, double y) = 0;
+  virtual void set_size(double width, double height) = 0;
+  virtual void add_title(std::string_view window_id, std::string_view title) = 0;
+  virtual void remove_title(std::string_view window_id) = 0;
+  virtual void select_title(std::string_view window_id) = 0;
+  virtual void reset() = 0;
+  virtual void destroy() = 0;
+};
+
+// Makes the tab strip of a dock area (by its id).
+using TabStripMaker = std::function<std::unique_ptr<TabStrip>(std::string_view dock_area_id)>;
+
 class EditorHost {
  public:
   virtual ~EditorHost() = default;
@@ -24,6 +58,13 @@ class EditorHost {
   // The root lookup of views: the id of the root control of the view that
   // holds the control `control_id`; nothing when the editor knows none.
   virtual std::optional<std::string> root_of(std::string_view control_id) const = 0;
+  virtual UndoRedoManager& undo_redo() = 0;
+  // The root control of a dock area, or nothing.
+  virtual std::optional<std::string> dock_area_root(std::string_view dock_area_id) = 0;
+  // The component library hands the editor the maker of its tab strips
+  // (an empty maker takes it back); the editor makes one strip per dock
+  // area with it.
+  virtual void provide_tab_strips(TabStripMaker maker) = 0;
   // The folder of the map open in the editor, as its main window reports
   // it; nothing while no map is open.
   virtual std::optional<std::string> map_folder() const = 0;

@@ -13,6 +13,43 @@ void MemoryClassRegistry::record(std::string_view name, std::string_view base) {
   records_.emplace_back(name, base);
 }
 
+void RecordingUndoRedo::append(UndoRecord record) {
+  records_.resize(done_);
+  records_.push_back(std::move(record));
+  done_ = records_.size();
+}
+
+bool RecordingUndoRedo::undo() {
+  if (done_ == 0) return false;
+  --done_;
+  // Copied: an action may append a record and so move the list.
+  const auto action = records_[done_].undo;
+  calls_.push_back("undo " + records_[done_].name);
+  return action ? action() : false;
+}
+
+bool RecordingUndoRedo::redo() {
+  if (done_ == records_.size()) return false;
+  const auto action = records_[done_].redo;
+  calls_.push_back("redo " + records_[done_].name);
+  ++done_;
+  return action ? action() : false;
+}
+
+std::optional<std::string> HeadlessEditorHost::dock_area_root(std::string_view dock_area_id) {
+  auto it = dock_roots_.find(dock_area_id);
+  if (it == dock_roots_.end()) return std::nullopt;
+  return it->second;
+}
+
+TabStrip* HeadlessEditorHost::open_dock_area(std::string_view dock_area_id) {
+  if (!maker_) return nullptr;
+  auto strip = maker_(dock_area_id);
+  if (!strip) return nullptr;
+  strips_.push_back(std::move(strip));
+  return strips_.back().get();
+}
+
 std::optional<std::string> HeadlessEditorHost::root_of(std::string_view control_id) const {
   auto it = roots_.find(control_id);
   if (it == roots_.end()) return std::nullopt;

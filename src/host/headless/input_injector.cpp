@@ -32,6 +32,7 @@ void InputInjector::move(int x, int y) {
     controls_.drag_by(pressed_, x - from.x, y - from.y);
   }
   hover(x, y);
+  if (x != from.x || y != from.y) state_.callback("game_events", "on_mouse_move");
 }
 
 void InputInjector::press(int x, int y, int button) {

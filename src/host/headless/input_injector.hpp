@@ -1,6 +1,7 @@
 // Pointer and keyboard input for a state's headless control tree, reported
 // the way the host's input reports it:
-// - the screen's mouse follows the pointer;
+// - the screen's mouse follows the pointer, and each move that changes its
+//   position reports the global mouse move;
 // - the topmost control under the pointer (control_at) is the one hovered
 //   and pressed; it hears "on_mouse_enter" / "on_mouse_leave" as the
 //   pointer comes and goes;

@@ -1,0 +1,74 @@
+// Loading the index puts the framework in place, adds the library's image
+// folder to the host's image search paths and loads every member.
+#include "controls/index/index_binding.hpp"
+
+#include "controls/module_names.hpp"
+#include "framework/module_names.hpp"
+#include "framework/support/logging.hpp"
+#include "host/script_state.hpp"
+#include "lua/boundary.hpp"
+
+namespace controls {
+
+namespace {
+
+struct Member {
+  const char* key;
+  const char* module;
+};
+
+// The controls under `ui`, by their short keys.
+constexpr Member kControls[] = {
+    {"basic", module_names::basic},
+    {"icon", module_names::icon},
+    {"loading_icon", module_names::loading_icon},
+    {"icon_text", module_names::icon_text},
+    {"focus", module_names::focus},
+    {"border", module_names::border},
+    {"round_corner", module_names::round_corner},
+    {"viewport", module_names::viewport},
+    {"collapse", module_names::collapse},
+    {"button", module_names::button},
+    {"tool_button", module_names::tool_button},
+    {"scene_button", module_names::scene_button},
+    {"exit_capsule", framework::module_names::exit_capsule},
+    {"tooltip", module_names::tooltip},
+    {"slider", module_names::slider},
+    {"tabs_bar", module_names::tabs_bar},
+    {"tabs_bar_proxy", module_names::tabs_bar_proxy},
+};
+
+constexpr Member kModules[] = {
+    {"icons", module_names::icons},
+    {"theme", module_names::themes},
+    {"get_round_corner_image", module_names::round_corner_image},
+    {"math", module_names::math},
+};
+
+}  // namespace
+
+int open_index(lua_State* L) {
+  auto& state = host::ScriptState::of(L);
+  state.load(L, framework::module_names::common_base);
+  state.services().files.add_image_path(module_names::image_key, module_names::image_folder);
+  lua_createtable(L, 0, 8);
+  for (const auto& member : kModules) {
+    state.load_module(L, member.module);
+    lua_setfield(L, -2, member.key);
+  }
+  lua_createtable(L, 0, 40);
+  for (const auto& control : kControls) {
+    state.load_module(L, control.module);
+    lua_setfield(L, -2, control.key);
+  }
+  lua_setfield(L, -2, "ui");
+  return 1;
+}
+
+int open_entry(lua_State* L) {
+  framework::print_line(L, "Hello AppUI!");
+  host::ScriptState::of(L).load_module(L, module_names::index);
+  return 1;
+}
+
+}  // namespace controls
