@@ -33,6 +33,10 @@ inline constexpr const char* focus = "Res/appui/ui/script/components/basic/focus
 inline constexpr const char* tooltip = "Res/appui/ui/script/components/basic/tooltip";
 inline constexpr const char* slider = "Res/appui/ui/script/components/basic/slider";
 inline constexpr const char* tabs_bar = "Res/appui/ui/script/components/basic/tabs_bar";
+inline constexpr const char* window = "Res/appui/ui/script/components/basic/window";
+inline constexpr const char* common_dialog = "Res/appui/ui/script/components/basic/common_dialog";
+inline constexpr const char* label_slider = "Res/appui/ui/script/components/basic/label_slider";
+inline constexpr const char* icon_slider = "Res/appui/ui/script/components/basic/icon_slider";
 inline constexpr const char* tabs_bar_proxy = "Res/appui/ui/script/components/basic/tabs_bar_proxy";
 
 }  // namespace controls::module_names

@@ -3,6 +3,7 @@
 #include "controls/basic/basic_binding.hpp"
 #include "controls/buttons/buttons_binding.hpp"
 #include "controls/collapse/collapse_binding.hpp"
+#include "controls/common_dialog/common_dialog_binding.hpp"
 #include "controls/exit_capsule/exit_capsule_binding.hpp"
 #include "controls/focus/focus_binding.hpp"
 #include "controls/icon/icon_binding.hpp"
@@ -13,10 +14,12 @@
 #include "controls/module_names.hpp"
 #include "controls/round_corner_image/round_corner_image_binding.hpp"
 #include "controls/slider/slider_binding.hpp"
+#include "controls/slider/slider_rows_binding.hpp"
 #include "controls/tabs_bar/tabs_bar_binding.hpp"
 #include "controls/tabs_bar/tabs_bar_proxy_binding.hpp"
 #include "controls/theme/theme_binding.hpp"
 #include "controls/tooltip/tooltip_binding.hpp"
+#include "controls/window/window_binding.hpp"
 #include "framework/module_names.hpp"
 #include "lua/boundary.hpp"
 
@@ -40,6 +43,10 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::tool_button, lua::fn<buttons::open_tool_button>);
   registry.add(module_names::scene_button, lua::fn<buttons::open_scene_button>);
   registry.add(module_names::slider, lua::fn<open_slider>);
+  registry.add(module_names::label_slider, lua::fn<open_label_slider>);
+  registry.add(module_names::icon_slider, lua::fn<open_icon_slider>);
+  registry.add(module_names::window, lua::fn<open_window>);
+  registry.add(module_names::common_dialog, lua::fn<open_common_dialog>);
   registry.add(module_names::tabs_bar, lua::fn<open_tabs_bar>);
   registry.add(module_names::tabs_bar_proxy, lua::fn<open_tabs_bar_proxy>);
   registry.add(module_names::focus, lua::fn<open_focus>);

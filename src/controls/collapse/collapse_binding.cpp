@@ -289,13 +289,7 @@ int init(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_settop(L, 1);
   set_theme(L, 1);
-  lua_pushvalue(L, 1);
-  lua::push<theme_changed>(L, 1);
-  theme::subscribe(L, lua_gettop(L));
-  lua_getfield(L, 1, "auto_remove");
-  lua_pushvalue(L, 1);
-  lua_pushvalue(L, -3);
-  lua_call(L, 2, 0);
+  kit::follow_theme(L, 1, lua::fn<theme_changed>);
   return 0;
 }
 

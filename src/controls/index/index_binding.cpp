@@ -15,6 +15,7 @@ namespace {
 struct Member {
   const char* key;
   const char* module;
+  const char* field = nullptr;  // the member is this field of the module's value
 };
 
 // The controls under `ui`, by their short keys.
@@ -34,6 +35,10 @@ constexpr Member kControls[] = {
     {"exit_capsule", framework::module_names::exit_capsule},
     {"tooltip", module_names::tooltip},
     {"slider", module_names::slider},
+    {"label_slider", module_names::label_slider},
+    {"icon_slider", module_names::icon_slider},
+    {"window", module_names::window},
+    {"common_dialog", module_names::common_dialog, "common_dialog"},
     {"tabs_bar", module_names::tabs_bar},
     {"tabs_bar_proxy", module_names::tabs_bar_proxy},
 };
@@ -59,6 +64,10 @@ int open_index(lua_State* L) {
   lua_createtable(L, 0, 40);
   for (const auto& control : kControls) {
     state.load_module(L, control.module);
+    if (control.field != nullptr) {
+      lua_getfield(L, -1, control.field);
+      lua_remove(L, -2);
+    }
     lua_setfield(L, -2, control.key);
   }
   lua_setfield(L, -2, "ui");

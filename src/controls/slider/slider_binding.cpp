@@ -390,13 +390,7 @@ int init(lua_State* L) {
   write_number(L, 1, "corner_radius", 16);
   update_style(L, 1);
   kit::call_method(L, 1, "handle_event");
-  lua_pushvalue(L, 1);
-  lua::push<theme_changed>(L, 1);
-  theme::subscribe(L, lua_gettop(L));
-  lua_getfield(L, 1, "auto_remove");
-  lua_pushvalue(L, 1);
-  lua_pushvalue(L, -3);
-  lua_call(L, 2, 0);
+  kit::follow_theme(L, 1, lua::fn<theme_changed>);
   return 0;
 }
 

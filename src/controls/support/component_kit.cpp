@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "controls/theme/theme_binding.hpp"
 #include "framework/support/records.hpp"
+#include "host/script_state.hpp"
 #include "gui/component/component_binding.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -170,6 +172,33 @@ void set_text_in(lua_State* L, const char* record, const char* key, const char* 
 
 void add_child(lua_State* L) {
   lua_rawseti(L, -2, static_cast<lua_Integer>(lua_rawlen(L, -2)) + 1);
+}
+
+void follow_theme(lua_State* L, int self, lua_CFunction on_change) {
+  self = lua_absindex(L, self);
+  lua_pushvalue(L, self);
+  lua_pushcclosure(L, on_change, 1);
+  theme::subscribe(L, lua_gettop(L));
+  lua_getfield(L, self, "auto_remove");
+  lua_pushvalue(L, self);
+  lua_pushvalue(L, -3);
+  lua_call(L, 2, 0);
+  lua_pop(L, 2);
+}
+
+void library_node(lua_State* L, const char* module) {
+  host::ScriptState::of(L).load_module(L, module);
+  component_node(L, -1);
+  lua_remove(L, -2);
+}
+
+void bind_props(lua_State* L, std::initializer_list<std::pair<const char*, const char*>> pairs) {
+  lua_createtable(L, 0, static_cast<int>(pairs.size()));
+  for (const auto& [prop, field] : pairs) {
+    lua_pushstring(L, field);
+    lua_setfield(L, -2, prop);
+  }
+  lua_setfield(L, -2, "bind");
 }
 
 }  // namespace controls::kit

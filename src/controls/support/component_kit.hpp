@@ -3,6 +3,9 @@
 // template records they are built of.
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include "lua/api.hpp"
 
 namespace controls::kit {
@@ -39,6 +42,11 @@ inline int setter_self() { return lua_upvalueindex(1); }
 // The prop name of a bind_setter.
 inline int setter_name() { return lua_upvalueindex(2); }
 
+// Subscribes `on_change` (called with the instance as its one upvalue) to
+// theme changes for the instance's whole life: the subscription is given to
+// its `auto_remove`.
+void follow_theme(lua_State* L, int self, lua_CFunction on_change);
+
 // ---- template records ------------------------------------------------------
 
 // Pushes the node {__ui_type = type}.
@@ -53,5 +61,10 @@ void set_in(lua_State* L, const char* record, const char* key, double value);
 void set_text_in(lua_State* L, const char* record, const char* key, const char* value);
 // Pops the node on top and appends it to the children of the node below.
 void add_child(lua_State* L);
+// Pushes a node of the library component that the module `module` gives.
+void library_node(lua_State* L, const char* module);
+// node.bind = {prop = field, ...} on the node on top: the component's props
+// bound to the creator's bind fields.
+void bind_props(lua_State* L, std::initializer_list<std::pair<const char*, const char*>> pairs);
 
 }  // namespace controls::kit

@@ -23,7 +23,6 @@ namespace {
 constexpr char kInstanceMeta[] = "component_base";
 constexpr char kAccessorMeta[] = "instance_table_prop_base";
 const char kDefaultMethods = 0;
-const char kViewMeta = 0;
 
 // Chains of accessors, levels and fallbacks longer than this are taken for
 // a cycle a script made.

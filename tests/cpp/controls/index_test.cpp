@@ -33,6 +33,9 @@ TEST(LibraryIndex, LoadsOncePerStateWithTheFrameworkAndTheImageFolder) {
   EXPECT_EQ(t.eval("a.math.clamp(11, 10, 0)"), "10");
   EXPECT_EQ(t.eval("type(a.ui.slider) .. type(a.ui.tabs_bar_proxy.new) .. type(a.ui.exit_capsule)"),
             "tablefunctiontable");
+  EXPECT_EQ(t.eval("type(a.ui.window) .. type(a.ui.label_slider) .. type(a.ui.icon_slider)"), "tabletabletable");
+  EXPECT_EQ(t.eval("rawequal(a.ui.common_dialog, require('components.basic.common_dialog').common_dialog)"),
+            "true");
 
   auto other = t.another_state();
   ASSERT_TRUE(other->require("@appui").ok);
