@@ -12,6 +12,9 @@
 #include "updater/publish/publish_binding.hpp"
 #include "updater/replay/replay_binding.hpp"
 #include "updater/update_broadcast/update_broadcast_binding.hpp"
+#include "updater/update_task/update_task_binding.hpp"
+#include "updater/download_manager/download_manager_binding.hpp"
+#include "updater/entry/entry_binding.hpp"
 
 namespace updater {
 
@@ -27,6 +30,9 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::replay, lua::fn<open_replay>);
   registry.add(module_names::update, lua::fn<open_update_broadcast>);
   registry.add(module_names::upload, lua::fn<open_publish>);
+  registry.add(module_names::update_task, lua::fn<open_update_task>);
+  registry.add(module_names::download_manager, lua::fn<open_download_manager>);
+  registry.add(module_names::update_entry, lua::fn<open_update_entry>);
 }
 
 }  // namespace updater

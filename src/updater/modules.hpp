@@ -17,6 +17,9 @@ inline constexpr const char* check_log = "base.check_log";
 inline constexpr const char* replay = "base.replay";
 inline constexpr const char* update = "base.update";
 inline constexpr const char* upload = "upload";
+inline constexpr const char* update_task = "update.core.update_task";
+inline constexpr const char* download_manager = "update.core.download_manager";
+inline constexpr const char* update_entry = "update";
 }  // namespace module_names
 
 void register_modules(host::ModuleRegistry& registry);

@@ -168,13 +168,29 @@ int calls(lua_State* L) {
   return 1;
 }
 
+// statistics(key) -> {record, ...}: the records sent under `key`, in order.
+int statistics(lua_State* L) {
+  const std::string_view key = lua::check_view(L, 1);
+  lua_newtable(L);
+  lua_Integer i = 0;
+  for (const auto& entry : host_of(L).run->stand_ins.statistics.of(key)) {
+    lua_newtable(L);
+    for (const auto& [name, value] : entry.record) {
+      host::push_value(L, value);
+      lua_setfield(L, -2, name.c_str());
+    }
+    lua_rawseti(L, -2, ++i);
+  }
+  return 1;
+}
+
 const luaL_Reg kFunctions[] = {
     {"natives", lua::fn<natives>}, {"calls", lua::fn<calls>},
     {"logs", lua::fn<logs>},       {"clear_logs", lua::fn<clear_logs>},
     {"frame", lua::fn<frame>},     {"advance", lua::fn<advance>},
     {"wait_ms", lua::fn<wait_ms>},
     {"add_arg", lua::fn<add_arg>}, {"callback", lua::fn<callback>},
-    {"control", lua::fn<control>},
+    {"control", lua::fn<control>}, {"statistics", lua::fn<statistics>},
     {nullptr, nullptr},
 };
 
