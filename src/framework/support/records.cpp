@@ -1,5 +1,6 @@
 #include "framework/support/records.hpp"
 
+#include "lua/stack.hpp"
 
 namespace framework {
 
@@ -50,6 +51,22 @@ void set_raw_integer(lua_State* L, int record, const char* field, lua_Integer va
   lua_pushstring(L, field);
   lua_pushinteger(L, value);
   lua_rawset(L, record);
+}
+
+void call_method(lua_State* L, int self, const char* method, int nargs, int nresults) {
+  self = lua_absindex(L, self);
+  lua_getfield(L, self, method);
+  lua_pushvalue(L, self);
+  lua_rotate(L, -(nargs + 2), 2);
+  lua_call(L, nargs + 1, nresults);
+}
+
+std::string field_text(lua_State* L, int table, const char* key) {
+  lua_getfield(L, table, key);
+  const int type = lua_type(L, -1);
+  std::string out = type == LUA_TSTRING || type == LUA_TNUMBER ? lua::to_text(L, -1) : "";
+  lua_pop(L, 1);
+  return out;
 }
 
 }  // namespace framework

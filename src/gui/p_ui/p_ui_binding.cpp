@@ -388,14 +388,6 @@ int new_bind(lua_State* L) {
   return 1;
 }
 
-void call_method(lua_State* L, int self, const char* name, int nargs, int nresults) {
-  self = lua_absindex(L, self);
-  lua_getfield(L, self, name);
-  lua_pushvalue(L, self);
-  lua_rotate(L, -(nargs + 2), 2);
-  lua_call(L, nargs + 1, nresults);
-}
-
 void push_watch(lua_State* L, int self, std::initializer_list<std::pair<const char*, lua_CFunction>> entries) {
   self = lua_absindex(L, self);
   lua_createtable(L, 0, static_cast<int>(entries.size()));

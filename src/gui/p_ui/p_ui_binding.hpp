@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "framework/support/records.hpp"
 #include "lua/api.hpp"
 #include "lua/boundary.hpp"
 
@@ -49,8 +50,7 @@ void write(lua_State* L, int api, const char* name);
 void merge(lua_State* L, int from, int to);
 // new_bind(): a new bind store without an enclosing one, as a control's member.
 int new_bind(lua_State* L);
-// self:name(args...) with the `nargs` values on top (popped), leaving `nresults`.
-void call_method(lua_State* L, int self, const char* name, int nargs, int nresults = 0);
+using framework::call_method;
 // A watch map of one entry per (name, function) pair; each function gets
 // the value at `self` (the instance) as its upvalue.
 void push_watch(lua_State* L, int self, std::initializer_list<std::pair<const char*, lua_CFunction>> entries);

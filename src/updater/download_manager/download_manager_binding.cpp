@@ -11,6 +11,7 @@
 #include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lobby/account/account_binding.hpp"
+#include "framework/support/records.hpp"
 #include "lua/anchors.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -20,6 +21,9 @@
 namespace updater {
 
 namespace {
+
+using framework::call_method;
+using framework::field_text;
 
 constexpr char kInstanceKey = 0;
 constexpr long kPatchTimeoutMs = 5000;
@@ -36,13 +40,6 @@ struct Held {
 };
 Held& held(lua_State* L) { return script_state(L).data<Held>(); }
 
-std::string field_text(lua_State* L, int table, const char* key) {
-  lua_getfield(L, table, key);
-  std::string out = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? lua::to_text(L, -1) : "";
-  lua_pop(L, 1);
-  return out;
-}
-
 // The one-line JSON text of the value at `index`, as the service reads it.
 std::string compact_json(lua_State* L, int index) {
   index = lua_absindex(L, index);
@@ -53,16 +50,6 @@ std::string compact_json(lua_State* L, int index) {
   std::string out = lua::to_text(L, -1);
   lua_pop(L, 2);
   return out;
-}
-
-// self:method(...) for the `nargs` values on top; `nresults` kept.
-void call_method(lua_State* L, int self, const char* method, int nargs, int nresults = 0) {
-  self = lua_absindex(L, self);
-  lua_getfield(L, self, method);
-  lua_insert(L, -nargs - 1);
-  lua_pushvalue(L, self);
-  lua_insert(L, -nargs - 1);
-  lua_call(L, nargs + 1, nresults);
 }
 
 // post(url, body, timeout_ms, done): a form (a list of {name, value}) or a

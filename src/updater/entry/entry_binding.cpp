@@ -11,6 +11,7 @@
 #include "host/script_state.hpp"
 #include "lobby/ip/ip_binding.hpp"
 #include "lobby/modules.hpp"
+#include "framework/support/records.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 #include "updater/modules.hpp"
@@ -19,17 +20,13 @@ namespace updater {
 
 namespace {
 
+using framework::call_method;
+using framework::field_text;
+
 constexpr char kModuleKey = 0;
 
 host::ScriptState& script_state(lua_State* L) { return host::ScriptState::of(L); }
 void info(lua_State* L, const std::string& text) { framework::log_line(L, host::Level::info, text); }
-
-std::string field_text(lua_State* L, int table, const char* key) {
-  lua_getfield(L, table, key);
-  std::string out = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? lua::to_text(L, -1) : "";
-  lua_pop(L, 1);
-  return out;
-}
 
 void push_manager(lua_State* L) { script_state(L).load_module(L, module_names::download_manager); }
 

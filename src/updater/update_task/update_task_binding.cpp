@@ -17,6 +17,7 @@
 #include "host/script_state.hpp"
 #include "lobby/account/account_binding.hpp"
 #include "lobby/ip/ip_binding.hpp"
+#include "framework/support/records.hpp"
 #include "lua/anchors.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -27,6 +28,9 @@
 namespace updater {
 
 namespace {
+
+using framework::call_method;
+using framework::field_text;
 
 namespace fs = std::filesystem;
 
@@ -88,23 +92,6 @@ void in_state(host::ScriptState& state, const char* what, std::function<void(lua
   lua_pushcfunction(L, lua::fn<run_native>);
   lua_pushlightuserdata(L, &fn);
   state.call_pushed(what, 1);
-}
-
-// self:method(...) for the values pushed after it; results dropped.
-void call_method(lua_State* L, int self, const char* method, int nargs) {
-  self = lua_absindex(L, self);
-  lua_getfield(L, self, method);
-  lua_insert(L, -nargs - 1);
-  lua_pushvalue(L, self);
-  lua_insert(L, -nargs - 1);
-  lua_call(L, nargs + 1, 0);
-}
-
-std::string field_text(lua_State* L, int table, const char* key) {
-  lua_getfield(L, table, key);
-  std::string out = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? lua::to_text(L, -1) : "";
-  lua_pop(L, 1);
-  return out;
 }
 
 lua_Number field_number(lua_State* L, int table, const char* key) {
