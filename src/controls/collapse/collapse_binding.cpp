@@ -302,13 +302,6 @@ const luaL_Reg kOperations[] = {
 
 }  // namespace
 
-int open_collapse(lua_State* L) {
-  if (framework::push_kept(L, &kHandle)) return 1;
-  host::ScriptState::of(L).load_module(L, module_names::basic);
-  kit::declare(L, "appui_collapse", lua_gettop(L), kOperations);
-  lua_remove(L, -2);
-  framework::keep(L, &kHandle);
-  return 1;
-}
+int open_collapse(lua_State* L) { return kit::open_on_basic(L, &kHandle, "appui_collapse", kOperations); }
 
 }  // namespace controls

@@ -417,13 +417,6 @@ const luaL_Reg kOperations[] = {
 
 }  // namespace
 
-int open_slider(lua_State* L) {
-  if (framework::push_kept(L, &kHandle)) return 1;
-  auto& state = host::ScriptState::of(L);
-  state.load_module(L, module_names::basic);
-  kit::declare(L, "appui_slider", lua_gettop(L), kOperations);
-  framework::keep(L, &kHandle);
-  return 1;
-}
+int open_slider(lua_State* L) { return kit::open_on_basic(L, &kHandle, "appui_slider", kOperations); }
 
 }  // namespace controls

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "controls/module_names.hpp"
 #include "controls/theme/theme_binding.hpp"
+#include "framework/support/kept.hpp"
 #include "framework/support/records.hpp"
 #include "host/script_state.hpp"
 #include "gui/component/component_binding.hpp"
@@ -80,6 +82,15 @@ void set_prop(lua_State* L, int self, const char* name) {
   lua_insert(L, -2);
   lua_setfield(L, -2, name);
   lua_pop(L, 1);
+}
+
+int open_on_basic(lua_State* L, const void* handle, const char* name, const luaL_Reg* operations) {
+  if (framework::push_kept(L, handle)) return 1;
+  host::ScriptState::of(L).load_module(L, module_names::basic);
+  declare(L, name, lua_gettop(L), operations);
+  lua_remove(L, -2);
+  framework::keep(L, handle);
+  return 1;
 }
 
 void call_method(lua_State* L, int self, const char* method) {

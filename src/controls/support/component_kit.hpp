@@ -15,6 +15,10 @@ namespace controls::kit {
 // class; pushes the type handle.
 void declare(lua_State* L, const char* name, int base, const luaL_Reg* operations);
 
+// A module's opening: the component `name` declared once per state on
+// `appui_basic`, kept under `handle`; pushes its type handle.
+int open_on_basic(lua_State* L, const void* handle, const char* name, const luaL_Reg* operations);
+
 // bind[field] = the value on top (popped), through the bind interface.
 void write_bind(lua_State* L, int self, const char* field);
 // As write_bind, through the instance's `change_bind` (only a change is

@@ -455,12 +455,6 @@ const luaL_Reg kOperations[] = {
 
 }  // namespace
 
-int open_tabs_bar(lua_State* L) {
-  if (framework::push_kept(L, &kHandle)) return 1;
-  host::ScriptState::of(L).load_module(L, module_names::basic);
-  kit::declare(L, "tabs_bar", lua_gettop(L), kOperations);
-  framework::keep(L, &kHandle);
-  return 1;
-}
+int open_tabs_bar(lua_State* L) { return kit::open_on_basic(L, &kHandle, "tabs_bar", kOperations); }
 
 }  // namespace controls

@@ -308,14 +308,7 @@ const luaL_Reg kTipOperations[] = {
     {nullptr, nullptr},
 };
 
-int open_tip(lua_State* L) {
-  if (framework::push_kept(L, &kTip)) return 1;
-  host::ScriptState::of(L).load_module(L, module_names::basic);
-  kit::declare(L, "appui_tip", lua_gettop(L), kTipOperations);
-  lua_remove(L, -2);
-  framework::keep(L, &kTip);
-  return 1;
-}
+int open_tip(lua_State* L) { return kit::open_on_basic(L, &kTip, "appui_tip", kTipOperations); }
 
 // ---- the tooltip ------------------------------------------------------------------
 
@@ -584,13 +577,6 @@ const luaL_Reg kTooltipOperations[] = {
 
 }  // namespace
 
-int open_tooltip(lua_State* L) {
-  if (framework::push_kept(L, &kTooltip)) return 1;
-  host::ScriptState::of(L).load_module(L, module_names::basic);
-  kit::declare(L, "appui_tooltip", lua_gettop(L), kTooltipOperations);
-  lua_remove(L, -2);
-  framework::keep(L, &kTooltip);
-  return 1;
-}
+int open_tooltip(lua_State* L) { return kit::open_on_basic(L, &kTooltip, "appui_tooltip", kTooltipOperations); }
 
 }  // namespace controls

@@ -288,13 +288,6 @@ const luaL_Reg kOperations[] = {
 
 }  // namespace
 
-int open_window(lua_State* L) {
-  if (framework::push_kept(L, &kHandle)) return 1;
-  host::ScriptState::of(L).load_module(L, module_names::basic);
-  kit::declare(L, "window", lua_gettop(L), kOperations);
-  lua_remove(L, -2);
-  framework::keep(L, &kHandle);
-  return 1;
-}
+int open_window(lua_State* L) { return kit::open_on_basic(L, &kHandle, "window", kOperations); }
 
 }  // namespace controls
