@@ -316,13 +316,7 @@ int select_watch_options(lua_State* L) {
 }
 
 int select_watch(lua_State* L) {
-  lua_createtable(L, 0, 2);
-  lua_pushvalue(L, 1);
-  lua::push<select_watch_selected>(L, 1);
-  lua_setfield(L, -2, "selected");
-  lua_pushvalue(L, 1);
-  lua::push<select_watch_options>(L, 1);
-  lua_setfield(L, -2, "options");
+  p_ui::push_watch(L, 1, {{"selected", lua::fn<select_watch_selected>}, {"options", lua::fn<select_watch_options>}});
   return 1;
 }
 
@@ -342,9 +336,7 @@ int open_p_ui_select(lua_State* L) {
   };
   lua_newtable(L);
   lua::set_functions(L, members);
-  lua_createtable(L, 1, 0);
-  lua_pushstring(L, "on_selected_changed");
-  lua_rawseti(L, -2, 1);
+  p_ui::push_texts(L, {"on_selected_changed"});
   lua_setfield(L, -2, "event");
   lua_pushvalue(L, -1);
   p_ui::register_control(L, "select");

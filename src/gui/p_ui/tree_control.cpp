@@ -302,10 +302,7 @@ int tree_watch_data(lua_State* L) {
 }
 
 int tree_watch(lua_State* L) {
-  lua_createtable(L, 0, 1);
-  lua_pushvalue(L, 1);
-  lua::push<tree_watch_data>(L, 1);
-  lua_setfield(L, -2, "data");
+  p_ui::push_watch(L, 1, {{"data", lua::fn<tree_watch_data>}});
   return 1;
 }
 
@@ -325,9 +322,7 @@ int open_p_ui_tree(lua_State* L) {
   };
   lua_newtable(L);
   lua::set_functions(L, members);
-  lua_createtable(L, 1, 0);
-  lua_pushstring(L, "on_node_click");
-  lua_rawseti(L, -2, 1);
+  p_ui::push_texts(L, {"on_node_click"});
   lua_setfield(L, -2, "event");
   lua_pushvalue(L, -1);
   p_ui::register_control(L, "tree");
