@@ -170,11 +170,11 @@ void watch_record(lua_State* L, int control, int store, const char* field, bool 
 
 // ---- removal -------------------------------------------------------------
 
-void forget(lua_State* L, int registry, int control, const std::string& id, bool& held) {
+void forget(lua_State* L, int registry, int control, bool& held) {
   if (!holds(L, registry, control)) return;
   held = true;
   push_ref(L, registry);
-  lua::push(L, id);
+  push_raw(L, control, "id");  // the key it was registered under
   lua_pushnil(L);
   lua_rawset(L, -3);
   lua_pop(L, 1);
@@ -206,8 +206,8 @@ void forget_control(lua_State* L, int control) {
   const std::string id = id_of(L, control);
   auto& ui = data(L);
   bool held = false;
-  forget(L, ui.map, control, id, held);
-  forget(L, ui.id_map, control, id, held);
+  forget(L, ui.map, control, held);
+  forget(L, ui.id_map, control, held);
   if (held) controls(L).remove(id);
 }
 
@@ -322,9 +322,9 @@ void take_back(lua_State* L, int queue, lua_Integer from) {
     if (push_raw(L, control, "id") != LUA_TNIL) {
       const std::string id = id_of(L, control);
       bool created = false;
-      forget(L, ui.map, control, id, created);
+      forget(L, ui.map, control, created);
       bool queued = false;
-      forget(L, ui.id_map, control, id, queued);
+      forget(L, ui.id_map, control, queued);
       if (created) controls(L).remove(id);
     }
     lua_settop(L, control - 1);

@@ -318,6 +318,19 @@ TEST(Ui, AControlRemovedWhileWaitingIsNeverCreated) {
   EXPECT_EQ(state.eval("ui.map['ui-1-gone'] == nil and gone.removed"), "true");
 }
 
+TEST(Ui, AControlWithANumberIdLeavesNoEntryBehindWhenRemoved) {
+  UiState state;
+  state.run(R"(
+    numbered = ui.create(ui.panel({id = 7, name = 'numbered'}))
+    tick()
+    before = ui.map[7] == numbered
+    numbered:remove()
+  )");
+  EXPECT_EQ(state.eval("before"), "true");
+  EXPECT_EQ(state.controls.removals(), std::vector<std::string>{"7"});
+  EXPECT_EQ(state.eval("ui.map[7] == nil"), "true");
+}
+
 TEST(Ui, RemovingAControlWhoseIdWasTakenLeavesTheLaterOne) {
   UiState state;
   state.run(R"(
