@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -288,8 +287,12 @@ LoopbackPackageService::Reply LoopbackPackageService::file(const std::string& re
   const fs::path full = folder_ / *path;
   std::error_code ec;
   if (!fs::is_regular_file(fs::symlink_status(full, ec))) return {404, "not found"};
+  const auto size = fs::file_size(full, ec);
+  if (ec) return {500, "cannot read"};
   std::ifstream in(full, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return {500, "cannot read"};
   return {200, std::move(bytes), "application/octet-stream"};
 }

@@ -4,14 +4,17 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "host/http/stream_digests.hpp"
 
@@ -20,13 +23,18 @@ namespace host {
 namespace {
 
 constexpr long kMaxRedirects = 5;
+// Bytes libcurl reads from a connection at a time: large bodies reach the
+// file and the digest in few pieces.
+constexpr long kReceiveBuffer = 256 * 1024;
+// How long the transfer thread waits for its connections when transfers are
+// under way (their stall limits are checked this often) and when none is.
+constexpr int kBusyWaitMs = 20;
+constexpr int kIdleWaitMs = 1000;
 
 void init_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-
-CURLM* as_multi(void* multi) { return static_cast<CURLM*>(multi); }
 
 bool is_2xx(long status) { return status >= 200 && status < 300; }
 
@@ -42,30 +50,38 @@ std::string temp_path_for(const std::string& target) {
 
 }  // namespace
 
+// One request. The frame loop's side makes it, hands it to the transfer
+// thread and, once the thread has given it back (it ended, or `cancel` took
+// it out), reads what the thread wrote. While the thread holds it, the
+// frame loop reads only the byte counts.
 struct CurlHttpClient::Transfer {
   RequestId id = 0;
-  CURLM* multi = nullptr;
   CURL* easy = nullptr;
-  bool added = false;
   curl_slist* headers = nullptr;
   curl_mime* mime = nullptr;
   std::string post_fields;
   Completion done;
   std::function<void(std::int64_t, std::int64_t)> on_progress;
+  std::int64_t reported = 0;                // frame loop only
+  std::optional<HttpResponse> early;        // a request refused before any transfer
+  std::string target;                       // file output only
+  std::string temp;                         // the temporary file while it exists
+
+  // Written by the transfer thread while it holds the transfer.
+  bool added = false;  // on the thread's multi handle
   std::string body;
-  std::string target;  // file output only
-  std::string temp;    // the temporary file while it exists
   std::FILE* out = nullptr;
   int write_errno = 0;
-  std::int64_t received = 0;
-  std::int64_t reported = 0;
   StreamDigests* digests = nullptr;  // with a digest asked for
   std::shared_ptr<StreamDigests::Stream> digest;
   long stall_ms = 0;
   std::chrono::steady_clock::time_point last_activity{};
   bool stalled = false;
-  std::optional<HttpResponse> early;  // a request refused before any transfer
+  bool announced_read = false;
   char error[CURL_ERROR_SIZE] = {};
+  // Read by the frame loop at any time.
+  std::atomic<std::int64_t> received{0};
+  std::atomic<std::int64_t> announced{0};
 
   Transfer() = default;
   Transfer(const Transfer&) = delete;
@@ -78,10 +94,9 @@ struct CurlHttpClient::Transfer {
     early->error = std::move(text);
   }
 
-  // Leaves the network and removes the temporary file; the callbacks stay.
+  // Frees the handle and removes the temporary file; the callbacks stay.
+  // Only once the transfer thread has given the transfer back.
   void stop() {
-    if (added) curl_multi_remove_handle(multi, easy);
-    added = false;
     if (easy) curl_easy_cleanup(easy);
     easy = nullptr;
     if (mime) curl_mime_free(mime);
@@ -108,11 +123,152 @@ struct CurlHttpClient::Transfer {
   }
 };
 
+// The thread that moves every transfer of one client on: it alone touches
+// the multi handle and the transfers it holds, waits on their connections
+// and writes their bodies, and hands the ended ones back by id.
+class CurlHttpClient::Mover {
+ public:
+  Mover() : multi_(curl_multi_init()), thread_([this] { loop(); }) {}
+  ~Mover() { stop(); }
+  Mover(const Mover&) = delete;
+  Mover& operator=(const Mover&) = delete;
+
+  // Ends the thread; the transfers it held leave the multi handle.
+  void stop() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    curl_multi_wakeup(multi_);
+    thread_.join();
+    for (Transfer* t : live_) detach(*t);
+    live_.clear();
+    curl_multi_cleanup(multi_);
+    multi_ = nullptr;
+  }
+
+  void add(Transfer& t) {
+    {
+      std::lock_guard lock(mutex_);
+      to_add_.push_back(&t);
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+  // Takes a transfer back: once this returns, the thread no longer touches it.
+  void take_back(Transfer& t) {
+    std::unique_lock lock(mutex_);
+    to_take_back_.push_back(&t);
+    const std::uint64_t ticket = ++asked_;
+    curl_multi_wakeup(multi_);
+    handled_cv_.wait(lock, [&] { return handled_ >= ticket || stopped_; });
+  }
+
+  // The transfers that ended since the last call, with their codes, in the
+  // order they ended.
+  void take_ended(std::deque<std::pair<RequestId, int>>& into) {
+    std::lock_guard lock(mutex_);
+    for (const auto& ended : ended_) into.push_back(ended);
+    ended_.clear();
+  }
+
+ private:
+  void detach(Transfer& t) {
+    if (!t.added) return;
+    curl_multi_remove_handle(multi_, t.easy);
+    t.added = false;
+  }
+
+  void end(Transfer& t, int code, std::vector<std::pair<RequestId, int>>& ended) {
+    detach(t);
+    live_.erase(std::find(live_.begin(), live_.end(), &t));
+    ended.emplace_back(t.id, code);
+  }
+
+  void loop() {
+    std::vector<std::pair<RequestId, int>> ended;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (stopping_) break;
+      for (Transfer* t : to_add_) {
+        if (curl_multi_add_handle(multi_, t->easy) == CURLM_OK) {
+          t->added = true;
+          live_.push_back(t);
+        } else {
+          ended_.emplace_back(t->id, CURLE_FAILED_INIT);
+        }
+      }
+      to_add_.clear();
+      for (Transfer* t : to_take_back_) {
+        if (t->added) {
+          detach(*t);
+          live_.erase(std::find(live_.begin(), live_.end(), t));
+        }
+      }
+      to_take_back_.clear();
+      handled_ = asked_;
+      handled_cv_.notify_all();
+      lock.unlock();
+
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        char* data = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &data);
+        end(*reinterpret_cast<Transfer*>(data), message->data.result, ended);
+      }
+      // A transfer that has heard nothing for its stall limit ends as a
+      // time-out; libcurl's low-speed limit counts whole seconds only.
+      const auto now = std::chrono::steady_clock::now();
+      for (std::size_t i = 0; i < live_.size();) {
+        Transfer& t = *live_[i];
+        if (t.stall_ms > 0 && now - t.last_activity > std::chrono::milliseconds(t.stall_ms)) {
+          t.stalled = true;
+          end(t, CURLE_OPERATION_TIMEDOUT, ended);
+        } else {
+          ++i;
+        }
+      }
+      if (!ended.empty()) {
+        std::lock_guard hand_over(mutex_);
+        ended_.insert(ended_.end(), ended.begin(), ended.end());
+        ended.clear();
+      }
+      curl_multi_poll(multi_, nullptr, 0, live_.empty() ? kIdleWaitMs : kBusyWaitMs, nullptr);
+      lock.lock();
+    }
+    stopped_ = true;
+    handled_cv_.notify_all();
+  }
+
+  CURLM* multi_;
+  std::vector<Transfer*> live_;  // the thread's own
+  std::mutex mutex_;             // guards what follows
+  std::condition_variable handled_cv_;
+  std::vector<Transfer*> to_add_;
+  std::vector<Transfer*> to_take_back_;
+  std::vector<std::pair<RequestId, int>> ended_;
+  std::uint64_t asked_ = 0;
+  std::uint64_t handled_ = 0;
+  bool stopping_ = false;
+  bool stopped_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
 namespace {
 
 std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<CurlHttpClient::Transfer*>(user);
   const std::size_t length = size * count;
+  if (!t.announced_read) {
+    curl_off_t total = -1;
+    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    t.announced.store(total > 0 ? total : 0, std::memory_order_relaxed);
+    t.announced_read = true;
+  }
   if (t.out) {
     errno = 0;
     if (std::fwrite(data, 1, length, t.out) != length) {
@@ -123,7 +279,7 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
     t.body.append(data, length);
   }
   if (t.digest) t.digests->add(t.digest, std::string_view(data, length));
-  t.received += static_cast<std::int64_t>(length);
+  t.received.fetch_add(static_cast<std::int64_t>(length), std::memory_order_release);
   if (t.stall_ms > 0) t.last_activity = std::chrono::steady_clock::now();
   return length;
 }
@@ -204,23 +360,23 @@ bool prepare(CurlHttpClient::Transfer& t, HttpRequest& request) {
 
 CurlHttpClient::CurlHttpClient() : digests_(std::make_unique<StreamDigests>()) {
   init_curl_once();
-  multi_ = curl_multi_init();
+  mover_ = std::make_unique<Mover>();
 }
 
 CurlHttpClient::~CurlHttpClient() {
+  mover_->stop();  // gives every transfer back
   transfers_.clear();
   retired_.clear();
-  curl_multi_cleanup(as_multi(multi_));
 }
 
 HttpClient::RequestId CurlHttpClient::request(HttpRequest request, Completion done) {
   auto transfer = std::make_unique<Transfer>();
   Transfer& t = *transfer;
   t.id = next_id_++;
-  t.multi = as_multi(multi_);
   t.done = std::move(done);
   t.on_progress = std::move(request.on_progress);
   t.easy = curl_easy_init();
+  bool ready = false;
   if (!t.easy) {
     t.fail_early(CURLE_OUT_OF_MEMORY, "cannot make a transfer");
   } else {
@@ -232,9 +388,10 @@ HttpClient::RequestId CurlHttpClient::request(HttpRequest request, Completion do
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_data);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(t.id)));
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, static_cast<void*>(&t));
     if (request.timeout_ms > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.timeout_ms);
     if (request.connect_timeout_ms > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
     if (request.digest) {
@@ -243,16 +400,12 @@ HttpClient::RequestId CurlHttpClient::request(HttpRequest request, Completion do
     }
     t.stall_ms = request.stall_timeout_ms;
     t.last_activity = std::chrono::steady_clock::now();
-    if (prepare(t, request)) {
-      if (curl_multi_add_handle(t.multi, easy) == CURLM_OK)
-        t.added = true;
-      else
-        t.fail_early(CURLE_FAILED_INIT, "cannot start the transfer");
-    }
+    ready = prepare(t, request);
   }
   if (t.early) t.stop();
   const RequestId id = t.id;
   transfers_.emplace(id, std::move(transfer));
+  if (ready) mover_->add(t);
   return id;
 }
 
@@ -261,6 +414,7 @@ bool CurlHttpClient::cancel(RequestId id) {
   if (it == transfers_.end()) return false;
   std::unique_ptr<Transfer> transfer = std::move(it->second);
   transfers_.erase(it);
+  if (!transfer->early) mover_->take_back(*transfer);
   transfer->stop();
   // A callback of this very transfer may be running.
   if (polling_) retired_.push_back(std::move(transfer));
@@ -279,38 +433,22 @@ void CurlHttpClient::poll() {
       client.retired_.clear();
     }
   } ending{*this};
-  int running = 0;
-  curl_multi_perform(as_multi(multi_), &running);
-  // The ended transfers are read before any callback runs: a callback may
-  // cancel a transfer, which frees its handle.
-  int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(as_multi(multi_), &left)) {
-    if (message->msg != CURLMSG_DONE) continue;
-    char* data = nullptr;
-    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &data);
-    ended_.emplace_back(static_cast<RequestId>(reinterpret_cast<std::uintptr_t>(data)), message->data.result);
-  }
+  // The ended transfers are taken before any callback runs, so that every
+  // one's last bytes are reported before its completion.
+  mover_->take_ended(ended_);
   std::vector<RequestId> ids;
-  const auto now = std::chrono::steady_clock::now();
   for (const auto& [id, transfer] : transfers_) {
-    Transfer& t = *transfer;
-    if (t.early) ended_.emplace_back(id, t.early->code);
-    // A transfer that has heard nothing for its stall limit ends as a
-    // time-out; libcurl's low-speed limit counts whole seconds only.
-    if (!t.early && !t.stalled && t.stall_ms > 0 && t.added &&
-        now - t.last_activity > std::chrono::milliseconds(t.stall_ms)) {
-      t.stalled = true;
-      curl_multi_remove_handle(t.multi, t.easy);
-      t.added = false;
-      ended_.emplace_back(id, CURLE_OPERATION_TIMEDOUT);
-    }
+    if (transfer->early) ended_.emplace_back(id, transfer->early->code);
     ids.push_back(id);
   }
-  // Every transfer's new bytes, the last ones of those that ended included,
-  // are reported before any completion.
   for (RequestId id : ids) report_progress(id);
   while (!ended_.empty()) {
     const auto [id, code] = ended_.front();
+    // A body whose digest is still being taken completes at a later poll,
+    // and those that ended after it wait with it: the loop never waits.
+    if (const auto it = transfers_.find(id); it != transfers_.end() && it->second->digest &&
+                                             !digests_->ready(it->second->digest))
+      break;
     ended_.pop_front();
     finish(id, code);
   }
@@ -320,11 +458,11 @@ void CurlHttpClient::report_progress(RequestId id) {
   const auto it = transfers_.find(id);
   if (it == transfers_.end()) return;
   Transfer& t = *it->second;
-  if (!t.on_progress || t.early || t.received == t.reported) return;
-  curl_off_t total = -1;
-  curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
-  t.reported = t.received;
-  t.on_progress(total > 0 ? total : 0, t.received);
+  if (!t.on_progress || t.early) return;
+  const std::int64_t received = t.received.load(std::memory_order_acquire);
+  if (received == t.reported) return;
+  t.reported = received;
+  t.on_progress(t.announced.load(std::memory_order_relaxed), received);
 }
 
 void CurlHttpClient::finish(RequestId id, int code) {
@@ -339,7 +477,7 @@ void CurlHttpClient::finish(RequestId id, int code) {
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     response.code = code;
     response.status = static_cast<int>(status);
-    response.bytes = t.received;
+    response.bytes = t.received.load(std::memory_order_acquire);
     if (t.digest) response.md5 = t.digests->finish(t.digest);
     if (code == CURLE_WRITE_ERROR && t.write_errno != 0) {
       response.error = "cannot write " + t.target + ": " + errno_text(t.write_errno);

@@ -671,9 +671,10 @@ TEST_F(HttpClientTest, ACallbackThatThrowsLeavesTheOtherCompletionsToTheNextPoll
     throw std::runtime_error("from a completion");
   });
   client.request(get("ftp://127.0.0.1/b"), [&](HttpResponse) { order.push_back("b"); });
+  // Both are refused at once by the transfer thread; both are then due.
+  std::this_thread::sleep_for(200ms);
   EXPECT_THROW(client.poll(), std::runtime_error);
   EXPECT_EQ(order, std::vector<std::string>{"a"});
-  client.poll();
   client.poll();
   EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(client.active(), 0u);
