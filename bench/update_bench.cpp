@@ -2,12 +2,16 @@
 // service: eight fetches at once over one multi handle with the digest
 // computed as the bytes arrive, each archive unpacked by one background
 // worker into its side folder and swapped in; beside it, in the same
-// iteration, the curl tool fetching the same files eight at a time
-// (`curl --parallel --parallel-max 8`). Counters: seconds of each and the
-// ratio (target: at most 1.2); `ours_fetched_s` is when the last of our
-// fetches had ended.
+// round, the curl tool fetching the same files eight at a time
+// (`curl --parallel --parallel-max 8`). One untimed round of each warms
+// the service and the disk; then each round times both, taking turns at
+// going first. Counters, the median over the rounds: seconds of each,
+// `ours_fetched_s` (when the last of our fetches had ended), `ratio` (the
+// median of the rounds' ours / curl; target: at most 1.2) and
+// `fetch_ratio` (the same for our fetches alone).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -136,33 +140,56 @@ double curl_all(Catalogue& c, const fs::path& folder) {
   return code == 0 ? seconds_since(start) : -1;
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 void BM_Update40PackagesBesideCurl(benchmark::State& state) {
   Catalogue& c = catalogue();
   if (!c.ready) {
     state.SkipWithError("the catalogue could not be made");
     return;
   }
-  double ours = 0, theirs = 0, fetching = 0;
-  for (auto _ : state) {
-    TempRoot work;
+  {
+    TempRoot warm;
     double f = 0;
-    const double a = update_all(c, work.path / "ours", f);
-    fetching += f;
-    const double b = curl_all(c, work.path / "curl");
-    if (a < 0 || b < 0) {
-      state.SkipWithError(a < 0 ? "an update failed" : "curl failed (is it installed?)");
+    if (update_all(c, warm.path / "ours", f) < 0 || curl_all(c, warm.path / "curl") < 0) {
+      state.SkipWithError("the warm-up round failed (is curl installed?)");
       return;
     }
-    ours += a;
-    theirs += b;
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_s"] = ours / n;
-  state.counters["curl_s"] = theirs / n;
-  state.counters["ours_fetched_s"] = fetching / n;
-  state.counters["ratio"] = ours / theirs;
+  std::vector<double> ours, theirs, fetched, ratios, fetch_ratios;
+  bool ours_first = true;
+  for (auto _ : state) {
+    TempRoot work;
+    double f = 0, a = 0, b = 0;
+    if (ours_first) {
+      a = update_all(c, work.path / "ours", f);
+      b = curl_all(c, work.path / "curl");
+    } else {
+      b = curl_all(c, work.path / "curl");
+      a = update_all(c, work.path / "ours", f);
+    }
+    ours_first = !ours_first;
+    if (a < 0 || b < 0) {
+      state.SkipWithError(a < 0 ? "an update failed" : "curl failed");
+      return;
+    }
+    ours.push_back(a);
+    theirs.push_back(b);
+    fetched.push_back(f);
+    ratios.push_back(a / b);
+    fetch_ratios.push_back(f / b);
+  }
+  state.counters["ours_s"] = median(ours);
+  state.counters["curl_s"] = median(theirs);
+  state.counters["ours_fetched_s"] = median(fetched);
+  state.counters["ratio"] = median(ratios);
+  state.counters["fetch_ratio"] = median(fetch_ratios);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPackages * static_cast<std::int64_t>(kSize));
 }
-BENCHMARK(BM_Update40PackagesBesideCurl)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Update40PackagesBesideCurl)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
 }  // namespace
