@@ -1,8 +1,9 @@
 // The host's HTTP client. Requests run in the background of the frame
 // loop: `request` only starts one, `poll` (called once per frame) moves
-// every transfer on without blocking and calls the progress and completion
-// callbacks on the caller's thread, never from inside `request` or
-// `cancel`. A callback may start new requests or cancel any request.
+// every transfer on without blocking (or hands out what a client that moves
+// them on a thread of its own has done since) and calls the progress and
+// completion callbacks on the caller's thread, never from inside `request`
+// or `cancel`. A callback may start new requests or cancel any request.
 #pragma once
 
 #include <cstddef>
