@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -571,6 +572,48 @@ TEST_F(HttpClientTest, ConcurrentTransfersAllCompleteThroughPollOnThePollingThre
   EXPECT_EQ(bodies, (std::vector<std::string>{"0", "1", "2", "3"}));
   EXPECT_EQ(off_thread, 0);
   EXPECT_EQ(client.active(), 0u);
+}
+
+TEST_F(HttpClientTest, BodiesArriveBetweenPollsAndEachKeepsItsOwnDigest) {
+  // Bodies far larger than what the connections buffer: the server sends
+  // the last byte of each only once the client has taken most of it.
+  constexpr int kBodies = 6;
+  constexpr std::size_t kSize = 16 * 1024 * 1024;
+  std::vector<std::string> bodies;
+  for (int i = 0; i < kBodies; ++i) {
+    std::string body(kSize, '\0');
+    for (std::size_t k = 0; k < kSize; ++k) body[k] = static_cast<char>((k * 7 + static_cast<std::size_t>(i) * 13) % 251);
+    bodies.push_back(std::move(body));
+  }
+  std::atomic<int> sent{0};
+  server.routes().Get(R"(/big/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+    const std::string& body = bodies[static_cast<std::size_t>(std::stoi(request.matches[1].str()))];
+    response.set_content_provider(body.size(), "application/octet-stream",
+                                  [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                    const std::size_t n = std::min<std::size_t>(length, 1024 * 1024);
+                                    if (!sink.write(body.data() + offset, n)) return false;
+                                    if (offset + n == body.size()) ++sent;
+                                    return true;
+                                  });
+  });
+  server.start();
+  std::vector<std::optional<HttpResponse>> got(kBodies);
+  for (int i = 0; i < kBodies; ++i) {
+    HttpRequest request = get(server.url("/big/" + std::to_string(i)));
+    request.output_file = (root.path / (std::to_string(i) + ".bin")).string();
+    request.digest = true;
+    client.request(std::move(request), [&got, i](HttpResponse response) { got[i] = std::move(response); });
+  }
+  // No poll meanwhile.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (sent < kBodies && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(sent, kBodies) << "the transfers stood still between polls";
+  ASSERT_TRUE(pump([&] { return std::all_of(got.begin(), got.end(), [](const auto& g) { return g.has_value(); }); }, 20s));
+  for (int i = 0; i < kBodies; ++i) {
+    EXPECT_TRUE(got[i]->ok()) << i << ": " << got[i]->error;
+    EXPECT_EQ(got[i]->md5, host::md5_hex(bodies[i])) << i;
+    EXPECT_TRUE(read_file(root.path / (std::to_string(i) + ".bin")) == bodies[i]) << i;
+  }
 }
 
 TEST_F(HttpClientTest, CancelStopsATransferRemovesItsFileAndSilencesItsCallbacks) {
