@@ -64,29 +64,14 @@ void follow_mouse(lua_State* L, int self) {
   set_slider_visible(L, self, on, false);
 }
 
-// ---- the scroll rect's events (upvalue: the area) --------------------------------
+// ---- the scroll rect's events ----------------------------------------------------
 
-int mouse_enter(lua_State* L) {
-  kit::set_private_flag(L, lua_upvalueindex(1), "mouse_hover", true);
-  follow_mouse(L, lua_upvalueindex(1));
-  return 0;
-}
-
-int mouse_leave(lua_State* L) {
-  kit::set_private_flag(L, lua_upvalueindex(1), "mouse_hover", false);
-  follow_mouse(L, lua_upvalueindex(1));
-  return 0;
-}
-
-int mouse_down(lua_State* L) {
-  kit::set_private_flag(L, lua_upvalueindex(1), "mouse_press", true);
-  follow_mouse(L, lua_upvalueindex(1));
-  return 0;
-}
-
-int mouse_up(lua_State* L) {
-  kit::set_private_flag(L, lua_upvalueindex(1), "mouse_press", false);
-  follow_mouse(L, lua_upvalueindex(1));
+// Mouse-enter, mouse-leave, mouse-down and the click set or clear a
+// private flag. Upvalues: the area, the flag's name, the value it takes.
+int mouse_flag(lua_State* L) {
+  const int self = lua_upvalueindex(1);
+  kit::set_private_flag(L, self, lua_tostring(L, lua_upvalueindex(2)), lua_toboolean(L, lua_upvalueindex(3)) != 0);
+  follow_mouse(L, self);
   return 0;
 }
 
@@ -102,7 +87,8 @@ void push_margins(lua_State* L, const scroll::Margins& m) {
   lua_setfield(L, -2, "right");
 }
 
-// (x, y, normal_x, normal_y, show_percent_x, show_percent_y)
+// (x, y, normal_x, normal_y, show_percent_x, show_percent_y). Upvalue: the
+// area.
 int scrolled(lua_State* L) {
   const int self = lua_upvalueindex(1);
   lua_settop(L, 6);
@@ -155,15 +141,13 @@ int strip_moved(lua_State* L) {
 int init(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_settop(L, 1);
-  const std::pair<const char*, lua_CFunction> handlers[] = {
-      {"_on_scroll", lua::fn<scrolled>},  {"_on_enter", lua::fn<mouse_enter>}, {"_on_leave", lua::fn<mouse_leave>},
-      {"_on_down", lua::fn<mouse_down>}, {"_on_up", lua::fn<mouse_up>},
-  };
-  for (const auto& [prop, handler] : handlers) {
-    lua_pushvalue(L, 1);
-    lua_pushcclosure(L, handler, 1);
-    lua_setfield(L, 1, prop);
-  }
+  lua_pushvalue(L, 1);
+  lua::push<scrolled>(L, 1);
+  lua_setfield(L, 1, "_on_scroll");
+  kit::set_flag_handler(L, 1, "_on_enter", lua::fn<mouse_flag>, "mouse_hover", true);
+  kit::set_flag_handler(L, 1, "_on_leave", lua::fn<mouse_flag>, "mouse_hover", false);
+  kit::set_flag_handler(L, 1, "_on_down", lua::fn<mouse_flag>, "mouse_press", true);
+  kit::set_flag_handler(L, 1, "_on_up", lua::fn<mouse_flag>, "mouse_press", false);
   for (const auto& [part, prop] : {std::pair{"v_slider", "_v_value"}, std::pair{"h_slider", "_h_value"}}) {
     kit::push_part(L, 1, part);
     if (lua_istable(L, -1)) {

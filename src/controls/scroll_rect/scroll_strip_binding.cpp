@@ -90,20 +90,19 @@ void set_theme(lua_State* L, int self) {
   set_knob_color(L, self);
 }
 
-// ---- the knob's mouse handlers and the theme's notices (upvalue: the strip) --------
+// ---- the knob's mouse handlers and the theme's notices ---------------------------
 
-int knob_enter(lua_State* L) {
-  set_private_flag(L, lua_upvalueindex(1), "knob_hover", true);
-  set_knob_color(L, lua_upvalueindex(1));
+// Mouse-enter, mouse-leave and the click (the release that ends a drag) set
+// or clear a private flag and recolour. Upvalues: the strip, the flag's
+// name, the value it takes.
+int knob_flag(lua_State* L) {
+  const int self = lua_upvalueindex(1);
+  set_private_flag(L, self, lua_tostring(L, lua_upvalueindex(2)), lua_toboolean(L, lua_upvalueindex(3)) != 0);
+  set_knob_color(L, self);
   return 0;
 }
 
-int knob_leave(lua_State* L) {
-  set_private_flag(L, lua_upvalueindex(1), "knob_hover", false);
-  set_knob_color(L, lua_upvalueindex(1));
-  return 0;
-}
-
+// Upvalue: the strip.
 int knob_down(lua_State* L) {
   const int self = lua_upvalueindex(1);
   const auto mouse = host::ScriptState::of(L).services().screen.mouse();
@@ -118,13 +117,7 @@ int knob_down(lua_State* L) {
   return 0;
 }
 
-// The knob's click: the release that ends the drag.
-int knob_up(lua_State* L) {
-  set_private_flag(L, lua_upvalueindex(1), "knob_press", false);
-  set_knob_color(L, lua_upvalueindex(1));
-  return 0;
-}
-
+// Upvalue: the strip.
 int theme_changed(lua_State* L) {
   set_theme(L, lua_upvalueindex(1));
   return 0;
@@ -137,17 +130,12 @@ int init(lua_State* L) {
   lua_settop(L, 1);
   update_vertical(L, 1);
   update_slider(L, 1);
-  const std::pair<const char*, lua_CFunction> handlers[] = {
-      {"_on_enter", lua::fn<knob_enter>},
-      {"_on_leave", lua::fn<knob_leave>},
-      {"_on_down", lua::fn<knob_down>},
-      {"_on_up", lua::fn<knob_up>},
-  };
-  for (const auto& [prop, handler] : handlers) {
-    lua_pushvalue(L, 1);
-    lua_pushcclosure(L, handler, 1);
-    lua_setfield(L, 1, prop);
-  }
+  kit::set_flag_handler(L, 1, "_on_enter", lua::fn<knob_flag>, "knob_hover", true);
+  kit::set_flag_handler(L, 1, "_on_leave", lua::fn<knob_flag>, "knob_hover", false);
+  kit::set_flag_handler(L, 1, "_on_up", lua::fn<knob_flag>, "knob_press", false);
+  lua_pushvalue(L, 1);
+  lua::push<knob_down>(L, 1);
+  lua_setfield(L, 1, "_on_down");
   kit::push_private(L, 1, "theme_handles");
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);

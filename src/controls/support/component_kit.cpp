@@ -307,6 +307,15 @@ void set_private_flag(lua_State* L, int self, const char* name, bool on) {
   set_private(L, self, name);
 }
 
+void set_flag_handler(lua_State* L, int self, const char* prop, lua_CFunction handler, const char* flag, bool on) {
+  self = lua_absindex(L, self);
+  lua_pushvalue(L, self);
+  lua_pushstring(L, flag);
+  lua_pushboolean(L, on);
+  lua_pushcclosure(L, handler, 3);
+  lua_setfield(L, self, prop);
+}
+
 double number_at(lua_State* L, int self, const char* name) {
   lua_getfield(L, self, name);
   const double value = lua_tonumber(L, -1);

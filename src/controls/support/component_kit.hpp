@@ -102,6 +102,9 @@ void push_private(lua_State* L, int self, const char* name);
 void set_private(lua_State* L, int self, const char* name);
 bool private_flag(lua_State* L, int self, const char* name);
 void set_private_flag(lua_State* L, int self, const char* name, bool on);
+// self[prop] = the native `handler` closed over the instance, the text
+// `flag` and the flag `on`: a handler that sets or clears one private flag.
+void set_flag_handler(lua_State* L, int self, const char* prop, lua_CFunction handler, const char* flag, bool on);
 // An instance's props (or any name it reads): self[name] as a number
 // (0 for none) and as a flag; self[name] = the number.
 double number_at(lua_State* L, int self, const char* name);
