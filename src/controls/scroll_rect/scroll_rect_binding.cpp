@@ -4,6 +4,9 @@
 // `slider_visible`.
 #include "controls/scroll_rect/scroll_rect_binding.hpp"
 
+#include <string>
+#include <utility>
+
 #include "controls/module_names.hpp"
 #include "controls/scroll_rect/scroll_knob.hpp"
 #include "controls/support/component_kit.hpp"

@@ -4,6 +4,7 @@
 #include "controls/scroll_rect/scroll_strip_binding.hpp"
 
 #include <optional>
+#include <utility>
 
 #include "controls/round_corner_image/mask_rule.hpp"
 #include "controls/scroll_rect/scroll_knob.hpp"
