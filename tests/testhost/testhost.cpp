@@ -171,12 +171,18 @@ int calls(lua_State* L) {
   return 1;
 }
 
-// statistics(key) -> {record, ...}: the records sent under `key`, in order.
+// statistics(key) -> {record or text, ...}: what was sent under `key`, in
+// order.
 int statistics(lua_State* L) {
   const std::string_view key = lua::check_view(L, 1);
   lua_newtable(L);
   lua_Integer i = 0;
   for (const auto& entry : host_of(L).run->stand_ins.statistics.of(key)) {
+    if (entry.text) {
+      lua::push(L, *entry.text);
+      lua_rawseti(L, -2, ++i);
+      continue;
+    }
     lua_newtable(L);
     for (const auto& [name, value] : entry.record) {
       host::push_value(L, value);
@@ -224,6 +230,19 @@ int host_counts(lua_State* L) {
   return 1;
 }
 
+// remove(path): removes a file or folder under the file root as the host
+// does, past any sandbox (a suite's clean start).
+int remove(lua_State* L) {
+  lua_pushinteger(L, host::ScriptState::of(L).services().files.remove(lua::check_view(L, 1)));
+  return 1;
+}
+
+// root() -> the host's file root, absolute.
+int root(lua_State* L) {
+  lua::push(L, host::ScriptState::of(L).services().files.root().string());
+  return 1;
+}
+
 // resource_paths() -> {path, ...}: the file service's resource search paths.
 int resource_paths(lua_State* L) {
   push_texts(L, host::ScriptState::of(L).services().files.resource_paths());
@@ -239,7 +258,8 @@ const luaL_Reg kFunctions[] = {
     {"control", lua::fn<control>}, {"statistics", lua::fn<statistics>},
     {"opened", lua::fn<opened>},   {"started", lua::fn<started>},
     {"starting_fails", lua::fn<starting_fails>}, {"host_counts", lua::fn<host_counts>},
-    {"resource_paths", lua::fn<resource_paths>},
+    {"resource_paths", lua::fn<resource_paths>}, {"remove", lua::fn<remove>},
+    {"root", lua::fn<root>},
     {nullptr, nullptr},
 };
 
