@@ -52,6 +52,38 @@ std::string lower(std::string text) {
   return text;
 }
 
+// The version recorded for the installer (the app's own), as text.
+std::string installed_version(lua_State* L, const std::string& installer) {
+  script_state(L).load_module(L, module_names::local_version);
+  lua_getfield(L, -1, "get");
+  lua_insert(L, -2);
+  lua::push(L, installer);
+  lua_call(L, 2, 1);
+  std::string version = lua::to_text(L, -1);
+  lua_pop(L, 1);
+  return version;
+}
+
+// Pushes the first phase's request list: the installer (unless empty),
+// then the startup packages in their order.
+void push_first_list(lua_State* L, const std::string& installer) {
+  lua_newtable(L);
+  const int list = lua_gettop(L);
+  lua_Integer at = 0;
+  if (!installer.empty()) {
+    lua::push(L, installer);
+    lua_rawseti(L, list, ++at);
+  }
+  push_module(L);
+  lua_getfield(L, -1, "maps_that_need_reload");
+  const lua_Integer m = luaL_len(L, -1);
+  for (lua_Integer i = 1; i <= m; ++i) {
+    lua_rawgeti(L, -1, i);
+    lua_rawseti(L, list, ++at);
+  }
+  lua_settop(L, list);
+}
+
 // ---- the small operations -----------------------------------------------------
 
 int stop(lua_State*) { return 0; }
@@ -241,35 +273,15 @@ int try_update_k(lua_State* L, int, lua_KContext ctx) {
         lua_rawgeti(L, rows, i);
         if (!installer.empty() && lower(field_text(L, -1, "name")) == installer) {
           out_of_date = true;
-          script_state(L).load_module(L, module_names::local_version);
-          lua::push(L, installer);
-          lua_getfield(L, -2, "get");
-          lua_insert(L, -3);
-          lua_call(L, 2, 1);
-          info(L, "binary need update. local_version[" + lua::to_text(L, -1) + "] online_version[" +
-                      field_text(L, -2, "version") + "]");
-          lua_pop(L, 1);
+          info(L, "binary need update. local_version[" + installed_version(L, installer) + "] online_version[" +
+                      field_text(L, -1, "version") + "]");
         }
         lua_pop(L, 1);
       }
       lua_pushboolean(L, out_of_date);  // 3
       // The request list again; phones never fetch the installer.
       const bool phone = framework::platform_is(L, "is_android") || framework::platform_is(L, "is_ios");
-      lua_newtable(L);
-      const int list = lua_gettop(L);
-      lua_Integer at = 0;
-      if (!installer.empty() && !(out_of_date && phone)) {
-        lua::push(L, installer);
-        lua_rawseti(L, list, ++at);
-      }
-      push_module(L);
-      lua_getfield(L, -1, "maps_that_need_reload");
-      const lua_Integer m = luaL_len(L, -1);
-      for (lua_Integer i = 1; i <= m; ++i) {
-        lua_rawgeti(L, -1, i);
-        lua_rawseti(L, list, ++at);
-      }
-      lua_settop(L, list);
+      push_first_list(L, out_of_date && phone ? std::string() : installer);
       push_run(L, "binary");
       return lua::call<try_update_k>(L, 3, 2, first_run_done);
     }
@@ -339,29 +351,10 @@ int try_update(lua_State* L) {
   }
   const std::string installer = installer_name(L);
   if (!installer.empty()) {
-    state.load_module(L, module_names::local_version);
-    lua_getfield(L, -1, "get");
-    lua_insert(L, -2);
-    lua::push(L, installer);
-    lua_call(L, 2, 1);
-    info(L, "will check binary[" + installer + "] version, local_version[" + lua::to_text(L, -1) + "]");
-    lua_pop(L, 1);
+    info(L, "will check binary[" + installer + "] version, local_version[" + installed_version(L, installer) + "]");
   }
-  lua_newtable(L);
+  push_first_list(L, installer);
   const int list = lua_gettop(L);
-  lua_Integer at = 0;
-  if (!installer.empty()) {
-    lua::push(L, installer);
-    lua_rawseti(L, list, ++at);
-  }
-  push_module(L);
-  lua_getfield(L, -1, "maps_that_need_reload");
-  const lua_Integer m = luaL_len(L, -1);
-  for (lua_Integer i = 1; i <= m; ++i) {
-    lua_rawgeti(L, -1, i);
-    lua_rawseti(L, list, ++at);
-  }
-  lua_settop(L, list);
   lua_createtable(L, 0, 2);
   lua_insert(L, list);
   lua_setfield(L, list, "update_list");

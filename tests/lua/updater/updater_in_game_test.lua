@@ -52,6 +52,13 @@ t.case('the update task replaced the assertion function before the sandbox', fun
     t.eq(select('#', assert(1, 2, 3)), 2)
     t.eq({pcall(assert, false, 'no')}, {false, 'no'})
     t.eq({pcall(assert, nil)}, {false, 'assertion failed!'})
+    -- A script debugger's break hook hears of each failing assertion first.
+    local hits = {}
+    debug_bp = function(flag) hits[#hits + 1] = flag end
+    assert(true)
+    t.eq({pcall(assert, false, {code = 7})}, {false, {code = 7}})
+    debug_bp = nil
+    t.eq(hits, {true})
 end)
 
 t.case('an update installs into the update folder, then shaders and packs are reloaded', function()
