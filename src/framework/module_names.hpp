@@ -66,6 +66,8 @@ inline constexpr const char* tracer = "Res/script/common/base/tracer";
 inline constexpr const char* auto_test = "Res/script/common/auto_test";
 // The log upload, which the developer tools and the replay end call.
 inline constexpr const char* upload_log = "base.upload_log";
+// The updater entry, which the common entry loads before the sandbox.
+inline constexpr const char* updater_entry = "update";
 
 // The built-in control types, components, the confirm dialog, the joystick
 // builders and the editor metadata key.

@@ -1,5 +1,6 @@
-// The host's renderer: the graphics processor's name and the render
-// settings the framework chooses for it.
+// The host's renderer: the graphics processor's name, the render settings
+// the framework chooses for it, and the reload of the shader cache and the
+// resource packs (after an update replaced them on disk).
 #pragma once
 
 #include <string>
@@ -15,6 +16,8 @@ class Renderer {
   // Not every host can lock the frame rate.
   virtual bool offers_frame_rate_lock() const = 0;
   virtual void set_frame_rate_lock(bool on) = 0;
+  // Loads the shader cache and the resource packs again.
+  virtual void reload_shaders_and_packs() = 0;
 };
 
 }  // namespace host

@@ -33,6 +33,7 @@
 #include "host/screen.hpp"
 #include "host/shortcuts.hpp"
 #include "host/statistics.hpp"
+#include "host/system_shell.hpp"
 #include "host/web_page.hpp"
 
 namespace host {
@@ -75,6 +76,10 @@ struct Services {
   LogHost* logs = nullptr;
   Clipboard* clipboard = nullptr;
   const HostInfo* host_info = nullptr;
+  // The system browser and the starter of the app folder's programs;
+  // absent where the host has none.
+  Browser* browser = nullptr;
+  Programs* programs = nullptr;
 };
 
 }  // namespace host

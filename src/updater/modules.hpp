@@ -1,6 +1,7 @@
 // The package updater's and the uploads' native modules.
 #pragma once
 
+#include "framework/module_names.hpp"
 #include "host/module_registry.hpp"
 
 namespace updater {
@@ -19,7 +20,7 @@ inline constexpr const char* update = "base.update";
 inline constexpr const char* upload = "upload";
 inline constexpr const char* update_task = "update.core.update_task";
 inline constexpr const char* download_manager = "update.core.download_manager";
-inline constexpr const char* update_entry = "update";
+inline constexpr const char* update_entry = framework::module_names::updater_entry;
 }  // namespace module_names
 
 void register_modules(host::ModuleRegistry& registry);

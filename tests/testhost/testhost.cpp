@@ -1,12 +1,15 @@
 // Module "testhost": what a script-level suite needs of the host: the log
 // lines written so far, frames on the virtual clock, launch arguments, host
-// callback calls as the host makes them, the host's controls, and real
-// time passing for the host's worker threads.
+// callback calls as the host makes them, the host's controls, what was
+// asked of the system shell, the app and the renderer, and real time
+// passing for the host's worker threads.
 #include "testhost.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "gui/ui/control_values.hpp"
 #include "host/headless/loggers.hpp"
@@ -168,12 +171,18 @@ int calls(lua_State* L) {
   return 1;
 }
 
-// statistics(key) -> {record, ...}: the records sent under `key`, in order.
+// statistics(key) -> {record or text, ...}: what was sent under `key`, in
+// order.
 int statistics(lua_State* L) {
   const std::string_view key = lua::check_view(L, 1);
   lua_newtable(L);
   lua_Integer i = 0;
   for (const auto& entry : host_of(L).run->stand_ins.statistics.of(key)) {
+    if (entry.text) {
+      lua::push(L, *entry.text);
+      lua_rawseti(L, -2, ++i);
+      continue;
+    }
     lua_newtable(L);
     for (const auto& [name, value] : entry.record) {
       host::push_value(L, value);
@@ -184,6 +193,62 @@ int statistics(lua_State* L) {
   return 1;
 }
 
+// opened() -> {url, ...}: the pages opened in the system browser, in order.
+int opened(lua_State* L) {
+  push_texts(L, host_of(L).run->stand_ins.browser.opened);
+  return 1;
+}
+
+// started() -> {{path, command_line}, ...}: the programs the app asked to
+// start, in order, the failed starts too.
+int started(lua_State* L) {
+  const auto& starts = host_of(L).run->stand_ins.programs.starts;
+  lua_createtable(L, static_cast<int>(starts.size()), 0);
+  lua_Integer i = 0;
+  for (const auto& start : starts) {
+    push_texts(L, std::vector<std::string>{start.path, start.command_line});
+    lua_rawseti(L, -2, ++i);
+  }
+  return 1;
+}
+
+// starting_fails(on): whether the program starter fails from now on.
+int starting_fails(lua_State* L) {
+  host_of(L).run->stand_ins.programs.starting_fails = lua_toboolean(L, 1);
+  return 0;
+}
+
+// host_counts() -> {exits, reloads}: the app's ends asked for, and the
+// reloads of the shader cache and resource packs.
+int host_counts(lua_State* L) {
+  auto& stand_ins = host_of(L).run->stand_ins;
+  lua_createtable(L, 0, 2);
+  lua_pushinteger(L, stand_ins.app.exits());
+  lua_setfield(L, -2, "exits");
+  lua_pushinteger(L, stand_ins.renderer.reloads);
+  lua_setfield(L, -2, "reloads");
+  return 1;
+}
+
+// remove(path): removes a file or folder under the file root as the host
+// does, past any sandbox (a suite's clean start).
+int remove(lua_State* L) {
+  lua_pushinteger(L, host::ScriptState::of(L).services().files.remove(lua::check_view(L, 1)));
+  return 1;
+}
+
+// root() -> the host's file root, absolute.
+int root(lua_State* L) {
+  lua::push(L, host::ScriptState::of(L).services().files.root().string());
+  return 1;
+}
+
+// resource_paths() -> {path, ...}: the file service's resource search paths.
+int resource_paths(lua_State* L) {
+  push_texts(L, host::ScriptState::of(L).services().files.resource_paths());
+  return 1;
+}
+
 const luaL_Reg kFunctions[] = {
     {"natives", lua::fn<natives>}, {"calls", lua::fn<calls>},
     {"logs", lua::fn<logs>},       {"clear_logs", lua::fn<clear_logs>},
@@ -191,6 +256,10 @@ const luaL_Reg kFunctions[] = {
     {"wait_ms", lua::fn<wait_ms>},
     {"add_arg", lua::fn<add_arg>}, {"callback", lua::fn<callback>},
     {"control", lua::fn<control>}, {"statistics", lua::fn<statistics>},
+    {"opened", lua::fn<opened>},   {"started", lua::fn<started>},
+    {"starting_fails", lua::fn<starting_fails>}, {"host_counts", lua::fn<host_counts>},
+    {"resource_paths", lua::fn<resource_paths>}, {"remove", lua::fn<remove>},
+    {"root", lua::fn<root>},
     {nullptr, nullptr},
 };
 

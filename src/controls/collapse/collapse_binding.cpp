@@ -239,12 +239,11 @@ void push_template(lua_State* L, int self) {
   flag(L, "clip", true);
   flag(L, "static", true);
   kit::bind_to(L, "show", "body_show");
+  const int body = lua_gettop(L);
   if (lua_getfield(L, self, "children") == LUA_TTABLE && lua_rawgeti(L, -1, 1) == LUA_TTABLE) {
-    lua_rawseti(L, -3, 1);
-  } else if (lua_istable(L, -1)) {
-    lua_pop(L, 1);
+    lua_rawseti(L, body, 1);
   }
-  lua_pop(L, 1);
+  lua_settop(L, body);
   kit::add_child(L);
 }
 

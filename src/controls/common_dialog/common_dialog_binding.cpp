@@ -388,6 +388,8 @@ int start(lua_State* L) {
   lua_call(L, 2, 2);  // root, bind
   set_raw(L, 1, "bind");
   set_raw(L, 1, "ui");
+  lua_pushnil(L);
+  set_raw(L, 1, "_closed");  // an instance started again opens a new dialog
   if (!lua_isnil(L, 5)) {
     framework::ui::push_ref(L, framework::ui::data(L).map);
     lua_pushvalue(L, 5);
@@ -403,8 +405,16 @@ int start(lua_State* L) {
   return 1;
 }
 
+// A dialog closes once: a later close (a caller's function that closed it
+// before its button's own close) does nothing.
 void close(lua_State* L, int self) {
   self = lua_absindex(L, self);
+  push_raw(L, self, "_closed");
+  const bool closed = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  if (closed) return;
+  lua_pushboolean(L, 1);
+  set_raw(L, self, "_closed");
   if (push_raw(L, self, "ui") == LUA_TTABLE) {
     lua_getfield(L, -1, "remove");
     lua_insert(L, -2);

@@ -55,6 +55,9 @@ int open_common_main(lua_State* L) {
   tell_page_loaded(L);
   include(L, module_names::console);
   lua_pop(L, 1);
+  // The updater (its download manager and update task) keeps the host's
+  // unconfined file operations; map code gets only the confined ones.
+  state.load(L, module_names::updater_entry);
   include_scene(L);
   // Last: what loaded before keeps the host's unconfined operations.
   state.load(L, module_names::isolation);

@@ -698,11 +698,12 @@ void remove(lua_State* L, int timer) {
 }
 
 void restart(lua_State* L, int timer) {
-  BoundTimer* bound = to_timer(L, timer);
+  BoundTimer* bound = push_handle(L, timer);
   if (!bound) return;
   auto& s = state_of(L);
   s.table.restart(*bound);
-  sync_anchor(L, s, *bound, lua_absindex(L, timer));
+  sync_anchor(L, s, *bound, -1);
+  lua_pop(L, 1);
 }
 
 void pause(lua_State* L, int timer) {

@@ -53,7 +53,54 @@ void take_from_template(lua_State* L, int self, int prop, const char* field) {
   }
 }
 
+// Gives the node at `node` a layout record growing to its parent's width
+// and height and leaves the record pushed.
+int fill_layout(lua_State* L, int node) {
+  const int layout = new_field(L, node, "layout");
+  set_number(L, layout, "grow_width", 1);
+  set_number(L, layout, "grow_height", 1);
+  return layout;
+}
+
+// Pushes the scrolling column that holds a table's rows; the caller adds its
+// `array` and binds.
+int push_rows_panel(lua_State* L, const char* scroll_color) {
+  lua_newtable(L);
+  const int rows = lua_gettop(L);
+  const int layout = fill_layout(L, rows);
+  set_text(L, layout, "direction", "col");
+  set_text(L, layout, "col_content", "start");
+  lua_settop(L, rows);
+  set_flag(L, rows, "enable_scroll", true);
+  set_text(L, rows, "scroll_color", scroll_color);
+  return rows;
+}
+
+// The colours of a table's rows: `field` is the bind name of a row's colour.
+struct RowColors {
+  const char* field;
+  const char* normal;
+  const char* selected;
+};
+
+// Row `i` becomes the instance's selected row: the previous one gets the
+// normal colour back and row `i` the selected colour.
+void select_row(lua_State* L, int self, int impl, const RowColors& colors, lua_Integer i) {
+  if (lua_getfield(L, self, "selected") != LUA_TNIL) {
+    const lua_Integer previous = lua_tointeger(L, -1);
+    lua_pushstring(L, colors.normal);
+    write_at(L, impl, colors.field, previous);
+  }
+  lua_pop(L, 1);
+  lua_pushstring(L, colors.selected);
+  write_at(L, impl, colors.field, i);
+  lua_pushinteger(L, i);
+  lua_setfield(L, self, "selected");
+}
+
 // ---- datagrid ---------------------------------------------------------------
+
+constexpr RowColors kDataRows{"__row_color", kDataRowColor, kSelectedDataRowColor};
 
 int datagrid_data(lua_State* L) {
   lua_createtable(L, 0, 8);
@@ -63,9 +110,7 @@ int datagrid_data(lua_State* L) {
   set_text(L, font, "align", "center");
   set_text(L, font, "color", "#EEEEEE");
   lua_settop(L, self);
-  const int layout = new_field(L, self, "layout");
-  set_number(L, layout, "grow_width", 1);
-  set_number(L, layout, "grow_height", 1);
+  const int layout = fill_layout(L, self);
   set_text(L, layout, "direction", "col");
   set_text(L, layout, "col_content", "start");
   lua_settop(L, self);
@@ -123,9 +168,7 @@ int datagrid_define(lua_State* L) {
 
   lua_newtable(L);  // body
   const int body = lua_gettop(L);
-  layout = new_field(L, body, "layout");
-  set_number(L, layout, "grow_width", 1);
-  set_number(L, layout, "grow_height", 1);
+  layout = fill_layout(L, body);
   set_text(L, layout, "direction", "col");
   set_text(L, layout, "row_self", "start");
   lua_settop(L, body);
@@ -145,9 +188,7 @@ int datagrid_define(lua_State* L) {
   lua_settop(L, titles);
   lua_newtable(L);
   const int col_title = lua_gettop(L);
-  layout = new_field(L, col_title, "layout");
-  set_number(L, layout, "grow_width", 1);
-  set_number(L, layout, "grow_height", 1);
+  fill_layout(L, col_title);
   lua_settop(L, col_title);
   lua_getfield(L, 1, "font");
   lua_setfield(L, col_title, "font");
@@ -158,16 +199,7 @@ int datagrid_define(lua_State* L) {
   p_ui::make_template(L, "panel");
   lua_rawseti(L, body, 1);
 
-  lua_newtable(L);  // rows
-  const int rows = lua_gettop(L);
-  layout = new_field(L, rows, "layout");
-  set_number(L, layout, "grow_width", 1);
-  set_number(L, layout, "grow_height", 1);
-  set_text(L, layout, "direction", "col");
-  set_text(L, layout, "col_content", "start");
-  lua_settop(L, rows);
-  set_flag(L, rows, "enable_scroll", true);
-  set_text(L, rows, "scroll_color", "rgba(50, 50, 50, 1)");
+  const int rows = push_rows_panel(L, "rgba(50, 50, 50, 1)");
   set_number(L, rows, "array", 1);
   int bind = new_field(L, rows, "bind");
   set_text(L, bind, "scroll", "__scroll");
@@ -193,9 +225,7 @@ int datagrid_define(lua_State* L) {
   lua_newtable(L);  // cell
   const int cell = lua_gettop(L);
   set_flag(L, cell, "static", false);
-  layout = new_field(L, cell, "layout");
-  set_number(L, layout, "grow_width", 1);
-  set_number(L, layout, "grow_height", 1);
+  fill_layout(L, cell);
   lua_settop(L, cell);
   lua_getfield(L, 1, "font");
   lua_setfield(L, cell, "font");
@@ -221,17 +251,7 @@ int datagrid_cell_click(lua_State* L) {
   const int self = lua_upvalueindex(1);
   const lua_Integer i = lua_tointeger(L, lua_upvalueindex(2));
   lua_getfield(L, self, "_impl");
-  const int impl = lua_gettop(L);
-  if (lua_getfield(L, self, "selected") != LUA_TNIL) {
-    const lua_Integer previous = lua_tointeger(L, -1);
-    lua_pushstring(L, kDataRowColor);
-    write_at(L, impl, "__row_color", previous);
-  }
-  lua_pop(L, 1);
-  lua_pushstring(L, kSelectedDataRowColor);
-  write_at(L, impl, "__row_color", i);
-  lua_pushinteger(L, i);
-  lua_setfield(L, self, "selected");
+  select_row(L, self, lua_gettop(L), kDataRows, i);
   lua_getfield(L, self, "content");
   const int content = lua_gettop(L);
   if (lua_istable(L, content)) {
@@ -318,8 +338,8 @@ int datagrid_show(lua_State* L) {
   for (lua_Integer i = 1; i <= rows; ++i) {
     lua_pushinteger(L, cols);
     write_at(L, impl, "__col", i);
-    lua_pushstring(L, kDataRowColor);
-    write_at(L, impl, "__row_color", i);
+    lua_pushstring(L, kDataRows.normal);
+    write_at(L, impl, kDataRows.field, i);
     lua_geti(L, content, i + 1);
     const int row = lua_gettop(L);
     for (lua_Integer j = 1; j <= cols; ++j) {
@@ -396,6 +416,8 @@ int datagrid_watch(lua_State* L) {
 
 // ---- grid -------------------------------------------------------------------
 
+constexpr RowColors kGridRows{"__internal_row_color", kGridRowColor, kSelectedGridRowColor};
+
 int grid_data(lua_State* L) {
   lua_createtable(L, 0, 2);
   set_number(L, -1, "row", 2);
@@ -411,23 +433,12 @@ int grid_define(lua_State* L) {
 
   lua_newtable(L);  // root
   const int root = lua_gettop(L);
-  int layout = new_field(L, root, "layout");
-  set_number(L, layout, "grow_width", 1);
-  set_number(L, layout, "grow_height", 1);
+  int layout = fill_layout(L, root);
   set_text(L, layout, "col_content", "start");
   set_number(L, new_field(L, layout, "padding"), "top", 100);
   lua_settop(L, root);
 
-  lua_newtable(L);  // rows
-  const int rows = lua_gettop(L);
-  layout = new_field(L, rows, "layout");
-  set_number(L, layout, "grow_width", 1);
-  set_number(L, layout, "grow_height", 1);
-  set_text(L, layout, "direction", "col");
-  set_text(L, layout, "col_content", "start");
-  lua_settop(L, rows);
-  set_flag(L, rows, "enable_scroll", true);
-  set_text(L, rows, "scroll_color", "#333333");
+  const int rows = push_rows_panel(L, "#333333");
   lua_getfield(L, 1, "row");
   lua_setfield(L, rows, "array");
   set_text(L, new_field(L, rows, "bind"), "array", "__internal_row");
@@ -455,10 +466,7 @@ int grid_define(lua_State* L) {
 
   lua_newtable(L);  // cell
   const int cell = lua_gettop(L);
-  layout = new_field(L, cell, "layout");
-  set_number(L, layout, "margin", 5);
-  set_number(L, layout, "grow_width", 1);
-  set_number(L, layout, "grow_height", 1);
+  set_number(L, fill_layout(L, cell), "margin", 5);
   lua_settop(L, cell);
   set_text(L, cell, "text", "cell");
   set_text(L, new_field(L, cell, "font"), "color", "#FF0000");
@@ -520,17 +528,7 @@ int grid_row_click(lua_State* L) {
   const int self = lua_upvalueindex(1);
   const lua_Integer i = lua_tointeger(L, lua_upvalueindex(2));
   lua_getfield(L, self, "_impl");
-  const int impl = lua_gettop(L);
-  if (lua_getfield(L, self, "selected") != LUA_TNIL) {
-    const lua_Integer previous = lua_tointeger(L, -1);
-    lua_pushstring(L, kGridRowColor);
-    write_at(L, impl, "__internal_row_color", previous);
-  }
-  lua_pop(L, 1);
-  lua_pushstring(L, kSelectedGridRowColor);
-  write_at(L, impl, "__internal_row_color", i);
-  lua_pushinteger(L, i);
-  lua_setfield(L, self, "selected");
+  select_row(L, self, lua_gettop(L), kGridRows, i);
   lua_pushinteger(L, i);
   p_ui::emit(L, self, "on_row_selected", 1);
   return 0;

@@ -17,11 +17,13 @@ class MemoryRenderer final : public Renderer {
   int render_quality() const override { return quality.value_or(0); }
   bool offers_frame_rate_lock() const override { return offers_lock; }
   void set_frame_rate_lock(bool on) override { frame_rate_locked = on; }
+  void reload_shaders_and_packs() override { ++reloads; }
 
   std::string name;
   bool offers_lock = true;
   std::optional<int> quality;  // none until the framework sets one
   bool frame_rate_locked = false;
+  int reloads = 0;  // reloads of the shader cache and the resource packs
 };
 
 class MemoryLocalization final : public Localization {

@@ -21,6 +21,7 @@
 #include "host/headless/memory_shortcuts.hpp"
 #include "host/headless/recording_game.hpp"
 #include "host/headless/recording_statistics.hpp"
+#include "host/headless/recording_system.hpp"
 #include "host/headless/request_services.hpp"
 #include "host/headless/scripted_hosts.hpp"
 #include "host/http/curl_http_client.hpp"
@@ -45,6 +46,8 @@ struct StandIns {
     made.logs = &logs;
     made.clipboard = &clipboard;
     made.host_info = &host_info;
+    made.browser = &browser;
+    made.programs = &programs;
     return made;
   }
 
@@ -86,6 +89,8 @@ struct StandIns {
   HeadlessLogs logs{pump};     // the client logs' host side
   MemoryClipboard clipboard;
   FixedHostInfo host_info;
+  RecordingBrowser browser;
+  RecordingPrograms programs;
 };
 
 // The headless control tree of a state made with the stand-ins' services.

@@ -472,6 +472,9 @@ int on_finished(lua_State* L) {
   } else {
     info(L, "do_update failed, reason[" + reason + "], status[" + status + "], cost[" + std::to_string(cost) + "]");
   }
+  // Whatever the update replaced on disk is taken up, also after a failure
+  // (packages installed before it stay installed).
+  script_state(L).services().renderer.reload_shaders_and_packs();
   return 0;
 }
 

@@ -14,6 +14,8 @@
 #include "framework/support/records.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
+#include "updater/entry/installer.hpp"
+#include "updater/host_calls/host_calls.hpp"
 #include "updater/modules.hpp"
 
 namespace updater {
@@ -50,18 +52,46 @@ std::string lower(std::string text) {
   return text;
 }
 
+// The version recorded for the installer (the app's own), as text.
+std::string installed_version(lua_State* L, const std::string& installer) {
+  script_state(L).load_module(L, module_names::local_version);
+  lua_getfield(L, -1, "get");
+  lua_insert(L, -2);
+  lua::push(L, installer);
+  lua_call(L, 2, 1);
+  std::string version = lua::to_text(L, -1);
+  lua_pop(L, 1);
+  return version;
+}
+
+// Pushes the first phase's request list: the installer (unless empty),
+// then the startup packages in their order.
+void push_first_list(lua_State* L, const std::string& installer) {
+  lua_newtable(L);
+  const int list = lua_gettop(L);
+  lua_Integer at = 0;
+  if (!installer.empty()) {
+    lua::push(L, installer);
+    lua_rawseti(L, list, ++at);
+  }
+  push_module(L);
+  lua_getfield(L, -1, "maps_that_need_reload");
+  const lua_Integer m = luaL_len(L, -1);
+  for (lua_Integer i = 1; i <= m; ++i) {
+    lua_rawgeti(L, -1, i);
+    lua_rawseti(L, list, ++at);
+  }
+  lua_settop(L, list);
+}
+
 // ---- the small operations -----------------------------------------------------
 
 int stop(lua_State*) { return 0; }
 
 int save_body(lua_State* L) {
   info(L, "序列化更新资源");
-  lua_pushcfunction(L, lua::fn<framework::await_call>);
-  lua_getglobal(L, "io");
-  lua_getfield(L, -1, "serialize");
-  lua_remove(L, -2);
-  lua_call(L, 1, 0);
-  return 0;
+  lua_pushcfunction(L, lua::fn<host_calls::serialize>);
+  return lua::call<lua::no_results>(L, 0, 0, 0);
 }
 
 int save(lua_State* L) {
@@ -164,10 +194,76 @@ void push_run(lua_State* L, const char* reason_or_null) {
   lua_pushnil(L);
 }
 
-// Stack: [params, first rows or nil, installer out of date, task?, ...]
+constexpr const char* kPhoneMessage = "检测到应用更新，请在弹出的浏览器窗口内下载新版本!";
+constexpr const char* kRestartMessage = "检测到客户端更新，请重启游戏";
+constexpr const char* kLauncherFailed = "无法启动客户端更新程序，请手动重启游戏";
+
+int try_update_k(lua_State* L, int status, lua_KContext ctx);
+
+// Shows `text` in the confirm dialog with its OK button only; the update
+// goes on at `next` once it is pressed.
+int show_message(lua_State* L, const char* text, lua_KContext next) {
+  script_state(L).load_module(L, framework::module_names::confirm);
+  lua_getfield(L, -1, "message");
+  lua_remove(L, -2);
+  lua_pushstring(L, text);
+  return lua::call<try_update_k>(L, 1, 0, next);
+}
+
+// The steps of try_update, each a context of the continuation. The stack
+// holds [params, first rows, installer out of date, first task] from the
+// end of the first run on.
+enum Step : lua_KContext {
+  first_rows = 1,     // the first query answered: [params, total, rows]
+  first_run_done,     // [params, rows, out of date, task, value, error]
+  phone_answered,     // OK pressed on the store message
+  restart_answered,   // OK pressed on the restart message
+  launcher_refused,   // OK pressed on the error message: the app goes on
+  second_run_done,    // [params, task, value, error]
+};
+
+// The installer handled: reload from the update folder when anything of
+// the first phase was out of date, else the broadcast and the second
+// phase.
+int after_installer(lua_State* L) {
+  lua_settop(L, 4);
+  const bool mini = framework::platform_is(L, "is_wx") || framework::platform_is(L, "is_qq");
+  if (luaL_len(L, 2) > 0 && !mini) {
+    script_state(L).load_module(L, framework::module_names::restart);
+    lua_getfield(L, -1, "run");
+    push_module(L);
+    lua::push(L, lobby::entrance_address(L));
+    lua_call(L, 2, 0);
+    return 0;
+  }
+  info(L, "不需要更新启动页");
+  script_state(L).services().app.broadcast("[" + host::json_string("启动页更新完毕") + "]");
+  lua_settop(L, 1);
+  lua_getfield(L, 1, "maps");
+  push_run(L, nullptr);
+  return lua::call<try_update_k>(L, 3, 2, second_run_done);
+}
+
+// The launch argument `launcher` names the program of the app folder that
+// replaces the app; only a bare file name is taken.
+int restart_through_launcher(lua_State* L) {
+  auto& services = script_state(L).services();
+  services.statistics.send("binary_update", "win");
+  const std::string launcher = services.args.value("launcher");
+  if (!installer::bare_file_name(launcher) || !services.programs) {
+    framework::log_error(L, services.programs ? "launcher[" + launcher + "] is not a file name of the app folder"
+                                              : std::string("the host cannot start the launcher"));
+    return show_message(L, kLauncherFailed, launcher_refused);
+  }
+  const std::string path = services.programs->app_folder() + launcher;
+  info(L, "launcher path[" + path + "] command line[" + services.programs->command_line() + "]");
+  info(L, "检测到客户端更新，请重启游戏(即将弹框)");
+  return show_message(L, kRestartMessage, restart_answered);
+}
+
 int try_update_k(lua_State* L, int, lua_KContext ctx) {
   switch (ctx) {
-    case 1: {  // first query answered: [params, total, rows]
+    case first_rows: {
       lua_remove(L, 2);
       const int rows = 2;
       const std::string installer = installer_name(L);
@@ -177,68 +273,58 @@ int try_update_k(lua_State* L, int, lua_KContext ctx) {
         lua_rawgeti(L, rows, i);
         if (!installer.empty() && lower(field_text(L, -1, "name")) == installer) {
           out_of_date = true;
-          script_state(L).load_module(L, module_names::local_version);
-          lua::push(L, installer);
-          lua_getfield(L, -2, "get");
-          lua_insert(L, -3);
-          lua_call(L, 2, 1);
-          info(L, "binary need update. local_version[" + lua::to_text(L, -1) + "] online_version[" +
-                      field_text(L, -2, "version") + "]");
-          lua_pop(L, 1);
+          info(L, "binary need update. local_version[" + installed_version(L, installer) + "] online_version[" +
+                      field_text(L, -1, "version") + "]");
         }
         lua_pop(L, 1);
       }
       lua_pushboolean(L, out_of_date);  // 3
       // The request list again; phones never fetch the installer.
       const bool phone = framework::platform_is(L, "is_android") || framework::platform_is(L, "is_ios");
-      lua_newtable(L);
-      const int list = lua_gettop(L);
-      lua_Integer at = 0;
-      if (!installer.empty() && !(out_of_date && phone)) {
-        lua::push(L, installer);
-        lua_rawseti(L, list, ++at);
-      }
-      push_module(L);
-      lua_getfield(L, -1, "maps_that_need_reload");
-      const lua_Integer m = luaL_len(L, -1);
-      for (lua_Integer i = 1; i <= m; ++i) {
-        lua_rawgeti(L, -1, i);
-        lua_rawseti(L, list, ++at);
-      }
-      lua_settop(L, list);
+      push_first_list(L, out_of_date && phone ? std::string() : installer);
       push_run(L, "binary");
-      return lua::call<try_update_k>(L, 3, 2, 2);
+      return lua::call<try_update_k>(L, 3, 2, first_run_done);
     }
-    case 2: {  // the first run ended: [params, rows, out of date, task, value, error]
+    case first_run_done: {
       lua_settop(L, 4);
       if (field_text(L, 4, "status") != "success") lua::raise(L, "update failed.");
-      if (lua_toboolean(L, 3)) {
-        const char* platform = framework::platform_is(L, "is_android") ? "android"
-                               : framework::platform_is(L, "is_ios") ? "ios"
-                               : framework::platform_is(L, "is_win") ? "win"
-                                                                     : nullptr;
-        if (platform) script_state(L).services().statistics.send("binary_update", platform);
+      if (!lua_toboolean(L, 3)) return after_installer(L);
+      auto& statistics = script_state(L).services().statistics;
+      if (framework::platform_is(L, "is_android")) {
+        statistics.send("binary_update", "android");
+        return show_message(L, kPhoneMessage, phone_answered);
       }
-      const bool mini = framework::platform_is(L, "is_wx") || framework::platform_is(L, "is_qq");
-      if (luaL_len(L, 2) > 0 && !mini) {
-        script_state(L).load_module(L, framework::module_names::restart);
-        lua_getfield(L, -1, "run");
-        push_module(L);
-        lua::push(L, lobby::entrance_address(L));
-        lua_call(L, 2, 0);
+      if (framework::platform_is(L, "is_ios")) {
+        statistics.send("binary_update", "ios");
+        return show_message(L, kPhoneMessage, phone_answered);
+      }
+      if (framework::platform_is(L, "is_win")) return restart_through_launcher(L);
+      return after_installer(L);
+    }
+    case phone_answered: {
+      auto& services = script_state(L).services();
+      const std::string page = installer::page(framework::platform_is(L, "is_ios"), services.args.value("from"),
+                                               lobby::entrance_address(L));
+      if (services.browser) {
+        services.browser->open_url(page);
+      } else {
+        framework::log_error(L, "the host cannot open the page " + page);
+      }
+      return after_installer(L);
+    }
+    case restart_answered: {
+      auto& services = script_state(L).services();
+      const std::string path = services.programs->app_folder() + services.args.value("launcher");
+      if (services.programs->start(path, services.programs->command_line())) {
+        services.app.exit();
         return 0;
       }
-      info(L, "不需要更新启动页");
-      script_state(L).services().app.broadcast("[" + host::json_string("启动页更新完毕") + "]");
-      [[fallthrough]];
+      framework::log_error(L, "cannot start the launcher " + path);
+      return show_message(L, kLauncherFailed, launcher_refused);
     }
-    case 3: {  // the second phase: [params, ...]
-      lua_settop(L, 1);
-      lua_getfield(L, 1, "maps");
-      push_run(L, nullptr);
-      return lua::call<try_update_k>(L, 3, 2, 4);
-    }
-    case 4: {  // [params, task, value, error]
+    case launcher_refused:
+      return 0;
+    case second_run_done: {
       if (field_text(L, 2, "status") != "success") lua::raise(L, "update failed.");
       return 0;
     }
@@ -258,32 +344,17 @@ int try_update(lua_State* L) {
   lua_getfield(L, 1, "forbidden_check_binary");
   const bool forbidden = lua_toboolean(L, -1);
   lua_pop(L, 1);
-  if (forbidden) return try_update_k(L, LUA_OK, 3);
+  if (forbidden) {
+    lua_getfield(L, 1, "maps");
+    push_run(L, nullptr);
+    return lua::call<try_update_k>(L, 3, 2, second_run_done);
+  }
   const std::string installer = installer_name(L);
   if (!installer.empty()) {
-    state.load_module(L, module_names::local_version);
-    lua_getfield(L, -1, "get");
-    lua_insert(L, -2);
-    lua::push(L, installer);
-    lua_call(L, 2, 1);
-    info(L, "will check binary[" + installer + "] version, local_version[" + lua::to_text(L, -1) + "]");
-    lua_pop(L, 1);
+    info(L, "will check binary[" + installer + "] version, local_version[" + installed_version(L, installer) + "]");
   }
-  lua_newtable(L);
+  push_first_list(L, installer);
   const int list = lua_gettop(L);
-  lua_Integer at = 0;
-  if (!installer.empty()) {
-    lua::push(L, installer);
-    lua_rawseti(L, list, ++at);
-  }
-  push_module(L);
-  lua_getfield(L, -1, "maps_that_need_reload");
-  const lua_Integer m = luaL_len(L, -1);
-  for (lua_Integer i = 1; i <= m; ++i) {
-    lua_rawgeti(L, -1, i);
-    lua_rawseti(L, list, ++at);
-  }
-  lua_settop(L, list);
   lua_createtable(L, 0, 2);
   lua_insert(L, list);
   lua_setfield(L, list, "update_list");
@@ -291,7 +362,7 @@ int try_update(lua_State* L) {
   lua_setfield(L, list, "default_part");
   lua_pushcfunction(L, lua::fn<get_update_download_info>);
   lua_insert(L, list);
-  return lua::call<try_update_k>(L, 1, 2, 1);
+  return lua::call<try_update_k>(L, 1, 2, first_rows);
 }
 
 const luaL_Reg kFunctions[] = {{"stop", lua::fn<stop>},

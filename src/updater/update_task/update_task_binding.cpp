@@ -110,19 +110,48 @@ std::string reason_of(lua_State* L, int task) {
 
 // ---- status and the finish promise -----------------------------------------
 
+// Calls the global break hook `debug_bp` with true when there is one (a
+// script debugger may define it); read without metamethods.
+void call_break_hook(lua_State* L) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  lua_pushliteral(L, "debug_bp");
+  const int type = lua_rawget(L, -2);
+  lua_remove(L, -2);
+  if (type != LUA_TFUNCTION) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushboolean(L, 1);
+  lua_call(L, 1, 0);
+}
+
+// The state's assertion function while the updater is loaded: a failing
+// assertion calls the break hook first, then fails as Lua's own does (its
+// message as given, else "assertion failed!"); a passing one gives its
+// first two arguments.
+int assertion(lua_State* L) {
+  luaL_checkany(L, 1);
+  if (lua_toboolean(L, 1)) {
+    lua_settop(L, 2);
+    return 2;
+  }
+  const bool has_message = lua_gettop(L) >= 2;
+  lua_settop(L, 2);
+  call_break_hook(L);
+  if (!has_message) {
+    lua_pushliteral(L, "assertion failed!");
+    lua_replace(L, 2);
+  }
+  lua_settop(L, 2);
+  return lua_error(L);
+}
+
 int set_status(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   const std::string status(lua::check_view(L, 2));
   lua_settop(L, 2);
   lua_setfield(L, 1, "status");
-  if (status == "aborted") {
-    if (lua_getglobal(L, "debug_bp") == LUA_TFUNCTION) {
-      lua_pushboolean(L, 1);
-      lua_call(L, 1, 0);
-    } else {
-      lua_pop(L, 1);
-    }
-  }
+  if (status == "aborted") call_break_hook(L);
   info(L, "update task[" + reason_of(L, 1) + "] set status[" + status + "]");
   lua_getfield(L, 1, "request");
   if (lua_istable(L, -1) && lua_getfield(L, -1, "status_callback") == LUA_TFUNCTION) {
@@ -541,6 +570,8 @@ const luaL_Reg kMethods[] = {{"new", lua::fn<new_task>},
 }  // namespace
 
 int open_update_task(lua_State* L) {
+  lua_pushcfunction(L, lua::fn<assertion>);
+  lua_setglobal(L, "assert");
   if (framework::push_kept(L, &kClassKey)) {
     lua_getfield(L, -1, "__index");
     return 1;

@@ -1,5 +1,7 @@
 // The collapsible section: toggled by its arrow and its head, coloured by
 // the theme.
+#include <string>
+
 #include "controls/library_test_state.hpp"
 #include "host/headless/input_injector.hpp"
 
@@ -54,6 +56,18 @@ TEST(Collapse, ArrowClicksAndHeadDoubleClicksToggleTheBody) {
   EXPECT_EQ(t.eval("toggled()"), "") << "setting open to its value raises nothing";
   t.run("outer.o = false");
   EXPECT_EQ(t.eval("toggled()"), "false");
+}
+
+TEST(Collapse, WithoutAChildTheBodyIsEmpty) {
+  for (const char* args : {"{title = 'Empty'}", "{title = 'Empty', children = {}}"}) {
+    CollapseState t;
+    t.run(std::string("make") + args);
+    EXPECT_EQ(t.eval("#body.child"), "0") << args;
+    EXPECT_EQ(t.eval("tostring(body.parent == root)"), "true") << args;
+    EXPECT_EQ(t.read("find(root, 'collapse_text')", "text"), "\"Empty\"") << args;
+    t.input.click(5, 20);
+    EXPECT_EQ(t.eval("toggled()"), "true false") << args;
+  }
 }
 
 }  // namespace

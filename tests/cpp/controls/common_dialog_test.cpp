@@ -104,6 +104,17 @@ TEST(CommonDialog, ButtonsCloseUnlessTheCallerKeepsItOpen) {
   EXPECT_EQ(t.eval("gone()"), "true");
 }
 
+TEST(CommonDialog, ADialogClosesOnce) {
+  DialogState t;
+  t.run(R"(open{on_click_confirm = function() dialog:close() end,
+    close_notify_callback = function() note('closed') end})");
+  t.press("dialog_confirm");
+  EXPECT_EQ(t.eval("said()"), "closed") << "a caller that closes itself is not closed again";
+  t.run("dialog:close()");
+  EXPECT_EQ(t.eval("said()"), "");
+  EXPECT_EQ(t.eval("gone()"), "true");
+}
+
 TEST(CommonDialog, AHeaderOptionOfItsOwnAndTheSlot) {
   DialogState t;
   t.run("ui.create(ui.panel{id = 'slot', layout = {width = 400, height = 400}}, 'slot') tick()");

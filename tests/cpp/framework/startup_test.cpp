@@ -33,7 +33,8 @@ TEST(Startup, LogsItsStepsInOrderFromEitherEntry) {
     std::vector<std::string> expected = kStartupLines;
     if (std::string(entry) != "base") {
       expected.insert(expected.begin(), "load @common.main begin");
-      expected.insert(expected.end(), {"isolation: StateGame", "执行绝地天通完成"});
+      // The updater loads before the sandbox; its version file names the suffix.
+      expected.insert(expected.end(), {"global_client_suffix: client", "isolation: StateGame", "执行绝地天通完成"});
     }
     EXPECT_EQ(log_texts(state.logs), expected) << entry;
   }

@@ -23,6 +23,7 @@ local function frames_until(done)
 end
 
 t.case('without the entrance the update stays waiting and the next one asks again', function()
+    local reloads = testhost.host_counts().reloads
     local task = dm:do_update({update_list = {'taskpack'}})
     t.eq(task.request.reason, 'unknown')
     local err
@@ -34,6 +35,7 @@ t.case('without the entrance the update stays waiting and the next one asks agai
     local ends = testhost.statistics('update_end_bstat')
     t.eq(ends[#ends].status, 'waiting')
     t.eq(ends[#ends].reason, 'unknown')
+    t.eq(testhost.host_counts().reloads, reloads + 1, 'shaders and packs are reloaded after a failed update too')
 end)
 
 lobby.connect_entrance()
