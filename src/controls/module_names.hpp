@@ -38,5 +38,8 @@ inline constexpr const char* common_dialog = "Res/appui/ui/script/components/bas
 inline constexpr const char* label_slider = "Res/appui/ui/script/components/basic/label_slider";
 inline constexpr const char* icon_slider = "Res/appui/ui/script/components/basic/icon_slider";
 inline constexpr const char* tabs_bar_proxy = "Res/appui/ui/script/components/basic/tabs_bar_proxy";
+// The declarative scroll area and its strip (the index's `new`).
+inline constexpr const char* scroll_rect = "Res/appui/ui/script/components/new/scroll_rect";
+inline constexpr const char* scroll_rect_slider = "Res/appui/ui/script/components/new/scroll_rect_slider";
 
 }  // namespace controls::module_names

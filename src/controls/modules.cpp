@@ -13,6 +13,8 @@
 #include "controls/library_math/math_binding.hpp"
 #include "controls/module_names.hpp"
 #include "controls/round_corner_image/round_corner_image_binding.hpp"
+#include "controls/scroll_rect/scroll_rect_binding.hpp"
+#include "controls/scroll_rect/scroll_strip_binding.hpp"
 #include "controls/slider/slider_binding.hpp"
 #include "controls/slider/slider_rows_binding.hpp"
 #include "controls/tabs_bar/tabs_bar_binding.hpp"
@@ -52,6 +54,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::focus, lua::fn<open_focus>);
   registry.add(module_names::collapse, lua::fn<open_collapse>);
   registry.add(module_names::tooltip, lua::fn<open_tooltip>);
+  registry.add(module_names::scroll_rect_slider, lua::fn<open_scroll_strip>);
+  registry.add(module_names::scroll_rect, lua::fn<open_scroll_rect>);
   registry.add(module_names::index, lua::fn<open_index>);
   registry.add(module_names::entry, lua::fn<open_entry>);
 }

@@ -1,5 +1,6 @@
 // Loading the index puts the framework in place, adds the library's image
-// folder to the host's image search paths and loads every member.
+// folder to the host's image search paths and loads every member: the
+// controls under `ui`, the declarative ones under `new`.
 #include "controls/index/index_binding.hpp"
 
 #include "controls/module_names.hpp"
@@ -71,6 +72,10 @@ int open_index(lua_State* L) {
     lua_setfield(L, -2, control.key);
   }
   lua_setfield(L, -2, "ui");
+  lua_createtable(L, 0, 1);  // the declarative components
+  state.load_module(L, module_names::scroll_rect);
+  lua_setfield(L, -2, "scroll_rect");
+  lua_setfield(L, -2, "new");
   return 1;
 }
 

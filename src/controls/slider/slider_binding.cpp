@@ -181,20 +181,13 @@ int recolouring_setter(lua_State* L) {
 void value_from_pointer(lua_State* L, int self) {
   self = lua_absindex(L, self);
   if (!flag_prop(L, self, "enable")) return;
-  if (push_raw(L, self, "ui") != LUA_TTABLE) {
-    lua_pop(L, 1);
-    return;
-  }
-  lua_getfield(L, -1, "rect");
-  lua_insert(L, -2);
-  lua_call(L, 1, 4);
-  if (!lua_isnumber(L, -4) || !(lua_tonumber(L, -2) > 0)) {
-    lua_pop(L, 4);
-    return;
-  }
-  const double x = lua_tonumber(L, -4);
-  const double w = lua_tonumber(L, -2);
-  lua_pop(L, 4);
+  push_raw(L, self, "ui");
+  kit::Rect track;
+  const bool known = kit::rect_of(L, -1, track);
+  lua_pop(L, 1);
+  if (!known || !(track.w > 0)) return;
+  const double x = track.x;
+  const double w = track.w;
   const auto pointer = host::ScriptState::of(L).services().screen.mouse();
   const double share = (pointer.x - x) / w;
   set_flag(L, self, "trigger_update", true);

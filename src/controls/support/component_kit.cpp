@@ -5,10 +5,12 @@
 
 #include "controls/module_names.hpp"
 #include "controls/theme/theme_binding.hpp"
+#include "framework/module_names.hpp"
 #include "framework/support/kept.hpp"
 #include "framework/support/records.hpp"
 #include "host/script_state.hpp"
 #include "gui/component/component_binding.hpp"
+#include "gui/declarative/declarative_binding.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
@@ -152,19 +154,28 @@ void sub_record(lua_State* L, std::string_view key) {
   lua_rawset(L, -4);
 }
 
+// record[path] = the value on top (popped), in the record below it; a
+// dotted path nests, making the records on the way when missing.
+void put_at(lua_State* L, std::string_view path) {
+  const int value = lua_gettop(L);
+  lua_pushvalue(L, value - 1);
+  for (size_t dot; (dot = path.find('.')) != std::string_view::npos; path.remove_prefix(dot + 1)) {
+    sub_record(L, path.substr(0, dot));
+    lua_remove(L, -2);
+  }
+  lua::push(L, path);
+  lua_pushvalue(L, value);
+  lua_rawset(L, -3);
+  lua_settop(L, value - 1);
+}
+
 }  // namespace
 
 void bind_to(lua_State* L, const char* path, const char* field) {
-  const int top = lua_gettop(L);
   sub_record(L, "bind");
-  std::string_view rest(path);
-  for (size_t dot; (dot = rest.find('.')) != std::string_view::npos; rest.remove_prefix(dot + 1)) {
-    sub_record(L, rest.substr(0, dot));
-  }
-  lua::push(L, rest);
   lua_pushstring(L, field);
-  lua_rawset(L, -3);
-  lua_settop(L, top);
+  put_at(L, path);
+  lua_pop(L, 1);
 }
 
 void set_in(lua_State* L, const char* record, const char* key, double value) {
@@ -210,6 +221,119 @@ void bind_props(lua_State* L, std::initializer_list<std::pair<const char*, const
     lua_setfield(L, -2, prop);
   }
   lua_setfield(L, -2, "bind");
+}
+
+bool rect_of(lua_State* L, int control, Rect& out) {
+  control = lua_absindex(L, control);
+  if (!lua_istable(L, control)) return false;
+  lua_getfield(L, control, "rect");
+  lua_pushvalue(L, control);
+  lua_call(L, 1, 4);
+  const bool known = lua_isnumber(L, -4) != 0;
+  if (known) out = {lua_tonumber(L, -4), lua_tonumber(L, -3), lua_tonumber(L, -2), lua_tonumber(L, -1)};
+  lua_pop(L, 4);
+  return known;
+}
+
+// ---- declarative classes ---------------------------------------------------
+
+void push_component_module(lua_State* L) {
+  host::ScriptState::of(L).load_module(L, framework::module_names::declarative_component);
+}
+
+void mark(lua_State* L, const char* path, const char* prop) {
+  framework::declarative::push_bind_marker(L);
+  lua_getfield(L, -1, prop);  // the marker of the path {prop}
+  lua_remove(L, -2);
+  put_at(L, path);
+}
+
+void tag(lua_State* L, const char* tag) {
+  lua_createtable(L, 1, 0);
+  lua_pushstring(L, tag);
+  lua_rawseti(L, -2, 1);
+  lua_setfield(L, -2, "__part_tags");
+}
+
+void define_class(lua_State* L, const char* name) {
+  push_component_module(L);
+  lua_pushstring(L, name);
+  lua_call(L, 1, 1);  // the definition step, the name pending
+  lua_insert(L, -2);
+  lua_call(L, 1, 1);
+}
+
+void push_part(lua_State* L, int self, const char* tag) {
+  self = lua_absindex(L, self);
+  lua_getfield(L, self, "get_parts");
+  lua_pushvalue(L, self);
+  lua_pushstring(L, tag);
+  lua_call(L, 2, 1);
+  if (lua_istable(L, -1)) {
+    lua_geti(L, -1, 1);
+  } else {
+    lua_pushnil(L);
+  }
+  lua_remove(L, -2);
+}
+
+void push_private(lua_State* L, int self, const char* name) {
+  framework::push_raw(L, self, "data");
+  lua_getfield(L, -1, name);
+  lua_remove(L, -2);
+}
+
+void set_private(lua_State* L, int self, const char* name) {
+  self = lua_absindex(L, self);
+  framework::push_raw(L, self, "data");
+  luaL_checktype(L, -1, LUA_TTABLE);
+  lua_insert(L, -2);
+  lua_pushstring(L, name);
+  lua_insert(L, -2);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+bool private_flag(lua_State* L, int self, const char* name) {
+  push_private(L, self, name);
+  const bool on = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  return on;
+}
+
+void set_private_flag(lua_State* L, int self, const char* name, bool on) {
+  self = lua_absindex(L, self);
+  lua_pushboolean(L, on);
+  set_private(L, self, name);
+}
+
+void set_flag_handler(lua_State* L, int self, const char* prop, lua_CFunction handler, const char* flag, bool on) {
+  self = lua_absindex(L, self);
+  lua_pushvalue(L, self);
+  lua_pushstring(L, flag);
+  lua_pushboolean(L, on);
+  lua_pushcclosure(L, handler, 3);
+  lua_setfield(L, self, prop);
+}
+
+double number_at(lua_State* L, int self, const char* name) {
+  lua_getfield(L, self, name);
+  const double value = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  return value;
+}
+
+bool flag_at(lua_State* L, int self, const char* name) {
+  lua_getfield(L, self, name);
+  const bool on = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  return on;
+}
+
+void set_number_at(lua_State* L, int self, const char* name, double value) {
+  self = lua_absindex(L, self);
+  lua::push_number(L, value);
+  lua_setfield(L, self, name);
 }
 
 }  // namespace controls::kit

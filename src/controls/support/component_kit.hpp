@@ -1,6 +1,7 @@
-// What the library's native components share: declaring a component type,
-// prop descriptors whose setters see the instance, bind writes and the
-// template records they are built of.
+// What the library's native components share: declaring a component type
+// (class-based, or a declarative class), prop descriptors whose setters see
+// the instance, bind writes, control rectangles and the template records
+// they are built of.
 #pragma once
 
 #include <initializer_list>
@@ -51,6 +52,14 @@ inline int setter_name() { return lua_upvalueindex(2); }
 // its `auto_remove`.
 void follow_theme(lua_State* L, int self, lua_CFunction on_change);
 
+// A control's rectangle on the screen.
+struct Rect {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+// The rectangle of the control at `control`; false before the host made it
+// (and for anything that is no control).
+bool rect_of(lua_State* L, int control, Rect& out);
+
 // ---- template records ------------------------------------------------------
 
 // Pushes the node {__ui_type = type}.
@@ -70,5 +79,36 @@ void library_node(lua_State* L, const char* module);
 // node.bind = {prop = field, ...} on the node on top: the component's props
 // bound to the creator's bind fields.
 void bind_props(lua_State* L, std::initializer_list<std::pair<const char*, const char*>> pairs);
+
+// ---- declarative classes ---------------------------------------------------
+
+// Pushes the declarative component module.
+void push_component_module(lua_State* L);
+// node[path] = the one-way bind marker of the prop `prop`, on the node on
+// top; a dotted path ("layout.grow_width", "event.on_click") nests.
+void mark(lua_State* L, const char* path, const char* prop);
+// node.__part_tags = {tag} on the node on top, as the tagged form of a
+// template constructor gives it.
+void tag(lua_State* L, const char* tag);
+// Defines the definition record on top as the declarative class `name`
+// and replaces it by the class.
+void define_class(lua_State* L, const char* name);
+// Pushes the first part the instance at `self` registered under `tag`
+// (nil when none).
+void push_part(lua_State* L, int self, const char* tag);
+// An instance's private values (its `data` record): pushes data[name];
+// data[name] = the value on top (popped), kept on the instance itself.
+void push_private(lua_State* L, int self, const char* name);
+void set_private(lua_State* L, int self, const char* name);
+bool private_flag(lua_State* L, int self, const char* name);
+void set_private_flag(lua_State* L, int self, const char* name, bool on);
+// self[prop] = the native `handler` closed over the instance, the text
+// `flag` and the flag `on`: a handler that sets or clears one private flag.
+void set_flag_handler(lua_State* L, int self, const char* prop, lua_CFunction handler, const char* flag, bool on);
+// An instance's props (or any name it reads): self[name] as a number
+// (0 for none) and as a flag; self[name] = the number.
+double number_at(lua_State* L, int self, const char* name);
+bool flag_at(lua_State* L, int self, const char* name);
+void set_number_at(lua_State* L, int self, const char* name, double value);
 
 }  // namespace controls::kit

@@ -50,22 +50,8 @@ void auto_remove(lua_State* L, int self) {
   lua_pop(L, 1);
 }
 
-struct Rect {
-  double x = 0, y = 0, w = 0, h = 0;
-};
-
-// The rectangle of the control at `control`; false before the host made it.
-bool rect_of(lua_State* L, int control, Rect& out) {
-  control = lua_absindex(L, control);
-  if (!lua_istable(L, control)) return false;
-  lua_getfield(L, control, "rect");
-  lua_pushvalue(L, control);
-  lua_call(L, 1, 4);
-  const bool known = lua_isnumber(L, -4) != 0;
-  if (known) out = {lua_tonumber(L, -4), lua_tonumber(L, -3), lua_tonumber(L, -2), lua_tonumber(L, -1)};
-  lua_pop(L, 4);
-  return known;
-}
+using kit::Rect;
+using kit::rect_of;
 
 void push_pair(lua_State* L, double a, double b) {
   lua_createtable(L, 2, 0);

@@ -15,13 +15,6 @@ const ControlTable* table_of(const ControlValue& value) {
   return table && *table ? table->get() : nullptr;
 }
 
-std::optional<double> number_of(const ControlValue* value) {
-  if (!value) return std::nullopt;
-  if (const auto* i = std::get_if<std::int64_t>(value)) return static_cast<double>(*i);
-  if (const auto* d = std::get_if<double>(value)) return *d;
-  return std::nullopt;
-}
-
 std::string text_of(const ControlValue* value) {
   if (!value) return {};
   if (const auto* text = std::get_if<std::string>(value)) return *text;
@@ -177,6 +170,13 @@ void append_fields(std::string& out, const ControlFields& fields) {
 }
 
 }  // namespace
+
+std::optional<double> number_of(const ControlValue* value) {
+  if (!value) return std::nullopt;
+  if (const auto* i = std::get_if<std::int64_t>(value)) return static_cast<double>(*i);
+  if (const auto* d = std::get_if<double>(value)) return *d;
+  return std::nullopt;
+}
 
 void append_json(std::string& out, const ControlValue& value) {
   std::visit(

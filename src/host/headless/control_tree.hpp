@@ -205,6 +205,9 @@ class HeadlessControls final : public ControlHost {
   Pump::Registration steps_;
 };
 
+// A control value as a number (an integer or a double); nothing for others.
+std::optional<double> number_of(const ControlValue* value);
+
 // Writes a control value as JSON text (records with list entries only as
 // arrays, otherwise as objects; callbacks as their handle).
 void append_json(std::string& out, const ControlValue& value);

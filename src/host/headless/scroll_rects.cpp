@@ -53,4 +53,14 @@ std::optional<ScrollRects::Report> ScrollRects::scroll_to(std::string_view id, d
   return report;
 }
 
+std::optional<ScrollRects::Report> ScrollRects::follow(std::string_view id) {
+  const ControlValue* written = controls_.property(id, "sr_normalized_position");
+  const auto* position = written ? std::get_if<std::shared_ptr<ControlTable>>(written) : nullptr;
+  if (position == nullptr || !*position || (*position)->list.size() < 2) return std::nullopt;
+  const auto x = number_of(&(*position)->list[0]);
+  const auto y = number_of(&(*position)->list[1]);
+  if (!x || !y) return std::nullopt;
+  return scroll_to(id, *x, *y);
+}
+
 }  // namespace host

@@ -4,7 +4,9 @@
 // does, to a scroll rect that registered it. The content is the box around
 // its children as laid out; the visible fraction along an axis is the scroll
 // rect's size over the content's, and content with no extent (no items)
-// counts as fitting (1). x and y are the content's offset in pixels.
+// counts as fitting (1). x and y are the content's offset in pixels. A
+// position the scripts write (`sr_normalized_position` {x, y}) moves the
+// content there; `follow` reports it as the host does after such a move.
 #pragma once
 
 #include <optional>
@@ -30,6 +32,9 @@ class ScrollRects {
   std::optional<Report> measure(std::string_view id, double normal_x, double normal_y);
   // Scrolls and reports; answers what was reported.
   std::optional<Report> scroll_to(std::string_view id, double normal_x, double normal_y);
+  // Scrolls to the position last written to the scroll rect and reports;
+  // nothing while none was written.
+  std::optional<Report> follow(std::string_view id);
 
  private:
   ScriptState& state_;

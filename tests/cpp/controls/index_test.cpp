@@ -36,6 +36,8 @@ TEST(LibraryIndex, LoadsOncePerStateWithTheFrameworkAndTheImageFolder) {
   EXPECT_EQ(t.eval("type(a.ui.window) .. type(a.ui.label_slider) .. type(a.ui.icon_slider)"), "tabletabletable");
   EXPECT_EQ(t.eval("rawequal(a.ui.common_dialog, require('components.basic.common_dialog').common_dialog)"),
             "true");
+  EXPECT_EQ(t.eval("rawequal(a.new.scroll_rect, require('components.new.scroll_rect')) and a.new.scroll_rect.name"),
+            "scroll_rect_component");
 
   auto other = t.another_state();
   ASSERT_TRUE(other->require("@appui").ok);
