@@ -33,7 +33,7 @@ class Anchors {
   void push(lua_State* L, int slot) {
     push_table(L);
     lua_rawgeti(L, -1, slot);
-    lua_remove(L, -2);
+    lua_replace(L, -2);  // over the table: cheaper than removing it
   }
 
   // Holds the value at `index` in place of what `slot` held.
@@ -71,7 +71,7 @@ class Anchors {
     lua_rawgeti(L, -1, slot);
     lua_pushnil(L);
     lua_rawseti(L, -3, slot);
-    lua_remove(L, -2);
+    lua_replace(L, -2);
     free_.push_back(slot);
   }
 

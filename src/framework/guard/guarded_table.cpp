@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "framework/support/kept.hpp"
 #include "host/script_state.hpp"
@@ -22,8 +21,6 @@ void settle(lua_State* L, int status, void* counter) {
   if (counter) ++static_cast<CallbackCounter*>(counter)->calls;
   log_unhandled(L, status);
 }
-
-GuardedNative& guarded_native(lua_State* L) { return host::ScriptState::of(L).data<GuardedNative>(); }
 
 // With the guarded function at `function`: tells the guard-aware native
 // that the call about to be made is its guard's.
@@ -93,9 +90,9 @@ int safe_newindex(lua_State* L) {
 
 }  // namespace
 
-void set_guarded_native(lua_State* L, lua_CFunction function) { guarded_native(L).function = function; }
+GuardedNative& guarded_native(lua_State* L) { return host::ScriptState::of(L).data<GuardedNative>(); }
 
-bool called_by_guard(lua_State* L) { return std::exchange(guarded_native(L).armed, false); }
+void set_guarded_native(lua_State* L, lua_CFunction function) { guarded_native(L).function = function; }
 
 void safe_callback(lua_State* L) {
   host::ScriptState::of(L).set_call_through({lua::fn<guard_call>, direct_guard_call});

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "framework/guard/guarded_call.hpp"
 #include "lua/api.hpp"
@@ -25,9 +26,14 @@ struct GuardedNative {
 // Makes `function` the state's guard-aware native.
 void set_guarded_native(lua_State* L, lua_CFunction function);
 
+// The state's record of its guard-aware native; its address stays the same
+// for the life of the state, so the native may keep it (an upvalue) and ask
+// it without looking it up.
+GuardedNative& guarded_native(lua_State* L);
+
 // Called first thing by the guard-aware native: whether this call of it is
 // a guard's call of its function (asking ends that).
-bool called_by_guard(lua_State* L);
+inline bool called_by_guard(GuardedNative& native) { return std::exchange(native.armed, false); }
 
 // Pushes a new guarded callback table (`safe_callback`).
 void safe_callback(lua_State* L);

@@ -8,21 +8,24 @@ namespace {
 
 // The records live where scripts can replace them (a record's field may
 // hold another record): what is not a table raises instead of being read.
-int checked(lua_State* L, int record, const char* field) {
-  record = lua_absindex(L, record);
-  if (!lua_istable(L, record)) {
+void check_record(lua_State* L, int record, const char* field) {
+  if (lua_type(L, record) != LUA_TTABLE) {
     luaL_error(L, "a record was expected for its field '%s', not %s", field,
                luaL_typename(L, record));
   }
-  return record;
+}
+
+// Where the record at `record` sits once one more value is pushed.
+constexpr int below_one_more(int record) {
+  return record < 0 && record > LUA_REGISTRYINDEX ? record - 1 : record;
 }
 
 }  // namespace
 
 int push_raw(lua_State* L, int record, const char* field) {
-  record = checked(L, record, field);
+  check_record(L, record, field);
   lua_pushstring(L, field);
-  return lua_rawget(L, record);
+  return lua_rawget(L, below_one_more(record));
 }
 
 lua_Integer raw_integer(lua_State* L, int record, const char* field) {
@@ -40,14 +43,15 @@ bool raw_flag(lua_State* L, int record, const char* field) {
 }
 
 void set_raw(lua_State* L, int record, const char* field) {
-  record = checked(L, record, field);
+  check_record(L, record, field);
   lua_pushstring(L, field);
   lua_insert(L, -2);
-  lua_rawset(L, record);
+  lua_rawset(L, below_one_more(record));
 }
 
 void set_raw_integer(lua_State* L, int record, const char* field, lua_Integer value) {
-  record = checked(L, record, field);
+  check_record(L, record, field);
+  record = lua_absindex(L, record);
   lua_pushstring(L, field);
   lua_pushinteger(L, value);
   lua_rawset(L, record);

@@ -122,11 +122,14 @@ constexpr std::array<const char*, 4> kKeyTexts = {"event", "on_long_click",
                                                   "_long_click_triggered", "enable_drag"};
 
 // Upvalues of a dispatch closure: 1 the event's name, 2 its kind, then the
-// map and the texts of `Keys`.
+// map and the texts of `Keys`, then the state's guard-aware native record
+// (a light userdata).
 constexpr int kNameUpvalue = lua_upvalueindex(1);
 constexpr int kKindUpvalue = lua_upvalueindex(2);
 constexpr Keys kUpvalueKeys = {lua_upvalueindex(3), lua_upvalueindex(4), lua_upvalueindex(5),
                                lua_upvalueindex(6), lua_upvalueindex(7)};
+constexpr int kGuardedUpvalue = lua_upvalueindex(8);
+constexpr int kDispatchUpvalues = 8;
 
 // Pushes the map and the texts; returns their stack indices.
 Keys push_keys(lua_State* L) {
@@ -387,7 +390,8 @@ int arity(Kind kind) {
 
 // ui_events[name](id, values...). Upvalues: as `kUpvalueKeys` tells.
 int dispatch(lua_State* L) {
-  const Dispatch d{kUpvalueKeys, called_by_guard(L)};
+  const Dispatch d{kUpvalueKeys,
+                   called_by_guard(*static_cast<GuardedNative*>(lua_touserdata(L, kGuardedUpvalue)))};
   const auto kind = static_cast<Kind>(lua_tointeger(L, kKindUpvalue));
   if (kind == Kind::pass) {
     const int n = lua_gettop(L);
@@ -743,7 +747,8 @@ int open_ui_event(lua_State* L) {
       lua_pushstring(L, kEvents[i].name);
       lua_pushinteger(L, static_cast<lua_Integer>(kEvents[i].kind));
       push_keys(L);
-      lua::push<dispatch>(L, 7);
+      lua_pushlightuserdata(L, &guarded_native(L));
+      lua::push<dispatch>(L, kDispatchUpvalues);
       lua_setfield(L, -2, kEvents[i].name);
     }
   }
