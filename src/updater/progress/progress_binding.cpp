@@ -1,14 +1,19 @@
 // The progress bindings and the one overlay they drive. The overlay is a
 // control tree made once per state when the module first loads, named
-// "__loading_progress"; its bind interface is kept here, and every binding
-// of the state writes to it. Bindings are script-class objects: their
-// counters are fields scripts read, and their members may be replaced per
-// object (the update task wraps `set_status` and `show`), so the defaults
-// call each other through the object.
+// "__loading_progress": the component library's loading icon, a status line
+// and the library's slider as a bar. Its bind interface is kept here and
+// every binding of the state writes to it; the status line takes the
+// library theme's fonts at load and on every theme change. Bindings are
+// script-class objects: their counters are fields scripts read, and their
+// members may be replaced per object (the update task wraps `set_status` and
+// `show`), so the defaults call each other through the object.
 #include "updater/progress/progress_binding.hpp"
 
 #include <string>
 
+#include "controls/module_names.hpp"
+#include "controls/support/component_kit.hpp"
+#include "controls/theme/theme_binding.hpp"
 #include "framework/class/class_binding.hpp"
 #include "framework/module_names.hpp"
 #include "framework/support/kept.hpp"
@@ -23,16 +28,13 @@ namespace updater {
 
 namespace {
 
+namespace kit = controls::kit;
 namespace tp = framework::templates;
 
 constexpr char kModuleKey = 0;   // the module's record {ProgressBind, DefaultProgressBind}
 constexpr char kOverlayKey = 0;  // the overlay's bind interface
+constexpr char kThemeKey = 0;    // the theme subscription, held for the state's life
 constexpr const char* kOverlayName = "__loading_progress";
-
-// The status line's font until the component library's theme can be
-// followed: the size and colour of its regular secondary text.
-constexpr double kRegularFontSize = 16;
-constexpr const char* kSecondaryFontColor = "#a0a0a0";
 
 struct Counter {
   const char* param;
@@ -145,108 +147,107 @@ int dp_display(lua_State* L) {
 
 // ---- the overlay -------------------------------------------------------------
 
-void set_bind(lua_State* L, const char* property, const char* field) {
-  lua_newtable(L);
-  tp::set_text(L, property, field);
-  lua_setfield(L, -2, "bind");
+void set_static(lua_State* L) {
+  lua_pushboolean(L, 1);
+  lua_setfield(L, -2, "static");
 }
 
-// Makes the overlay (hidden) and keeps its bind interface.
+// Above the scene's own controls.
+void set_draw_level(lua_State* L) {
+  lua_pushinteger(L, 15);
+  lua_setfield(L, -2, "draw_level");
+}
+
+// The status line follows the component library's theme: its regular font
+// size and secondary text colour.
+void follow_theme(lua_State* L, int theme) {
+  lua_getfield(L, theme, "font_size_regular");
+  set_overlay(L, "font_size");
+  lua_getfield(L, theme, "font_color_secondary");
+  set_overlay(L, "font_color");
+}
+
+int theme_changed(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  follow_theme(L, 1);
+  return 0;
+}
+
+// Pushes the overlay's template.
+void push_template(lua_State* L) {
+  kit::node(L, "panel");  // the root, filling its parent
+  lua_pushliteral(L, "loading_progress");
+  lua_setfield(L, -2, "name");
+  set_static(L);
+  kit::set_in(L, "layout", "grow_width", 1);
+  kit::set_in(L, "layout", "grow_height", 1);
+  lua_pushinteger(L, 15);
+  lua_setfield(L, -2, "z_index");
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "show");
+  kit::bind_to(L, "show", "show");
+
+  // The loading icon shows until first told otherwise.
+  kit::library_node(L, controls::module_names::loading_icon);
+  set_static(L);
+  kit::bind_props(L, {{"show", "loading_icon_show"}});
+  kit::add_child(L);
+
+  kit::node(L, "panel");  // the column at the bottom
+  set_static(L);
+  kit::set_in(L, "layout", "grow_width", 1);
+  kit::set_text_in(L, "layout", "direction", "col");
+  kit::set_text_in(L, "layout", "col_self", "end");
+  set_draw_level(L);
+
+  kit::node(L, "label");  // the status line
+  set_static(L);
+  kit::set_in(L, "layout", "grow_width", 1);
+  kit::set_in(L, "layout", "margin", 10);
+  set_draw_level(L);
+  kit::set_text_in(L, "font", "align", "start");
+  kit::bind_to(L, "text", "status");
+  kit::bind_to(L, "font.size", "font_size");
+  kit::bind_to(L, "font.color", "font_color");
+  kit::add_child(L);
+
+  kit::node(L, "panel");  // the bar and the room after it
+  kit::set_in(L, "layout", "grow_width", 1);
+  kit::library_node(L, controls::module_names::slider);  // the bar, 0 to 1, without a handle
+  set_static(L);
+  set_draw_level(L);
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "show_handle_bar");
+  tp::set_pair(L, "range", 0, 1);
+  kit::bind_props(L, {{"value", "progress"}});
+  kit::add_child(L);
+  kit::node(L, "panel");
+  kit::set_in(L, "layout", "grow_width", 1);
+  kit::set_in(L, "layout", "grow_height", 1);
+  kit::add_child(L);
+  kit::add_child(L);  // the bar's row into the column
+
+  kit::add_child(L);  // the column into the root
+}
+
+// Makes the overlay (hidden), keeps its bind interface and has its status
+// line follow the theme for the life of the state.
 void make_overlay(lua_State* L) {
   auto& state = host::ScriptState::of(L);
   state.load_module(L, framework::module_names::ui);
   const int ui = lua_gettop(L);
-
-  lua_newtable(L);  // the root
-  tp::set_text(L, "name", "loading_progress");
-  tp::set_flag(L, "static", true);
-  lua_newtable(L);
-  tp::set_number(L, "grow_width", 1);
-  tp::set_number(L, "grow_height", 1);
-  lua_setfield(L, -2, "layout");
-  tp::set_number(L, "z_index", 15);
-  tp::set_flag(L, "show", false);
-  set_bind(L, "show", "show");
-
-  lua_newtable(L);  // the loading icon: it shows until first told otherwise
-  tp::set_flag(L, "static", true);
-  tp::set_flag(L, "show", true);
-  tp::set_flag(L, "playing", true);
-  tp::set_flag(L, "loop", true);
-  lua_newtable(L);
-  tp::set_number(L, "width", 64);
-  tp::set_number(L, "height", 64);
-  lua_setfield(L, -2, "layout");
-  set_bind(L, "show", "loading_icon_show");
-  tp::construct(L, ui, "sprites");
-  lua_rawseti(L, -2, 1);
-
-  lua_newtable(L);  // the column at the bottom
-  tp::set_flag(L, "static", true);
-  lua_newtable(L);
-  tp::set_number(L, "grow_width", 1);
-  tp::set_text(L, "direction", "col");
-  tp::set_text(L, "col_self", "end");
-  lua_setfield(L, -2, "layout");
-  tp::set_number(L, "draw_level", 15);
-
-  lua_newtable(L);  // the status line
-  tp::set_flag(L, "static", true);
-  lua_newtable(L);
-  tp::set_number(L, "grow_width", 1);
-  tp::set_number(L, "margin", 10);
-  lua_setfield(L, -2, "layout");
-  tp::set_number(L, "draw_level", 15);
-  lua_newtable(L);
-  tp::set_text(L, "align", "start");
-  lua_setfield(L, -2, "font");
-  lua_newtable(L);
-  tp::set_text(L, "text", "status");
-  lua_newtable(L);
-  tp::set_text(L, "size", "font_size");
-  tp::set_text(L, "color", "font_color");
-  lua_setfield(L, -2, "font");
-  lua_setfield(L, -2, "bind");
-  tp::construct(L, ui, "label");
-  lua_rawseti(L, -2, 1);
-
-  lua_newtable(L);  // the bar and the room after it
-  lua_newtable(L);
-  tp::set_number(L, "grow_width", 1);
-  lua_setfield(L, -2, "layout");
-  lua_newtable(L);  // the bar, 0 to 1
-  tp::set_flag(L, "static", true);
-  tp::set_number(L, "draw_level", 15);
-  tp::set_flag(L, "slider_enable", false);
-  tp::set_number(L, "progress", 0);
-  lua_newtable(L);
-  tp::set_number(L, "grow_width", 1);
-  tp::set_number(L, "height", 8);
-  lua_setfield(L, -2, "layout");
-  set_bind(L, "progress", "progress");
-  tp::construct(L, ui, "progress");
-  lua_rawseti(L, -2, 1);
-  lua_newtable(L);
-  lua_newtable(L);
-  tp::set_number(L, "grow_width", 1);
-  tp::set_number(L, "grow_height", 1);
-  lua_setfield(L, -2, "layout");
-  tp::construct(L, ui, "panel");
-  lua_rawseti(L, -2, 2);
-  tp::construct(L, ui, "panel");
-  lua_rawseti(L, -2, 2);
-
-  tp::construct(L, ui, "panel");
-  lua_rawseti(L, -2, 2);
-  tp::construct(L, ui, "panel");
+  push_template(L);
   tp::create(L, ui, kOverlayName, 0);
   framework::keep(L, &kOverlayKey);
   lua_pop(L, 3);  // the bind interface, the root, ui
 
-  lua_pushnumber(L, kRegularFontSize);
-  set_overlay(L, "font_size");
-  lua_pushstring(L, kSecondaryFontColor);
-  set_overlay(L, "font_color");
+  controls::theme::push_current(L);
+  follow_theme(L, lua_gettop(L));
+  lua_pop(L, 1);
+  lua_pushcfunction(L, lua::fn<theme_changed>);
+  controls::theme::subscribe(L, -1);
+  framework::keep(L, &kThemeKey);
+  lua_pop(L, 2);  // the subscription, the callback
 }
 
 void set_members(lua_State* L, const luaL_Reg* members) {
@@ -256,12 +257,9 @@ void set_members(lua_State* L, const luaL_Reg* members) {
   }
 }
 
-const luaL_Reg kProgressBind[] = {{"ctor", lua::fn<pb_ctor>},
-                                  {"display", lua::fn<pb_nothing>},
-                                  {"set_status", lua::fn<pb_nothing>},
-                                  {"reset", lua::fn<pb_nothing>},
-                                  {"show", lua::fn<pb_show>},
-                                  {nullptr, nullptr}};
+const luaL_Reg kProgressBind[] = {{"ctor", lua::fn<pb_ctor>},          {"display", lua::fn<pb_nothing>},
+                                  {"set_status", lua::fn<pb_nothing>}, {"reset", lua::fn<pb_nothing>},
+                                  {"show", lua::fn<pb_show>},          {nullptr, nullptr}};
 
 const luaL_Reg kDefaultProgressBind[] = {{"ctor", lua::fn<dp_ctor>},
                                          {"reset", lua::fn<dp_reset>},

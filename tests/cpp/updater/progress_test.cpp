@@ -1,6 +1,8 @@
 // The progress bindings: the default binding's texts and bar for its
 // counters, showing and hiding the one overlay all bindings share, and the
-// overlay as the host's control tree holds it.
+// overlay as the host's control tree holds it: the component library's
+// loading icon, a status line in the library theme's fonts and the
+// library's slider as a bar.
 #include "updater/progress/progress_text.hpp"
 
 #include <gtest/gtest.h>
@@ -8,11 +10,11 @@
 #include <algorithm>
 #include <string>
 
-#include "test_state.hpp"
+#include "controls/library_test_state.hpp"
 
 namespace {
 
-using testing_support::TestState;
+using testing_support::LibraryState;
 namespace up = updater::progress;
 
 TEST(ProgressText, StatusLineAndBarForTheCounters) {
@@ -35,11 +37,8 @@ TEST(ProgressText, StatusLineAndBarForTheCounters) {
   }
 }
 
-struct ProgressState : TestState {
-  ProgressState() {
-    start_up();
-    run("progress = require 'base.progress'");
-  }
+struct ProgressState : LibraryState {
+  ProgressState() { run("progress = require 'base.progress'"); }
 };
 
 TEST(ProgressBinding, TheDefaultBindingDrivesTheSharedOverlay) {
@@ -88,9 +87,93 @@ TEST(ProgressBinding, TheOverlayIsOneHiddenControlTree) {
   const auto first = tree.find("\"loading_progress\"");
   ASSERT_NE(first, std::string::npos) << tree;
   EXPECT_EQ(tree.find("\"loading_progress\"", first + 1), std::string::npos);
-  for (const char* part : {"\"sprites\"", "\"label\"", "\"progress\""}) {
-    EXPECT_NE(tree.find(part), std::string::npos) << part;
+}
+
+// The overlay's controls, found from its root: the loading icon, the status
+// line and the slider's parts.
+constexpr const char* kOverlayParts = R"(
+  bind = progress.DefaultProgressBind.new().bind
+  tick()
+  for _, control in pairs(ui.map) do
+    if control.name == 'loading_progress' then root = control end
+  end
+  icon = root.child[1]
+  column = root.child[2]
+  status = column.child[1]
+  bar = column.child[2].child[1]
+  room = column.child[2].child[2]
+)";
+
+TEST(ProgressBinding, TheOverlayIsMadeOfTheLibrarysLoadingIconAndSlider) {
+  ProgressState state;
+  state.run(kOverlayParts);
+  struct Expect {
+    const char* control;
+    const char* path;
+    const char* value;
+  };
+  const Expect expects[] = {
+      {"root", "show", "false"},
+      {"root", "static", "true"},
+      {"root", "z_index", "15"},
+      {"root", "layout.grow_width", "1"},
+      {"root", "layout.grow_height", "1"},
+      // the loading icon: 64 x 64, its spinner turning, showing until told
+      {"icon", "layout.width", "64"},
+      {"icon", "layout.height", "64"},
+      {"icon", "show", "true"},
+      {"icon", "static", "true"},
+      {"icon.child[1]", "image", "\"image/loading.png\""},
+      {"icon.child[1]", "playing", "true"},
+      {"icon.child[1]", "loop", "true"},
+      {"column", "layout.direction", "\"col\""},
+      {"column", "layout.col_self", "\"end\""},
+      // the status line in the default theme's regular size and secondary colour
+      {"status", "layout.margin", "10"},
+      {"status", "font.align", "\"start\""},
+      {"status", "font.size", "14"},
+      {"status", "font.color", "\"#7A7A7A\""},
+      // the slider as a bar: no handle, empty
+      {"bar", "static", "true"},
+      {"find(bar, 'slider_handle')", "layout.grow_height", "0"},
+      {"find(bar, 'slider_fill')", "layout.grow_width", "0"},
+      {"room", "layout.grow_height", "1"},
+  };
+  for (const Expect& e : expects) {
+    EXPECT_EQ(state.read(e.control, e.path), e.value) << e.control << " " << e.path;
   }
+  EXPECT_EQ(state.eval("status.type .. ' ' .. icon.child[1].type"), "label sprites");
+
+  state.run(R"(
+    b = progress.DefaultProgressBind.new()
+    b:show(true, 'x')
+    b:set_status({installed_count = 3, to_install_count = 4})
+    tick()
+  )");
+  EXPECT_EQ(state.read("root", "show"), "true");
+  EXPECT_EQ(state.read("status", "text"), "\"更新中: 0.00 MB / 0.00 MB, 下载速度: 0.00 KB/s, 安装进度: 3/4\"");
+  EXPECT_EQ(state.read("find(bar, 'slider_fill')", "layout.grow_width"), "0.75");
+  state.run("bind.loading_icon_show = false tick()");
+  EXPECT_EQ(state.read("icon", "show"), "false");
+}
+
+TEST(ProgressBinding, TheStatusLineFollowsTheLibrarysTheme) {
+  ProgressState state;
+  state.run(kOverlayParts);
+  state.run(R"(
+    light = themes.get_theme('light')
+    light.font_size_regular = 20
+    light.font_color_secondary = '#123456'
+    dark = themes.get_theme('dark')
+    collectgarbage() collectgarbage()
+    themes.change_theme('light') tick()
+  )");
+  EXPECT_EQ(state.eval("bind.font_size .. ' ' .. bind.font_color"), "20 #123456");
+  EXPECT_EQ(state.read("status", "font.size"), "20");
+  EXPECT_EQ(state.read("status", "font.color"), "\"#123456\"");
+  state.run("themes.change_theme('dark') tick()");
+  EXPECT_EQ(state.eval("bind.font_size .. ' ' .. bind.font_color"),
+            state.eval("dark.font_size_regular .. ' ' .. dark.font_color_secondary"));
 }
 
 }  // namespace
