@@ -173,8 +173,19 @@ int theme_changed(lua_State* L) {
   return 0;
 }
 
-// Pushes the overlay's template.
-void push_template(lua_State* L) {
+// Pushes a node of the library control `key` of the index's `ui` at `controls`.
+void control_node(lua_State* L, int controls, const char* key) {
+  lua_getfield(L, controls, key);
+  kit::component_node(L, -1);
+  lua_remove(L, -2);
+}
+
+// Pushes the overlay's template; the library's controls of the index at
+// `library`.
+void push_template(lua_State* L, int library) {
+  lua_getfield(L, library, "ui");
+  const int controls = lua_gettop(L);
+
   kit::node(L, "panel");  // the root, filling its parent
   lua_pushliteral(L, "loading_progress");
   lua_setfield(L, -2, "name");
@@ -188,7 +199,7 @@ void push_template(lua_State* L) {
   kit::bind_to(L, "show", "show");
 
   // The loading icon shows until first told otherwise.
-  kit::library_node(L, controls::module_names::loading_icon);
+  control_node(L, controls, "loading_icon");
   set_static(L);
   kit::bind_props(L, {{"show", "loading_icon_show"}});
   kit::add_child(L);
@@ -213,7 +224,7 @@ void push_template(lua_State* L) {
 
   kit::node(L, "panel");  // the bar and the room after it
   kit::set_in(L, "layout", "grow_width", 1);
-  kit::library_node(L, controls::module_names::slider);  // the bar, 0 to 1, without a handle
+  control_node(L, controls, "slider");  // the bar, 0 to 1, without a handle
   set_static(L);
   set_draw_level(L);
   lua_pushboolean(L, 0);
@@ -228,18 +239,23 @@ void push_template(lua_State* L) {
   kit::add_child(L);  // the bar's row into the column
 
   kit::add_child(L);  // the column into the root
+  lua_remove(L, controls);
 }
 
-// Makes the overlay (hidden), keeps its bind interface and has its status
-// line follow the theme for the life of the state.
+// Makes the overlay (hidden) of the component library, loaded as a whole
+// (its images are found through the search path it adds), keeps the
+// overlay's bind interface and has its status line follow the theme for
+// the life of the state.
 void make_overlay(lua_State* L) {
   auto& state = host::ScriptState::of(L);
+  state.load_module(L, controls::module_names::entry);
+  const int library = lua_gettop(L);
   state.load_module(L, framework::module_names::ui);
   const int ui = lua_gettop(L);
-  push_template(L);
+  push_template(L, library);
   tp::create(L, ui, kOverlayName, 0);
   framework::keep(L, &kOverlayKey);
-  lua_pop(L, 3);  // the bind interface, the root, ui
+  lua_pop(L, 4);  // the bind interface, the root, ui, the library
 
   controls::theme::push_current(L);
   follow_theme(L, lua_gettop(L));

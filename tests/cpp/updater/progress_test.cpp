@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "controls/library_test_state.hpp"
@@ -143,6 +146,13 @@ TEST(ProgressBinding, TheOverlayIsMadeOfTheLibrarysLoadingIconAndSlider) {
     EXPECT_EQ(state.read(e.control, e.path), e.value) << e.control << " " << e.path;
   }
   EXPECT_EQ(state.eval("status.type .. ' ' .. icon.child[1].type"), "label sprites");
+  // The library is loaded as a whole: its images are found from any map.
+  EXPECT_EQ(state.eval("package.loaded['@appui'] ~= nil"), "true");
+  const auto image = state.root / "appui/ui/image/loading.png";
+  std::filesystem::create_directories(image.parent_path());
+  std::ofstream(image) << "png";
+  EXPECT_EQ(state.files.find_image("image/loading.png"), std::optional<std::string>("appui/ui/image/loading.png"));
+  std::filesystem::remove_all(state.root / "appui");
 
   state.run(R"(
     b = progress.DefaultProgressBind.new()
