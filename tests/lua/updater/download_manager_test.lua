@@ -4,6 +4,7 @@
 -- each update's start and end.
 local t = require 'testing'
 local testhost = require 'testhost'
+local waiting = require 'waiting'
 local lobby = require 'base.lobby'
 local co = require 'Res/script/common/base/co'
 local dm = require 'update.core.download_manager'
@@ -13,14 +14,7 @@ require 'Res/script/common/base/ip'
 local folder = 'Update/' .. IP
 io.remove(folder)
 
-local function frames_until(done)
-    for _ = 1, 3000 do
-        if done() then return true end
-        testhost.wait_ms(1)
-        testhost.frame(20)
-    end
-    return done()
-end
+local frames_until = waiting.frames_until
 
 t.case('without the entrance the update stays waiting and the next one asks again', function()
     local reloads = testhost.host_counts().reloads

@@ -4,6 +4,7 @@
 -- folder's scripts), then the packages it names.
 local t = require 'testing'
 local testhost = require 'testhost'
+local waiting = require 'waiting'
 local lobby = require 'base.lobby'
 local co = require 'Res/script/common/base/co'
 local update = require 'update'
@@ -15,21 +16,9 @@ io.remove(folder)
 lobby.connect_entrance()
 testhost.frame(20)
 
-local function frames_until(done)
-    for _ = 1, 3000 do
-        if done() then return true end
-        testhost.wait_ms(1)
-        testhost.frame(20)
-    end
-    return done()
-end
+local frames_until = waiting.frames_until
 
-local function logged(text)
-    for _, line in ipairs(testhost.logs()) do
-        if line.text == text then return true end
-    end
-    return false
-end
+local logged = waiting.logged
 
 -- Runs try_update to its end; gives whether it returned and its error.
 local function try(params)

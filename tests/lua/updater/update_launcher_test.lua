@@ -5,6 +5,7 @@
 -- started, gives an error message and the app goes on.
 local t = require 'testing'
 local testhost = require 'testhost'
+local waiting = require 'waiting'
 local lobby = require 'base.lobby'
 local co = require 'Res/script/common/base/co'
 local confirm = require 'Res/script/common/base/confirm'
@@ -19,14 +20,7 @@ io.remove(folder)
 lobby.connect_entrance()
 testhost.frame(20)
 
-local function frames_until(done)
-    for _ = 1, 3000 do
-        if done() then return true end
-        testhost.wait_ms(1)
-        testhost.frame(20)
-    end
-    return done()
-end
+local frames_until = waiting.frames_until
 
 -- Runs try_update up to its message; gives the message, then (after OK)
 -- whether try_update ended and its error.

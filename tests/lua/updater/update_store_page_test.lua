@@ -4,6 +4,7 @@
 -- store page of the launch channel's app opens, then the state reloads.
 local t = require 'testing'
 local testhost = require 'testhost'
+local waiting = require 'waiting'
 local lobby = require 'base.lobby'
 local co = require 'Res/script/common/base/co'
 local confirm = require 'Res/script/common/base/confirm'
@@ -18,21 +19,9 @@ io.remove(folder)
 lobby.connect_entrance()
 testhost.frame(20)
 
-local function frames_until(done)
-    for _ = 1, 3000 do
-        if done() then return true end
-        testhost.wait_ms(1)
-        testhost.frame(20)
-    end
-    return done()
-end
+local frames_until = waiting.frames_until
 
-local function logged(text)
-    for _, line in ipairs(testhost.logs()) do
-        if line.text == text then return true end
-    end
-    return false
-end
+local logged = waiting.logged
 
 t.case('startup packages, the message, the store page, then the reload', function()
     update.set_extra_maps_that_need_reload({'startpack'})

@@ -4,6 +4,7 @@
 -- coroutine across frames, the status steps and the progress overlay.
 local t = require 'testing'
 local testhost = require 'testhost'
+local waiting = require 'waiting'
 local co = require 'Res/script/common/base/co'
 local path = require 'Res/script/common/base/path'
 
@@ -11,14 +12,7 @@ local folder = 'Update/lua_updater_foundation'
 io.remove(folder)
 
 -- Frames, with real time between them for the host's worker threads.
-local function frames_until(done)
-    for _ = 1, 1000 do
-        if done() then return true end
-        testhost.wait_ms(2)
-        testhost.frame(20)
-    end
-    return done()
-end
+local function frames_until(done) return waiting.frames_until(done, 1000, 2) end
 
 t.case('the version file round trip through the version manager', function()
     local vm = require 'update.core.local_version'

@@ -4,6 +4,7 @@
 -- confined ones.
 local t = require 'testing'
 local testhost = require 'testhost'
+local waiting = require 'waiting'
 local lobby = require 'base.lobby'
 local co = require 'Res/script/common/base/co'
 local update = require 'update'
@@ -14,14 +15,7 @@ require 'Res/script/common/base/ip'
 local folder = 'Update/' .. IP
 testhost.remove(folder)
 
-local function frames_until(done)
-    for _ = 1, 3000 do
-        if done() then return true end
-        testhost.wait_ms(1)
-        testhost.frame(20)
-    end
-    return done()
-end
+local frames_until = waiting.frames_until
 
 local function errors_logged()
     local errors = {}
