@@ -239,11 +239,7 @@ void push_template(lua_State* L, int self) {
   flag(L, "clip", true);
   flag(L, "static", true);
   kit::bind_to(L, "show", "body_show");
-  const int body = lua_gettop(L);
-  if (lua_getfield(L, self, "children") == LUA_TTABLE && lua_rawgeti(L, -1, 1) == LUA_TTABLE) {
-    lua_rawseti(L, body, 1);
-  }
-  lua_settop(L, body);
+  kit::place_children(L, self, true);
   kit::add_child(L);
 }
 

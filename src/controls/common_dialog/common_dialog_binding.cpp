@@ -254,11 +254,7 @@ void push_template(lua_State* L, int self) {
   kit::add_child(L);  // the row into the header
   kit::add_child(L);  // the header into the column
 
-  const int column = lua_gettop(L);
-  if (lua_getfield(L, self, "children") == LUA_TTABLE && lua_rawgeti(L, -1, 1) == LUA_TTABLE) {
-    lua_rawseti(L, column, static_cast<lua_Integer>(lua_rawlen(L, column)) + 1);
-  }
-  lua_settop(L, column);
+  kit::place_children(L, self, true);
 
   kit::node(L, "panel");  // the bottom bar
   lua_pushliteral(L, "dialog_bottom");

@@ -232,14 +232,7 @@ int define(lua_State* L) {
   lua::push<pressed>(L, 1);
   lua_setfield(L, -2, "on_mouse_down");
   lua_setfield(L, -2, "event");
-  if (lua_getfield(L, 1, "children") == LUA_TTABLE) {
-    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, -1));
-    for (lua_Integer i = 1; i <= n; ++i) {
-      lua_rawgeti(L, -1, i);
-      lua_rawseti(L, -3, i);
-    }
-  }
-  lua_pop(L, 1);
+  kit::place_children(L, 1, false);
   lua_setfield(L, 1, "template");
   return 0;
 }

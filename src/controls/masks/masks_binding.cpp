@@ -74,21 +74,6 @@ int radius_setter(lua_State* L) {
   return 0;
 }
 
-// Copies the instance's children (all, or the first) into the node on top.
-void place_children(lua_State* L, int self, bool first_only) {
-  const int node = lua_gettop(L);
-  if (lua_getfield(L, self, "children") != LUA_TTABLE) {
-    lua_settop(L, node);
-    return;
-  }
-  const int children = lua_gettop(L);
-  for (lua_Integer i = 1; lua_rawgeti(L, children, i) != LUA_TNIL; ++i) {
-    lua_rawseti(L, node, static_cast<lua_Integer>(lua_rawlen(L, node)) + 1);
-    if (first_only) break;
-  }
-  lua_settop(L, node);
-}
-
 // ---- round corner -----------------------------------------------------------
 
 int round_corner_define(lua_State* L) {
@@ -107,7 +92,7 @@ int round_corner_define(lua_State* L) {
   for (const char* field : {"show", "color", "image", "border", "opacity", "mask_image"}) {
     kit::bind_to(L, field, field);
   }
-  place_children(L, 1, false);
+  kit::place_children(L, 1, false);
   lua_setfield(L, 1, "template");
   return 0;
 }
@@ -250,7 +235,7 @@ int border_define(lua_State* L) {
   kit::bind_to(L, "border", "inner_border");
   kit::bind_to(L, "mask_image", "inner_mask");
   kit::add_child(L);
-  place_children(L, 1, true);
+  kit::place_children(L, 1, true);
   lua_setfield(L, 1, "template");
   return 0;
 }
@@ -275,7 +260,7 @@ int viewport_define(lua_State* L) {
   lua_setfield(L, 1, "props");
   kit::node(L, "viewport");
   for (const char* field : {"border", "mask_image", "viewport_name"}) kit::bind_to(L, field, field);
-  place_children(L, 1, false);
+  kit::place_children(L, 1, false);
   lua_setfield(L, 1, "template");
   return 0;
 }

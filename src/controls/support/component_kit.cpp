@@ -196,6 +196,21 @@ void add_child(lua_State* L) {
   lua_rawseti(L, -2, static_cast<lua_Integer>(lua_rawlen(L, -2)) + 1);
 }
 
+void place_children(lua_State* L, int self, bool first_only) {
+  self = lua_absindex(L, self);
+  const int node = lua_gettop(L);
+  if (lua_getfield(L, self, "children") != LUA_TTABLE) {
+    lua_settop(L, node);
+    return;
+  }
+  const int children = lua_gettop(L);
+  for (lua_Integer i = 1; lua_rawgeti(L, children, i) != LUA_TNIL; ++i) {
+    lua_rawseti(L, node, static_cast<lua_Integer>(lua_rawlen(L, node)) + 1);
+    if (first_only) break;
+  }
+  lua_settop(L, node);
+}
+
 void follow_theme(lua_State* L, int self, lua_CFunction on_change) {
   self = lua_absindex(L, self);
   lua_pushvalue(L, self);

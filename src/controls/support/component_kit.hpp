@@ -74,6 +74,9 @@ void set_in(lua_State* L, const char* record, const char* key, double value);
 void set_text_in(lua_State* L, const char* record, const char* key, const char* value);
 // Pops the node on top and appends it to the children of the node below.
 void add_child(lua_State* L);
+// Appends the instance's `children` (all, or only the first) to the
+// children of the node on top; nothing when it has none.
+void place_children(lua_State* L, int self, bool first_only);
 // Pushes a node of the library component that the module `module` gives.
 void library_node(lua_State* L, const char* module);
 // node.bind = {prop = field, ...} on the node on top: the component's props

@@ -513,14 +513,7 @@ int tooltip_define(lua_State* L) {
   kit::bind_to(L, "show", "show");
   kit::bind_to(L, "event.on_mouse_enter", "enter");
   kit::bind_to(L, "event.on_mouse_leave", "leave");
-  if (lua_getfield(L, 1, "children") == LUA_TTABLE) {
-    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, -1));
-    for (lua_Integer i = 1; i <= n; ++i) {
-      lua_rawgeti(L, -1, i);
-      lua_rawseti(L, -3, i);
-    }
-  }
-  lua_pop(L, 1);
+  kit::place_children(L, 1, false);
   lua_setfield(L, 1, "template");
   return 0;
 }

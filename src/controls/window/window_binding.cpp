@@ -230,11 +230,7 @@ void push_template(lua_State* L, int self) {
   lua_setfield(L, -2, "name");
   fill(L);
   flag(L, "static", false);
-  const int area = lua_gettop(L);
-  if (lua_getfield(L, self, "children") == LUA_TTABLE && lua_rawgeti(L, -1, 1) == LUA_TTABLE) {
-    lua_rawseti(L, area, 1);
-  }
-  lua_settop(L, area);
+  kit::place_children(L, self, true);
   kit::add_child(L);  // the content into the column
   kit::add_child(L);  // the column into the frame
   kit::add_child(L);  // the frame into the focus wrapper
