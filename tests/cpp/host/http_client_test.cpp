@@ -714,11 +714,20 @@ TEST_F(HttpClientTest, ACallbackThatThrowsLeavesTheOtherCompletionsToTheNextPoll
     throw std::runtime_error("from a completion");
   });
   client.request(get("ftp://127.0.0.1/b"), [&](HttpResponse) { order.push_back("b"); });
-  // Both are refused at once by the transfer thread; both are then due.
-  std::this_thread::sleep_for(200ms);
-  EXPECT_THROW(client.poll(), std::runtime_error);
+  // Both are refused by the transfer thread; the poll that delivers the
+  // first throws out of its callback.
+  bool thrown = false;
+  for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+       !thrown && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(1ms)) {
+    try {
+      client.poll();
+    } catch (const std::runtime_error&) {
+      thrown = true;
+    }
+  }
+  ASSERT_TRUE(thrown);
   EXPECT_EQ(order, std::vector<std::string>{"a"});
-  client.poll();
+  ASSERT_TRUE(pump([&] { return order.size() == 2; }));
   EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(client.active(), 0u);
 }
