@@ -562,9 +562,19 @@ const ControlValue* HeadlessControls::property(std::string_view id, std::string_
 std::string HeadlessControls::control_at(double x, double y, std::string_view except) {
   layout();
   std::string found;
-  // Depth first in drawing order: a later control (and a child) is on top.
+  // Depth first in drawing order: among siblings a higher z_index is on
+  // top, and of equal ones the later; a child is above its parent.
   std::vector<const std::string*> pending;
-  for (auto it = top_.rbegin(); it != top_.rend(); ++it) pending.push_back(&*it);
+  std::vector<const std::string*> siblings;
+  const auto push_in_drawing_order = [&](const std::list<std::string>& ids) {
+    siblings.clear();
+    for (const auto& id : ids) siblings.push_back(&id);
+    std::stable_sort(siblings.begin(), siblings.end(), [&](const std::string* a, const std::string* b) {
+      return z_index(*a) < z_index(*b);
+    });
+    for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) pending.push_back(*it);
+  };
+  push_in_drawing_order(top_);
   while (!pending.empty()) {
     const std::string& id = *pending.back();
     pending.pop_back();
@@ -574,9 +584,17 @@ std::string HeadlessControls::control_at(double x, double y, std::string_view ex
     const Rect& r = node.rect;
     const auto* still = std::get_if<bool>(property(id, "static"));
     if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height && !(still && *still)) found = id;
-    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) pending.push_back(&*it);
+    push_in_drawing_order(node.children);
   }
   return found;
+}
+
+double HeadlessControls::z_index(std::string_view id) const {
+  const ControlValue* value = property(id, "z_index");
+  if (!value) return 0;
+  if (const auto* whole = std::get_if<std::int64_t>(value)) return static_cast<double>(*whole);
+  if (const auto* real = std::get_if<double>(value); real && std::isfinite(*real)) return *real;
+  return 0;
 }
 
 bool HeadlessControls::reports(std::string_view id, std::string_view event) const {

@@ -123,7 +123,8 @@ class HeadlessControls final : public ControlHost {
   size_t callbacks_kept() const { return held_.size(); }
 
   // Input: the topmost shown control at a point that is not `static` (the
-  // empty text for none; `except` and its subtree aside), whether a control
+  // empty text for none; `except` and its subtree aside; siblings stack by
+  // `z_index`, then by order), whether a control
   // has registered an event, and moving a control by a drag.
   std::string control_at(double x, double y, std::string_view except = {});
   bool reports(std::string_view id, std::string_view event) const;
@@ -153,6 +154,8 @@ class HeadlessControls final : public ControlHost {
   std::string dump_json();
 
  private:
+  // A control's `z_index` as a number (0 when unset or not a finite number).
+  double z_index(std::string_view id) const;
   struct Animation {
     std::string id;
     std::string name;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "host/headless/control_tree.hpp"
 
@@ -91,6 +92,39 @@ TEST(ControlHost, AControlNeverMovesUnderItselfOrItsDescendants) {
   host.remove("p");
   EXPECT_EQ(host.find("b"), nullptr);
   EXPECT_TRUE(host.top().empty());
+}
+
+// Siblings stack by z_index, then by order; a child stays above its
+// parent, and a raised parent lifts its subtree over its siblings'.
+TEST(ControlHost, HitTestsFollowZIndexAmongSiblings) {
+  const host::ControlFields full{{"width", 100.0}, {"height", 100.0}};
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, ControlValue>> z;  // id, z_index
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"later sibling on top", {}, "b1"},
+      {"higher z below in order", {{"a", std::int64_t{99}}}, "a1"},
+      {"equal z: later wins", {{"a", std::int64_t{5}}, {"b", std::int64_t{5}}}, "b1"},
+      {"negative z sinks", {{"b", std::int64_t{-1}}}, "a1"},
+      {"fractional z", {{"a", 0.5}}, "a1"},
+      {"non-finite z counts as 0", {{"a", std::numeric_limits<double>::quiet_NaN()}}, "b1"},
+      {"top-level z", {{"q", std::int64_t{9999}}}, "q"},
+  };
+  for (const auto& c : cases) {
+    HeadlessControls host;
+    host.create({control("p", "", full), control("a", "p", full), control("a1", "a", full),
+                 control("b", "p", full), control("b1", "b", full), control("q", "", full)});
+    // q is a top-level control drawn after p: on top unless p is raised.
+    host.set("q", "show", false);
+    for (const auto& [id, value] : c.z) {
+      if (std::string_view(id) == "q") host.set("q", "show", true);
+      host.set(id, "z_index", value);
+    }
+    const auto at = *host.rect("p");  // all the same rectangle
+    EXPECT_EQ(host.control_at(at.x + 50, at.y + 50), c.expected) << c.name;
+  }
 }
 
 // A chain deeper than the C++ stack would take in recursive walks.
