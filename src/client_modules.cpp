@@ -4,6 +4,7 @@
 #include "framework/modules.hpp"
 #include "gui/modules.hpp"
 #include "lobby/modules.hpp"
+#include "startup/modules.hpp"
 #include "updater/modules.hpp"
 
 namespace client {
@@ -14,6 +15,7 @@ void register_modules(host::ModuleRegistry& registry) {
   lobby::register_modules(registry);
   controls::register_modules(registry);
   updater::register_modules(registry);
+  startup::register_modules(registry);
 }
 
 }  // namespace client

@@ -10,6 +10,7 @@
 
 #include "client_modules.hpp"
 #include "framework/common_entry/scene_name.hpp"
+#include "startup/module_names.hpp"
 #include "host/archive/background_file_jobs.hpp"
 #include "host/headless/disk_files.hpp"
 #include "host/headless/launch_args.hpp"
@@ -25,9 +26,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* entry_module(host::StateKind kind) {
-  // The startup application loads the framework directly; game and editor
-  // states go through the common library's entry.
-  return kind == host::StateKind::application ? "base" : "Res/script/common/init";
+  // The startup application runs its own entry (the framework, then the
+  // launcher); game and editor states go through the common library's.
+  return kind == host::StateKind::application ? startup::module_names::entry : "Res/script/common/init";
 }
 
 // Hands every line on and counts the error lines.
