@@ -388,16 +388,23 @@ void push_page_template(lua_State* L, const Look& look, int library) {
 
 namespace {
 
-void dialog_button(lua_State* L, const char* image, const char* text_key, const char* click, const char* side) {
+// A button of the dialog with its label, whose template text the bind
+// gives until a text is written.
+void dialog_button(lua_State* L, const char* image, const char* label, const char* text_key, const char* click,
+                   const char* side) {
   kit::node(L, "button");
   text(L, "image", image);
   borders(L, 6, 6, 6, 6);
   layout_number(L, "width", 123.5);
   layout_number(L, "grow_height", 1);
   layout_text(L, "row_self", side);
+  kit::bind_to(L, "event.on_click", click);
+  static_node(L, "label");
+  fill(L);
+  text(L, "text", label);
   font(L, 20, "center", true);
   kit::bind_to(L, "text", text_key);
-  kit::bind_to(L, "event.on_click", click);
+  kit::add_child(L);
   kit::add_child(L);
 }
 
@@ -443,15 +450,8 @@ void push_panel_template(lua_State* L) {
   number(L, "right", 10);
   number(L, "bottom", 10);
   lua_pop(L, 2);
-  dialog_button(L, "image/ConfirmationBox/灰色按钮.png", "false_text", "false_on_click", "start");
-  dialog_button(L, "image/ConfirmationBox/蓝色按钮.png", "true_text", "true_on_click", "end");
-  // The templates' own texts, read through the bind until written.
-  lua_rawgeti(L, -1, 1);
-  text(L, "text", "返 回");
-  lua_pop(L, 1);
-  lua_rawgeti(L, -1, 2);
-  text(L, "text", "重 试");
-  lua_pop(L, 1);
+  dialog_button(L, "image/ConfirmationBox/灰色按钮.png", "返 回", "false_text", "false_on_click", "start");
+  dialog_button(L, "image/ConfirmationBox/蓝色按钮.png", "重 试", "true_text", "true_on_click", "end");
   kit::add_child(L);
 
   kit::add_child(L);
