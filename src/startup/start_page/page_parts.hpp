@@ -2,6 +2,8 @@
 // dialog's, the page model's writes, and the progress binding.
 #pragma once
 
+#include <string_view>
+
 #include "lua/api.hpp"
 #include "startup/start_page/page_model.hpp"
 
@@ -23,8 +25,8 @@ void push_panel_template(lua_State* L);
 // SetBind and GetBind for native callers: the page model's value under
 // `key` becomes the value at `value` (nil removes the key), written into
 // the live page too; pushes the model's value.
-void set_bind(lua_State* L, const char* key, int value);
-void push_bind(lua_State* L, const char* key);
+void set_bind(lua_State* L, std::string_view key, int value);
+void push_bind(lua_State* L, std::string_view key);
 
 // The module's members.
 int SetBind(lua_State* L);

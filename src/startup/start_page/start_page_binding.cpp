@@ -121,27 +121,30 @@ const luaL_Reg kMembers[] = {{"SetBind", lua::fn<sp::SetBind>},
 
 namespace start_page {
 
-void set_bind(lua_State* L, const char* key, int value) {
+void set_bind(lua_State* L, std::string_view key, int value) {
   value = lua_absindex(L, value);
   auto& s = page_of(L);
   if (s.model == 0) lua::raise(L, "the start page is not loaded");
   s.anchors.push(L, s.model);
+  lua::push(L, key);
   lua_pushvalue(L, value);
-  lua_setfield(L, -2, key);
+  lua_settable(L, -3);
   lua_pop(L, 1);
   s.anchors.push(L, s.bind);
   if (lua_istable(L, -1)) {
+    lua::push(L, key);
     lua_pushvalue(L, value);
-    lua_setfield(L, -2, key);
+    lua_settable(L, -3);
   }
   lua_pop(L, 1);
 }
 
-void push_bind(lua_State* L, const char* key) {
+void push_bind(lua_State* L, std::string_view key) {
   auto& s = page_of(L);
   if (s.model == 0) lua::raise(L, "the start page is not loaded");
   s.anchors.push(L, s.model);
-  lua_getfield(L, -1, key);
+  lua::push(L, key);
+  lua_gettable(L, -2);
   lua_remove(L, -2);
 }
 
@@ -149,14 +152,14 @@ void push_bind(lua_State* L, const char* key) {
 int SetBind(lua_State* L) {
   const std::string key(lua::check_view(L, 1));
   lua_settop(L, 2);
-  set_bind(L, key.c_str(), 2);
+  set_bind(L, key, 2);
   return 0;
 }
 
 // GetBind (key) -> the model's value
 int GetBind(lua_State* L) {
   const std::string key(lua::check_view(L, 1));
-  push_bind(L, key.c_str());
+  push_bind(L, key);
   return 1;
 }
 
