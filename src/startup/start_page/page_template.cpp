@@ -2,6 +2,7 @@
 // dialog's. Only five controls of the page take clicks (the shade, the
 // touch area, the two login buttons and the agreement's tick box); every
 // other one is static, so a click on it reaches the control beneath.
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -31,8 +32,10 @@ void flag(lua_State* L, const char* key, bool on) {
   lua_setfield(L, -2, key);
 }
 
+// Whole values as integers (a z-index of 99, not 99.0).
 void number(lua_State* L, const char* key, double value) {
-  lua_pushnumber(L, value);
+  if (value == std::floor(value) && std::fabs(value) < 1e15) lua_pushinteger(L, static_cast<lua_Integer>(value));
+  else lua_pushnumber(L, value);
   lua_setfield(L, -2, key);
 }
 

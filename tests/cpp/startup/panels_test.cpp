@@ -41,7 +41,8 @@ TEST(ReconnectPanel, EachCallSetsItUpAgainButForTheTextsItLeavesOut) {
                        "and bind.translate[2] == 0.4"),
               "true");
     EXPECT_EQ(p.t.eval("bind.text .. '|' .. bind.true_text .. '|' .. bind.false_text"), s.texts);
-    EXPECT_EQ(p.t.eval("tostring(bind.static) .. ' ' .. bind.color"), s.layer);
+    EXPECT_EQ(p.t.eval("tostring(bind.static) .. ' ' .. bind.color .. ' ' .. bind.z_index"),
+              std::string(s.layer) + " 9999");
   }
   p.t.driver->frame(16);
   EXPECT_EQ(p.click(with(c, "image", kRight)), "yes") << "the last call's callback";

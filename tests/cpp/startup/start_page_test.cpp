@@ -129,6 +129,9 @@ TEST(StartPage, StoreOnlyLoginAndTheLogoWithAGame) {
     EXPECT_EQ(buttons, m.buttons);
     EXPECT_EQ(static_cast<int>(row->children.size()), m.buttons == 1 ? 1 : 4) << "no gaps beside a lone button";
     EXPECT_EQ(with(c, "image", "image/ProjectVorn.png").empty(), !m.logo);
+    p.t.run("page.SetBind('login_show', true)");
+    p.t.driver->frame(16);
+    EXPECT_EQ(p.click(store), "ferrow_click");
   }
 }
 
