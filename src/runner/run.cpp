@@ -235,7 +235,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   const fs::path package_folder = settings.packages.value_or(*root / "Packages");
   host::LoopbackPackageService packages(package_folder);
   const int served = packages.add_folder();
-  logger.log(host::Level::debug, "stand-in host: screen " + std::to_string(stand_ins.screen.size.width) +
+  // On the run's output only, not the states' log.
+  stream.log(host::Level::debug, "stand-in host: screen " + std::to_string(stand_ins.screen.size.width) +
                                      " x " + std::to_string(stand_ins.screen.size.height) +
                                      ", app folder " + stand_ins.programs.folder + ", " +
                                      std::to_string(served) + " package(s) served from " +
