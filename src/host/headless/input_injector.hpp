@@ -19,7 +19,8 @@
 //   mouse-up comes after, so a click reaches the scripts first;
 // - typing reports "on_input" (id, text, by_enter) to the focused control.
 // Each report reaches the state (`ui_events`) only when the control has
-// registered that event; the global ones go to `game_events`.
+// registered that event; the global ones go to `game_events`. The tree's
+// input observer hears every report (HeadlessControls::notify_input).
 #pragma once
 
 #include <string>
@@ -44,6 +45,9 @@ class InputInjector {
     release(x, y, button);
   }
   void type(std::string_view text, bool by_enter = false);
+  // Two clicks, then "on_double_click" (id, x, y, button) to the control
+  // under the pointer.
+  void double_click(int x, int y, int button = 0);
 
   // Any other report for a control, when it registered the event.
   template <class... Args>
@@ -65,6 +69,7 @@ class InputInjector {
   std::string pressed_;
   std::string focused_;
   bool dragging_ = false;
+  int pressed_button_ = 0;
 };
 
 }  // namespace host
