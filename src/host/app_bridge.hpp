@@ -43,6 +43,9 @@ class AppBridge {
   virtual void exclude_vertex_features(std::string_view features) = 0;
   // The particle detail level: 0 high, 1 middle, 2 low.
   virtual void set_particle_level(int level) = 0;
+  // Plays a UI sound by name, on hosts that offer UI sounds.
+  virtual bool offers_ui_sound() const = 0;
+  virtual void play_ui_sound(std::string_view name) = 0;
 };
 
 }  // namespace host

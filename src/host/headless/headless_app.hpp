@@ -30,6 +30,10 @@ class HeadlessApp final : public AppBridge {
   bool can_exclude_vertex_features() const override { return vertex_exclusion; }
   void exclude_vertex_features(std::string_view features) override;
   void set_particle_level(int level) override;
+  bool offers_ui_sound() const override { return ui_sound; }
+  void play_ui_sound(std::string_view name) override {
+    calls_.push_back("play_ui_sound " + std::string(name));
+  }
 
   // What `version` answers; tests set it.
   double version_number = 1;
@@ -41,10 +45,12 @@ class HeadlessApp final : public AppBridge {
   std::optional<bool> orientation_answer;
   // Whether the app can leave vertex features out.
   bool vertex_exclusion = true;
+  // Whether the app plays UI sounds.
+  bool ui_sound = true;
   // The calls above, oldest first: "clear_shader_cache",
   // "switch_orientation landscape" / "switch_orientation portrait",
   // "raise_window", "exclude_vertex_features <features>",
-  // "set_particle_level <level>".
+  // "set_particle_level <level>", "play_ui_sound <name>".
   const std::vector<std::string>& calls() const { return calls_; }
 
   // Hands every broadcast sent before the call to "on_broadcast" of every

@@ -54,6 +54,13 @@ void push(lua_State* L, const HeadlessLobby::Value& value) {
 }
 
 std::string text(std::string_view v) { return std::string(v); }
+// The text form of a plain value ("" for nothing and for packed bytes).
+std::string value_text(const HeadlessLobby::Value& value) {
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
+  if (const auto* t = std::get_if<std::string>(&value)) return *t;
+  if (const auto* d = std::get_if<double>(&value)) return std::to_string(*d);
+  return {};
+}
 std::string text(bool v) { return v ? "true" : "false"; }
 std::string text(std::int64_t v) { return std::to_string(v); }
 
@@ -164,9 +171,14 @@ void HeadlessLobby::login_outcome(std::int64_t login_way, std::string token, std
     queue(0, "on_login_response", {error});
     return;
   }
-  user_id_ = std::to_string(std::int64_t{1000} + logins_);
+  Value user_id = std::int64_t{1000} + logins_;
+  if (!user_ids_.empty()) {
+    user_id = user_ids_.front();
+    user_ids_.pop_front();
+  }
+  user_id_ = value_text(user_id);
   queue(0, "on_login_response",
-        {std::int64_t{0}, std::int64_t{1000} + logins_, "login-" + std::to_string(logins_),
+        {std::int64_t{0}, user_id, "login-" + std::to_string(logins_),
          std::string("player"), login_way, std::move(token)});
 }
 

@@ -141,6 +141,9 @@ class HeadlessLobby final : public LobbyClient {
   void queue_login_codes(const std::vector<std::int64_t>& codes) {
     login_codes_.insert(login_codes_.end(), codes.begin(), codes.end());
   }
+  // The next successful logins report these user ids, one each in order
+  // (a text, a number or nothing alike), before the numbering applies again.
+  void queue_user_ids(const Values& ids) { user_ids_.insert(user_ids_.end(), ids.begin(), ids.end()); }
   // Entrance connections fail with this code and message (0: they succeed).
   void set_entrance_error(std::int64_t code, std::string message);
   // Game-host connections fail (true) or succeed.
@@ -201,6 +204,7 @@ class HeadlessLobby final : public LobbyClient {
   std::string lobby_map_ = "lobby";
   std::int64_t login_error_ = 0;
   std::deque<std::int64_t> login_codes_;
+  std::deque<Value> user_ids_;
   std::int64_t entrance_error_ = 0;
   std::string entrance_message_;
   std::int64_t logins_ = 0;
