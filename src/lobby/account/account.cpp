@@ -47,12 +47,14 @@ int Account::result(std::optional<std::int64_t> code, std::optional<std::int64_t
       ++saves;
     }
   } else {
-    // The cached token stays: the next login tries it again.
+    // The cached token stays for the next login, unless it was refused.
+    if (code == 1 && token_sent) set_token(std::nullopt, std::nullopt);
     record.login = 0;
     ++saves;
     logged_in = false;
   }
   mark_login = false;
+  token_sent = false;
   return saves + 1;
 }
 

@@ -45,12 +45,15 @@ class Account {
   bool logged_in = false;
   bool mark_login = false;   // the next successful login sets `login` to 1
   bool store_login = false;  // a store login is under way
+  bool token_sent = false;   // the last login sent was a token login
 
   // A missing token becomes "" and a missing type the guest way.
   void set_token(std::optional<std::string> token, std::optional<std::int64_t> type);
 
   // A login result: its code, login way (each nothing when not an integer)
-  // and token. Gives how many times the record is to be saved now.
+  // and token. Gives how many times the record is to be saved now. A token
+  // the server refused (code 1 to a token login) is dropped, so the next
+  // login is a guest login.
   int result(std::optional<std::int64_t> code, std::optional<std::int64_t> login_way,
              std::optional<std::string> token);
 

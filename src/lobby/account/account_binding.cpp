@@ -186,7 +186,8 @@ int login(lua_State* L) {
   auto& s = account_state(L);
   host::LobbyClient& lobby = client(L);
   lobby.set_game_flag(s.game_flag);
-  if (account::token_valid(s.account.record)) {
+  s.account.token_sent = account::token_valid(s.account.record);
+  if (s.account.token_sent) {
     send_login_detail(L, "cache token");
     info(L, "[account] login using token\t" + std::to_string(s.account.record.token_type));
     lobby.token_login(s.account.record.token_type, s.account.record.token);
@@ -203,6 +204,7 @@ int sdk_login(lua_State* L) {
   client(L).set_game_flag(s.game_flag);
   send_login_detail(L, "open Ferrow");
   s.account.store_login = true;
+  s.account.token_sent = false;
   lua_settop(L, 0);
   push_function(L, kRequestFunctions, "request_sdk_login");
   lua_call(L, 0, 0);

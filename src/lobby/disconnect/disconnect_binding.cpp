@@ -48,20 +48,13 @@ struct DisconnectState {
   bool entrance_logged_in = false;
   std::vector<int> waiters;  // anchors of the completions of waiting recoveries
   int stuck_loads = 0;
-  // The startup state's answers: its logins on request, its pending
-  // reconnect (an anchored timer) and whether that reconnect connected.
-  disconnect::LoginDesk desk;
-  int reconnect_timer = 0;
-  bool reconnect_connecting = false;
+  // The delay of the next retry of a failed login.
+  disconnect::LoginRetry retry;
 };
 
 DisconnectState& dstate(lua_State* L) { return host::ScriptState::of(L).data<DisconnectState>(); }
 
 host::ScriptState& script_state(lua_State* L) { return host::ScriptState::of(L); }
-
-bool startup_state(lua_State* L) {
-  return script_state(L).info().kind == host::StateKind::application;
-}
 
 void info(lua_State* L, const std::string& text) {
   framework::log_line(L, host::Level::info, text);
@@ -514,45 +507,21 @@ int on_login(lua_State* L) {
   auto& s = dstate(L);
   const lua_Integer code = integer_or(L, 1, -1);
   s.entrance_logged_in = code == 0;
-  s.desk.settle();
+  if (code == 0) s.retry.reset();
   if (s.login_seen) return 0;
   if (code == 0) {
     s.login_seen = true;
   } else if (disconnect::login_retried(code)) {
     lua::push<ask_login>(L);
-    framework::timers::push_wait(L, 100, lua_gettop(L));
+    framework::timers::push_wait(L, s.retry.next_ms(), lua_gettop(L));
     lua_pop(L, 2);
   }
   return 0;
 }
 
-// "断开连接", "连接错误", "异地登录": the entrance's login is gone, and a
-// login in flight gets no answer.
+// "断开连接", "连接错误", "异地登录": the entrance's login is gone.
 int on_entrance_lost(lua_State* L) {
-  auto& s = dstate(L);
-  s.entrance_logged_in = false;
-  s.desk.settle();
-  s.reconnect_connecting = false;
-  return 0;
-}
-
-// A login through the account record, unless one is pending.
-void desk_login(lua_State* L) {
-  if (!dstate(L).desk.ask()) {
-    debug(L, "登录entrance: a login is pending");
-    return;
-  }
-  lua_pushcfunction(L, lua::fn<send_login>);
-  lua_call(L, 0, 0);
-}
-
-// "已连接" in the startup state: a reconnect it made logs in again.
-int on_entrance_connected(lua_State* L) {
-  auto& s = dstate(L);
-  s.desk.settle();
-  if (!s.reconnect_connecting) return 0;
-  s.reconnect_connecting = false;
-  desk_login(L);
+  dstate(L).entrance_logged_in = false;
   return 0;
 }
 
@@ -585,53 +554,11 @@ int stuck_probe(lua_State* L) {
   return 0;
 }
 
-// ---- the startup state's answers -------------------------------------------------
-
-int reconnect_due(lua_State* L) {
-  auto& s = dstate(L);
-  if (s.reconnect_timer) {
-    s.anchors.release(L, s.reconnect_timer);
-    s.reconnect_timer = 0;
-  }
-  host::LobbyClient& c = client(L);
-  if (c.entrance_connected()) return 0;
-  s.reconnect_connecting = true;
-  c.connect_entrance();
-  return 0;
-}
-
-// "重连entrance" (delay in ms): a reconnect after the delay, in place of a
-// pending one.
-void schedule_reconnect(lua_State* L, int delay) {
-  auto& s = dstate(L);
-  const double ms = lua_type(L, delay) == LUA_TNUMBER ? lua_tonumber(L, delay) : 5000;
-  info(L, "重连entrance\t" + lua::to_text(L, delay));
-  if (client(L).entrance_connected()) return;
-  if (s.reconnect_timer) {
-    s.anchors.push(L, s.reconnect_timer);
-    framework::timers::remove(L, lua_gettop(L));
-    lua_pop(L, 1);
-    s.anchors.release(L, s.reconnect_timer);
-    s.reconnect_timer = 0;
-  }
-  lua::push<reconnect_due>(L);
-  framework::timers::push_wait(L, ms, lua_gettop(L));
-  s.reconnect_timer = s.anchors.hold(L, -1);
-  lua_pop(L, 2);
-}
-
 // "广播" (trigger, name, values...)
 int on_broadcast(lua_State* L) {
   if (lua_type(L, 2) != LUA_TSTRING) return 0;
   const std::string_view name = lua::to_view(L, 2);
-  if (name == "忽略下次游戏断线") {
-    dstate(L).ignore_next = true;
-  } else if (startup_state(L) && name == "登录entrance") {
-    desk_login(L);
-  } else if (startup_state(L) && name == "重连entrance") {
-    lua_settop(L, 3);
-    schedule_reconnect(L, 3);
-  }
+  if (name == "忽略下次游戏断线") dstate(L).ignore_next = true;
   return 0;
 }
 
@@ -658,7 +585,6 @@ void subscribe(lua_State* L) {
   for (const char* lost : {"断开连接", "连接错误", "异地登录"}) {
     add_native_handler(L, lost, lua::fn<on_entrance_lost>);
   }
-  if (startup_state(L)) add_native_handler(L, "已连接", lua::fn<on_entrance_connected>);
 
   lua_pushcfunction(L, lua::fn<framework::events::event_register>);
   framework::push_game_facade(L);

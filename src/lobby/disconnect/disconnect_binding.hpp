@@ -5,7 +5,7 @@ namespace lobby {
 // loads the developer console, the confirm dialog, the lobby wrapper and
 // the account record, and runs the state's disconnect and reconnect flows
 // (lobby and game recoveries, login errors, the foreground and stuck-loading
-// checks). In the startup state it also answers the broadcasts that ask for
-// an entrance reconnect and a login. Returns nothing.
+// checks). The startup state's launcher answers the broadcasts it sends
+// for an entrance reconnect and a login. Returns nothing.
 int open_disconnect(lua_State* L);
 }  // namespace lobby

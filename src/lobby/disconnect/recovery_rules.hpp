@@ -35,4 +35,21 @@ class LoginDesk {
   bool pending_ = false;
 };
 
+// The delays of the retries of failed logins: 100 ms, doubling up to
+// 5000 ms, and 100 ms again after a success.
+class LoginRetry {
+ public:
+  double next_ms() {
+    const double delay = delay_;
+    delay_ = delay_ * 2 < kLongest ? delay_ * 2 : kLongest;
+    return delay;
+  }
+  void reset() { delay_ = kFirst; }
+
+ private:
+  static constexpr double kFirst = 100;
+  static constexpr double kLongest = 5000;
+  double delay_ = kFirst;
+};
+
 }  // namespace lobby::disconnect

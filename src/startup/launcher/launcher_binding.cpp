@@ -19,7 +19,10 @@
 #include "lobby/modules.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
+#include "startup/launcher/entrance_binding.hpp"
 #include "startup/launcher/launch_config.hpp"
+#include "startup/launcher/launcher_state.hpp"
+#include "startup/launcher/login_binding.hpp"
 #include "startup/module_names.hpp"
 #include "startup/start_page/page_parts.hpp"
 #include "updater/modules.hpp"
@@ -31,53 +34,10 @@ namespace {
 constexpr const char* kVertexFeatures =
     "VERTEX_ANIMATION VERTEX_NORMALMAP_SLOT=1 VERTEX_NORMALMAP_SLOT=2 VERTEX_NORMALMAP_SLOT=3";
 
-// The launcher's own state: flags only it reads and writes.
-struct Launcher {
-  bool loaded = false;
-  launch::Moment moment = launch::Moment::after_press_button;
-  bool res_update_ready = false;  // RES_UPDATE_READY
-  bool need_reconnect = true;     // NEED_RECONNECT
-  bool is_logind = false;         // IS_LOGIND
-  bool login_success = false;     // LOGIN_SUCCESS
-  bool need_relogin = false;      // NEED_RELOGIN
-  bool start_game = false;        // START_GAME
-  bool is_logout = false;         // IS_LOGOUT
-  bool map_load_finish = false;   // MAP_LOAD_FINISH
-  bool map_prepare_to_enter = false;  // MAP_PREPARE_TO_ENTER
-  bool protocol = true;           // the user agreement is accepted
-};
+using namespace launcher_support;
 
-Launcher& launcher(lua_State* L) { return host::ScriptState::of(L).data<Launcher>(); }
-host::ScriptState& state_of(lua_State* L) { return host::ScriptState::of(L); }
-const host::Services& services(lua_State* L) { return state_of(L).services(); }
-bool is(lua_State* L, const char* predicate) { return framework::platform_is(L, predicate); }
-
-void info(lua_State* L, const std::string& text) { framework::log_line(L, host::Level::info, text); }
-
-std::optional<std::string> argument(lua_State* L, const char* name) {
-  if (!services(L).args.has(name)) return std::nullopt;
-  return services(L).args.value(name);
-}
-
-void set_page_text(lua_State* L, const char* key, const std::string& value) {
-  lua::push(L, value);
-  start_page::set_bind(L, key, -1);
-  lua_pop(L, 1);
-}
-
-void set_page_flag(lua_State* L, const char* key, bool on) {
-  lua_pushboolean(L, on);
-  start_page::set_bind(L, key, -1);
-  lua_pop(L, 1);
-}
-
-// Calls the member `name` of the module `module` with no arguments and
-// keeps `results` results.
 void call_module(lua_State* L, const char* module, const char* name, int results) {
-  state_of(L).load_module(L, module);
-  lua_getfield(L, -1, name);
-  lua_remove(L, -2);
-  lua_call(L, 0, results);
+  launcher_support::call_module(L, module, name, 0, results);
 }
 
 // ---- the steps -----------------------------------------------------------------
@@ -122,11 +82,6 @@ void load_settings(lua_State* L) {
   if (!is(L, "is_wx") && !is(L, "is_qq")) state_of(L).load(L, module_names::settings);
 }
 
-void set_global_flag(lua_State* L, const char* name, bool on) {
-  lua_pushboolean(L, on);
-  lua_setglobal(L, name);
-}
-
 // The lobby map's name: the lobby client's answer, or `wx_lobby`; handed
 // to the lobby client's setter when it has one (the empty text when there
 // is no name).
@@ -158,8 +113,13 @@ void set_globals(lua_State* L) {
 void set_flags(lua_State* L) {
   auto& l = launcher(L);
   const launch::Moment moment = l.moment;
-  l = Launcher{};
-  l.loaded = true;
+  l.res_update_ready = false;
+  l.need_reconnect = true;
+  l.is_logind = l.login_success = l.need_relogin = l.start_game = l.is_logout = false;
+  l.map_load_finish = l.map_prepare_to_enter = false;
+  l.protocol = true;
+  l.entrance_connected = false;
+  l.chosen_login = false;
   l.moment = moment;
   set_page_flag(L, "background_show", true);
   set_page_text(L, "protocol_image", "image/协议选中.png");
@@ -167,10 +127,8 @@ void set_flags(lua_State* L) {
 
 // 9. The login callbacks (the login flow stores them) and the particle
 // levels' names.
-void store_login_callbacks(lua_State*) {}
-
 void store_callbacks_and_levels(lua_State* L) {
-  store_login_callbacks(L);
+  login::store_callbacks(L);
   lua_createtable(L, 0, 3);
   lua_pushinteger(L, 0);
   lua_setfield(L, -2, "HIGHT");
@@ -223,7 +181,7 @@ void set_start_picture(lua_State* L) {
 
 // 13. "map_to_enter", "back_to_startup" and "退出游戏返回大厅" (the quick
 // start and the login flow).
-void register_map_messages(lua_State*) {}
+void register_map_messages(lua_State* L) { login::register_logout_request(L); }
 
 // 14. The developer map folder's loading picture.
 void set_map_path_picture(lua_State* L) {
@@ -261,7 +219,7 @@ void read_account(lua_State* L) { call_module(L, lobby::module_names::account, "
 
 // 17. The entrance connection at the next frame, unless `local_test` (the
 // entrance connection).
-void connect_entrance(lua_State*) {}
+void connect_entrance(lua_State* L) { entrance::connect_at_next_frame(L); }
 
 // 18. The map-loading handlers and "map_prepare_to_enter" (the quick start).
 void register_map_loading(lua_State*) {}
@@ -292,7 +250,7 @@ void register_test_start(lua_State* L) {
 }
 
 // 21. The start state, evaluated once (the quick start).
-void evaluate_start(lua_State*) {}
+void evaluate_start(lua_State* L) { evaluate_start_state(L); }
 
 // 22. "请求开始游戏" (the quick start), the empty info text, "删除缓存重新更新"
 // (the update orchestration).
@@ -300,7 +258,10 @@ void register_start_requests(lua_State* L) { set_page_text(L, "error_message", "
 
 // 23. "已连接", "开始游戏", "断开连接", "连接错误", "登录", "异地登录" (the entrance
 // connection, the login flow and the quick start).
-void register_lobby_handlers(lua_State*) {}
+void register_lobby_handlers(lua_State* L) {
+  entrance::register_lobby_handlers(L);
+  login::register_lobby_handlers(L);
+}
 
 // 24. The particle detail level.
 void set_particle_level(lua_State* L) {
@@ -312,13 +273,16 @@ void set_particle_level(lua_State* L) {
 
 // 25. "保存账号", "重连entrance", "登录entrance", "启动页更新完毕" (the test hooks,
 // the entrance connection, the login flow, the update orchestration).
-void register_broadcasts(lua_State*) {}
+void register_broadcasts(lua_State* L) {
+  entrance::register_reconnect_request(L);
+  login::register_login_request(L);
+}
 
 // 26. The low-frame-rate loop (the test hooks).
 void start_frame_rate_loop(lua_State*) {}
 
 // 27. F8 (the entrance connection).
-void register_f8(lua_State*) {}
+void register_f8(lua_State* L) { entrance::register_f8(L); }
 
 // 28. Replay and resource-server arguments, `merge_table`, connect-host
 // moments 1 and 3, the URL launch (the test hooks).

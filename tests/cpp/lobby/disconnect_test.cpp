@@ -9,6 +9,7 @@
 
 #include "lobby/disconnect/recovery_rules.hpp"
 #include "lobby/lobby_test_state.hpp"
+#include "startup/module_names.hpp"
 #include "temp_root.hpp"
 
 namespace {
@@ -18,17 +19,18 @@ using testing_support::TempRoot;
 using Values = host::HeadlessLobby::Values;
 
 struct TwoStates : LobbyTestState {
-  // The startup state connected and logged in, then a game state with the
-  // map "fight" loaded.
+  // The startup state with its launcher, which connects and logs in, then
+  // a game state with the map "fight" loaded.
   explicit TwoStates(const TempRoot& temp, bool load_game = true)
       : LobbyTestState(testing_support::Setup{
             .info = {.kind = host::StateKind::application, .main_map_name = "common"},
             .root = temp.path,
             .disconnect_flows = true}) {
     platform().set_status(host::HeadlessLobby::Status::game);
-    platform().connect_entrance();
-    run("require('base.account').login()");
+    run(std::string("require '") + startup::module_names::launcher + "'");
+    for (int i = 0; i < 10 && logins() == 0; ++i) frame();
     frame();
+    EXPECT_EQ(logins(), 1);
     if (load_game) open_game();
   }
 
@@ -121,6 +123,12 @@ TEST(DisconnectRules, TextsAndRetriedLogins) {
   EXPECT_FALSE(login_retried(5));
   EXPECT_TRUE(login_retried(3));
   EXPECT_TRUE(login_retried(-1));
+  LoginRetry retry;
+  std::vector<double> delays;
+  for (int i = 0; i < 9; ++i) delays.push_back(retry.next_ms());
+  EXPECT_EQ(delays, (std::vector<double>{100, 200, 400, 800, 1600, 3200, 5000, 5000, 5000}));
+  retry.reset();
+  EXPECT_EQ(retry.next_ms(), 100);
   LoginDesk desk;
   EXPECT_TRUE(desk.ask());
   EXPECT_FALSE(desk.ask());
@@ -195,11 +203,12 @@ TEST(Disconnect, FailedLoginsThenSuccess) {
   t.platform().drop_entrance();
   t.platform().lose_game_host();
   for (int tenth = 0; tenth < 30 && t.logins() < 200; ++tenth) t.run_for(100);
-  // Each failure is asked again 100 ms later by both states, and answered
-  // with one login: about one login per 100 ms, not twice as many per round.
+  // Each failure is asked again by both states, 100 ms after the first and
+  // twice as long after each next one (100, 200, 400, 800, 1600 ms), and
+  // answered with one login, not one per state.
   const int failing = t.logins();
-  EXPECT_GE(failing, 10);
-  EXPECT_LE(failing, 31);
+  EXPECT_GE(failing, 5);
+  EXPECT_LE(failing, 8);
   EXPECT_EQ(t.asked("reconnect"), 0);  // still waiting for a login
   t.platform().set_login_error(0);
   t.run_for(4000);
@@ -224,10 +233,11 @@ TEST(Disconnect, LoginStormStaysLinearWithTwoStates) {
     if (tenth % 10 == 0) counts.push_back(t.logins());
   }
   ASSERT_EQ(counts.size(), 4u) << t.logins() << " logins";
+  // The retries back off: each second has no more logins than the one before.
   const int first = counts[1] - counts[0];
-  EXPECT_GE(first, 5);
-  EXPECT_LE(counts[2] - counts[1], first + 2);
-  EXPECT_LE(counts[3] - counts[2], first + 2);
+  EXPECT_GE(first, 3);
+  EXPECT_LE(counts[2] - counts[1], first);
+  EXPECT_LE(counts[3] - counts[2], counts[2] - counts[1]);
 }
 
 TEST(Disconnect, LoginCodeFiveIsNotAskedAgain) {
@@ -395,27 +405,6 @@ TEST(Disconnect, StuckLoadingChecksTheNetwork) {
   t.platform().set_game_started(true);
   t.run_for(6000);
   EXPECT_EQ(t.asked("check_network"), 1);
-}
-
-TEST(Disconnect, TheStartupStateReconnectsOnceForRequestsThatReplaceEachOther) {
-  TempRoot root;
-  TwoStates t(root, false);
-  t.platform().drop_entrance();
-  t.run_for(20);
-  const int connects = t.asked("connect_entrance");
-  t.run("base.game:send_broadcast('重连entrance', 300)");
-  t.run_for(100);
-  t.run("base.game:send_broadcast('重连entrance', 300)");
-  t.run_for(250);
-  EXPECT_EQ(t.asked("connect_entrance"), connects);
-  t.run_for(100);
-  EXPECT_EQ(t.asked("connect_entrance"), connects + 1);
-  t.run_for(20);
-  EXPECT_EQ(t.logins(), 2);  // the first, and one after the reconnect
-  // Connected: a request does nothing.
-  t.run("base.game:send_broadcast('重连entrance')");
-  t.run_for(6000);
-  EXPECT_EQ(t.asked("connect_entrance"), connects + 1);
 }
 
 }  // namespace

@@ -172,7 +172,8 @@ TEST(StartPage, OnlyFiveControlsTakeClicksAndTheShadeSwallowsThem) {
 }
 
 TEST(StartPage, EveryResolutionChangeRebuildsThePageFromItsModel) {
-  Page p(testing_support::app_setup("Windows"));
+  // No entrance connection: its login would write the info text.
+  Page p(testing_support::app_setup("Windows", {{"local_test", ""}}));
   auto& c = p.c();
   p.t.run(R"(
     page.SetBind('click_anywhere_start_text', '点击开始')

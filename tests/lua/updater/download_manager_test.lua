@@ -1,4 +1,4 @@
--- runner: --kind app
+-- runner: --kind app --arg local_test
 -- The download manager against the runner's loopback package service: the
 -- queries, the queue of updates in request order, and the statistics of
 -- each update's start and end.
