@@ -17,6 +17,7 @@
 #include "host/files.hpp"
 #include "host/game_session.hpp"
 #include "host/game_state.hpp"
+#include "host/game_tables.hpp"
 #include "host/http_client.hpp"
 #include "host/launch_args.hpp"
 #include "host/localization.hpp"
@@ -80,6 +81,8 @@ struct Services {
   // absent where the host has none.
   Browser* browser = nullptr;
   Programs* programs = nullptr;
+  // The game-table read; absent in a state without the host's game state.
+  GameTables* game_tables = nullptr;
 };
 
 }  // namespace host

@@ -14,6 +14,7 @@
 #include "host/headless/headless_app.hpp"
 #include "host/headless/headless_logs.hpp"
 #include "host/headless/lobby_platform.hpp"
+#include "host/headless/memory_game_tables.hpp"
 #include "host/headless/map_server_stand_in.hpp"
 #include "host/headless/memory_environment.hpp"
 #include "host/headless/memory_options.hpp"
@@ -48,6 +49,7 @@ struct StandIns {
     made.host_info = &host_info;
     made.browser = &browser;
     made.programs = &programs;
+    made.game_tables = &game_tables;
     return made;
   }
 
@@ -91,6 +93,7 @@ struct StandIns {
   FixedHostInfo host_info;
   RecordingBrowser browser;
   RecordingPrograms programs;
+  MemoryGameTables game_tables;  // the game-table read
 };
 
 // The headless control tree of a state made with the stand-ins' services.
