@@ -34,8 +34,9 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void fail(const std::string& what) const {
-    throw ParseError(std::string(file_) + ":" + std::to_string(line_) + ": " + what);
+  [[noreturn]] void fail(const std::string& what) const { fail_at(line_, what); }
+  [[noreturn]] void fail_at(int line, const std::string& what) const {
+    throw ParseError(std::string(file_) + ":" + std::to_string(line) + ": " + what);
   }
 
   bool at_end() const { return pos_ >= s_.size(); }
@@ -131,13 +132,14 @@ class Parser {
     ++pos_;  // '{'
     for (;;) {
       skip_space_and_lines();
-      if (at_end()) fail("a table without '}'");
+      if (at_end()) fail_at(t.line, "a table without '}'");
       if (peek() == '}') {
         ++pos_;
         return t;
       }
       t.items.push_back(table_item(depth));
       skip_space_and_lines();
+      if (at_end()) fail_at(t.line, "a table without '}'");
       if (peek() == ',') {
         ++pos_;
       } else if (peek() != '}') {
@@ -170,7 +172,7 @@ class Parser {
   Value scalar() {
     Value v;
     v.line = line_;
-    if (at_end()) fail("a value expected");
+    if (at_end() || peek() == '\n') fail("a value expected");
     const char c = peek();
     if (c == '\'' || c == '"') {
       v.kind = Value::Kind::text;
