@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets with clang (installing it when missing) and
 # runs each for a bounded time: the JSON reader, the MessagePack unpacker,
 # the archive reader, the patch applier, the entrance address, the
-# developer tools' typed input (the console line, the test id) and the
-# package service's update rows with the folders built from them.
+# developer tools' typed input (the console line, the test id), the
+# package service's update rows with the folders built from them, and the
+# LNI text parser with the formula compiler.
 #   tools/fuzz.sh [SECONDS]      (each target; default 60)
 set -euo pipefail
 seconds="${1:-60}"
@@ -18,7 +19,7 @@ build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
 cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz archive_scan_fuzz patch_apply_fuzz \
-  ip_address_fuzz typed_line_fuzz package_rows_fuzz
+  ip_address_fuzz typed_line_fuzz package_rows_fuzz lni_text_fuzz
 corpus="$build/corpus/json_reader"
 mkdir -p "$corpus"
 printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
@@ -70,3 +71,22 @@ printf 'v1\r\nbuf\r\n{"name":"appui"}\r\n\r\nafter' >"$corpus/seed-body"
 printf 'Res/maps\0appui' >"$corpus/seed-folders"
 printf 'Res/../..\0..' >"$corpus/seed-climbing"
 "$build/bin/package_rows_fuzz" -max_total_time="$seconds" -max_len=1024 "$corpus"
+
+corpus="$build/corpus/lni_text"
+mkdir -p "$corpus"
+printf '%s' "[enum]
+FIRE = 'fire'
+[default]
+kind = FIRE
+[root]
+'name'='it\\'s'
+'inner'={
+'x'=1.5,
+'deep'={1, -2, true, inf},
+},
+" >"$corpus/seed-record"
+printf '%s' "[a]
+x = {1, {2, {3" >"$corpus/seed-open-table"
+printf '%s' "[a]
+computed = 'dmg = [10, 30] * _l + '\''攻击'\''" >"$corpus/seed-formula"
+"$build/bin/lni_text_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"
