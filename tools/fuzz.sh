@@ -88,5 +88,5 @@ kind = FIRE
 printf '%s' "[a]
 x = {1, {2, {3" >"$corpus/seed-open-table"
 printf '%s' "[a]
-computed = 'dmg = [10, 30] * _l + '\''攻击'\''" >"$corpus/seed-formula"
+computed = 'dmg = [10, 30] * _l + \\'攻击\\''" >"$corpus/seed-formula"
 "$build/bin/lni_text_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"
