@@ -203,3 +203,14 @@ TEST(DataTables, EveryStateButTheStartupAppHasThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataTables, ExportsLoadUnderTheGameStateSandbox) {
+  TestState s(testing_support::Setup{.info = {.map_name = "data_map", .main_map_name = "common"}});
+  s.stand_ins.game_tables.set("SpellData", "[frost]\nmax_level = 2\n");
+  ASSERT_TRUE(s.state->require("Res/script/common/init").ok);
+  EXPECT_EQ(s.eval("base.table.skill.fireball.from .. base.table.skill.frost.max_level"), "export2");
+}
+
+}  // namespace
