@@ -1,6 +1,7 @@
 #include "game/lni_loader/formula.hpp"
 
 #include <cstdio>
+#include <unordered_map>
 
 namespace game::formula {
 
@@ -77,6 +78,7 @@ std::string compile_formula(std::string_view formula, std::int64_t max_level) {
 std::vector<std::pair<std::string, std::string>> compile_computed(std::string_view text,
                                                                   std::int64_t max_level) {
   std::vector<std::pair<std::string, std::string>> map;
+  std::unordered_map<std::string, std::size_t> position;
   std::size_t pos = 0;
   while (pos <= text.size()) {
     const std::size_t eol = text.find('\n', pos);
@@ -87,15 +89,12 @@ std::vector<std::pair<std::string, std::string>> compile_computed(std::string_vi
     if (line.empty() || equals == std::string_view::npos) continue;
     const std::string field(trim(line.substr(0, equals)));
     std::string compiled = compile_formula(line.substr(equals + 1), max_level);
-    bool replaced = false;
-    for (auto& entry : map) {
-      if (entry.first == field) {
-        entry.second = std::move(compiled);
-        replaced = true;
-        break;
-      }
+    if (auto found = position.find(field); found != position.end()) {
+      map[found->second].second = std::move(compiled);
+    } else {
+      position.emplace(field, map.size());
+      map.emplace_back(field, std::move(compiled));
     }
-    if (!replaced) map.emplace_back(field, std::move(compiled));
   }
   return map;
 }
