@@ -4,6 +4,7 @@
 #include "framework/modules.hpp"
 #include "game/modules.hpp"
 #include "gui/modules.hpp"
+#include "imgui/modules.hpp"
 #include "lobby/modules.hpp"
 #include "updater/modules.hpp"
 
@@ -15,6 +16,7 @@ void register_modules(host::ModuleRegistry& registry) {
   lobby::register_modules(registry);
   controls::register_modules(registry);
   updater::register_modules(registry);
+  imgui::register_modules(registry);
   game::register_modules(registry);
 }
 
