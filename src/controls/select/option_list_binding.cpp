@@ -509,7 +509,8 @@ void push_template(lua_State* L, bool check) {
   kit::node(L, "label");
   select::set_static(L);
   kit::set_in(L, "layout", "width", -1);
-  if (!check) select::set_sides(L, "padding", 0, 0, 8, 8);
+  // The check list's labels start at its edge and leave room for the mark.
+  select::set_sides(L, "padding", 0, 0, check ? 0 : 8, check ? 30 : 8);
   kit::set_text_in(L, "font", "align", "left");
   kit::bind_to(L, "layout.height", "label_height");
   kit::bind_to(L, "text", "row_text");
