@@ -47,5 +47,9 @@ inline constexpr const char* select_options = "Res/appui/ui/script/components/se
 inline constexpr const char* select = "Res/appui/ui/script/components/select/select";
 inline constexpr const char* check_options = "Res/appui/ui/script/components/select/check_options";
 inline constexpr const char* multi_select = "Res/appui/ui/script/components/select/multi_select";
+inline constexpr const char* select_options_multi_layers =
+    "Res/appui/ui/script/components/select/select_options_multi_layers";
+inline constexpr const char* multi_select_multi_layers =
+    "Res/appui/ui/script/components/select/multi_select_multi_layers";
 
 }  // namespace controls::module_names

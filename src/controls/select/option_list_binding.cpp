@@ -142,33 +142,13 @@ void refresh_mark(lua_State* L, int self, lua_Integer i) {
 
 // ---- placement ---------------------------------------------------------------------
 
-bool rect_at(lua_State* L, int self, const char* field, bool prop, kit::Rect& out) {
-  if (prop) {
-    kit::push_prop(L, self, field);
-  } else {
-    push_raw(L, self, field);
-  }
-  const bool known = kit::rect_of(L, -1, out);
-  lua_pop(L, 1);
-  return known;
-}
 
-int place_later(lua_State* L);
+}  // namespace
 
-void set_options_rect(lua_State* L, int self) {
+namespace select {
+
+void apply_spot(lua_State* L, int self, const Spot& spot, double target_w, lua_CFunction again) {
   self = lua_absindex(L, self);
-  kit::Rect target, root, own;
-  push_raw(L, self, "ui");
-  const bool has_ui = lua_istable(L, -1);
-  const bool has_own = has_ui && kit::rect_of(L, -1, own);
-  lua_pop(L, 1);
-  if (!has_ui || !rect_at(L, self, "target_ui", true, target) || !rect_at(L, self, "target_root", false, root)) {
-    return;
-  }
-  const double wanted = select::list_height(static_cast<double>(row_count(L, self)),
-                                            theme_number(L, "font_line_height_regular"));
-  const auto spot = select::place_list({target.x, target.y, target.w, target.h}, root.w, root.h, wanted,
-                                       has_own ? std::optional<double>(own.w) : std::nullopt);
   kit::push_prop(L, self, "width_type");
   const bool automatic = lua_type(L, -1) == LUA_TSTRING && lua::to_text(L, -1) == "auto";
   lua_pop(L, 1);
@@ -179,15 +159,15 @@ void set_options_rect(lua_State* L, int self) {
     if (!fitted) {
       lua_pushinteger(L, -1);
       kit::write_change(L, self, "width");
-      select::next_frame(L, self, lua::fn<place_later>);
+      next_frame(L, self, again);
     }
   } else {
-    lua::push_number(L, target.w);
+    lua::push_number(L, target_w);
     kit::write_change(L, self, "width");
   }
   lua::push_number(L, spot.height);
   kit::write_change(L, self, "height");
-  lua::push_number(L, spot.height - select::kListPadding);
+  lua::push_number(L, spot.height - kListPadding);
   kit::write_change(L, self, "scroll_height");
   push_raw(L, self, "placed_at");
   bool same = false;
@@ -207,6 +187,44 @@ void set_options_rect(lua_State* L, int self) {
   lua_pushvalue(L, -1);
   set_raw(L, self, "placed_at");
   kit::write_bind(L, self, "position");
+}
+
+bool placement_boxes(lua_State* L, int self, kit::Rect& target, kit::Rect& root, std::optional<double>& own_w) {
+  self = lua_absindex(L, self);
+  kit::Rect own;
+  push_raw(L, self, "ui");
+  const bool has_ui = lua_istable(L, -1);
+  const bool has_own = has_ui && kit::rect_of(L, -1, own);
+  lua_pop(L, 1);
+  if (!has_ui) return false;
+  kit::push_prop(L, self, "target_ui");
+  const bool has_target = kit::rect_of(L, -1, target);
+  lua_pop(L, 1);
+  push_raw(L, self, "target_root");
+  const bool has_root = kit::rect_of(L, -1, root);
+  lua_pop(L, 1);
+  own_w = has_own ? std::optional<double>(own.w) : std::nullopt;
+  return has_target && has_root;
+}
+
+void list_set_theme(lua_State* L, int self) { set_theme(L, self); }
+void list_set_option_theme(lua_State* L, int self, lua_Integer i) { set_option_theme(L, self, i); }
+
+}  // namespace select
+
+namespace {
+
+int place_later(lua_State* L);
+
+void set_options_rect(lua_State* L, int self) {
+  self = lua_absindex(L, self);
+  kit::Rect target, root;
+  std::optional<double> own_w;
+  if (!select::placement_boxes(L, self, target, root, own_w)) return;
+  const double wanted = select::list_height(static_cast<double>(row_count(L, self)),
+                                            theme_number(L, "font_line_height_regular"));
+  const auto spot = select::place_list({target.x, target.y, target.w, target.h}, root.w, root.h, wanted, own_w);
+  select::apply_spot(L, self, spot, target.w, lua::fn<place_later>);
 }
 
 int place_later(lua_State* L) {

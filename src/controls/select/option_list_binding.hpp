@@ -2,11 +2,32 @@
 // `appui_select_options` and the check list `appui_check_options`.
 #pragma once
 
+#include <optional>
+
+#include "controls/select/list_placement.hpp"
+#include "controls/support/component_kit.hpp"
 #include "lua/api.hpp"
 
 namespace controls {
 
 int open_select_options(lua_State* L);
 int open_check_options(lua_State* L);
+
+// What the cascading list shares with these lists: an instance's rows
+// (private `rows`, `status`, `hover_index`) and its placement.
+namespace select {
+
+// All colours and sizes; one row's colours (ignored outside 1..rows).
+void list_set_theme(lua_State* L, int self);
+void list_set_option_theme(lua_State* L, int self, lua_Integer i);
+// The target's and the root's rectangles, and the list's own width once
+// known; false unless the list has its control and both rectangles exist.
+bool placement_boxes(lua_State* L, int self, kit::Rect& target, kit::Rect& root, std::optional<double>& own_w);
+// Writes the width ("auto": -1, then `again` placing the list once more
+// at the next frame; otherwise `target_w`), height, scrolling height and
+// position of `spot`, each only when it changed.
+void apply_spot(lua_State* L, int self, const Spot& spot, double target_w, lua_CFunction again);
+
+}  // namespace select
 
 }  // namespace controls

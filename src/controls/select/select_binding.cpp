@@ -11,6 +11,7 @@
 
 #include "controls/basic/basic_binding.hpp"
 #include "controls/module_names.hpp"
+#include "controls/select/cascade_list_binding.hpp"
 #include "controls/select/option_list_binding.hpp"
 #include "controls/select/select_kit.hpp"
 #include "controls/support/component_kit.hpp"
@@ -31,8 +32,13 @@ using framework::set_raw;
 
 const char kSelect = 0;
 const char kMulti = 0;
+const char kLayers = 0;
 
-bool is_multi(lua_State* L, int self) { return raw_flag(L, self, "multi"); }
+enum Kind : lua_Integer { kSingle = 0, kToggles = 1, kCascade = 2 };
+
+lua_Integer kind_of(lua_State* L, int self) { return framework::raw_integer(L, self, "kind"); }
+bool is_multi(lua_State* L, int self) { return kind_of(L, self) == kToggles; }
+bool is_cascade(lua_State* L, int self) { return kind_of(L, self) == kCascade; }
 
 bool prop_flag(lua_State* L, int self, const char* name) {
   kit::push_prop(L, self, name);
@@ -67,7 +73,9 @@ void push_same_records(lua_State* L, int list) {
 // Pushes what the list shows: the single select's rows, the multi
 // select's records.
 void push_list_rows(lua_State* L, int self) {
-  if (is_multi(L, self)) {
+  if (is_cascade(L, self)) {
+    kit::push_prop(L, self, "options");
+  } else if (is_multi(L, self)) {
     kit::push_prop(L, self, "options");
     push_same_records(L, -1);
     lua_remove(L, -2);
@@ -226,7 +234,12 @@ int options_setter(lua_State* L) {
     lua_pushvalue(L, 1);
     lua_call(L, 1, 0);
   }
-  if (is_multi(L, self)) {
+  if (is_cascade(L, self)) {
+    lua_pushboolean(L, 0);
+    write_list(L, self, "show");
+    lua_pushvalue(L, 1);
+    write_list(L, self, "options");
+  } else if (is_multi(L, self)) {
     push_same_records(L, 1);
     write_list(L, self, "options");
   } else {
@@ -282,11 +295,76 @@ int list_clicked(lua_State* L) {
   return 0;
 }
 
+// The cascading list's report {index_list, checked}: the row, then every
+// descendant, depth first. Upvalue: the select.
+int cascade_clicked(lua_State* L) {
+  const int self = lua_upvalueindex(1);
+  lua_settop(L, 1);
+  luaL_checktype(L, 1, LUA_TTABLE);
+  select::next_frame(L, self, lua::fn<multi_reopen>);
+  framework::log_line(L, host::Level::info, "options on click set focus true");
+  if (lua_getfield(L, 1, "index_list") != LUA_TTABLE) return 0;
+  const int path = 2;
+  lua_getfield(L, 1, "checked");
+  const int checked = 3;
+  lua_pushvalue(L, 1);
+  select::raise(L, self, "on_change");
+  // The clicked row's record, down the path from the top-level options.
+  kit::push_prop(L, self, "options");
+  lua_pushnil(L);
+  const lua_Integer depth = select::count(L, path);
+  for (lua_Integer d = 1; d <= depth; ++d) {
+    lua_pop(L, 1);
+    lua_rawgeti(L, path, d);
+    const lua_Integer i = lua_isinteger(L, -1) ? lua_tointeger(L, -1) : 0;
+    lua_pop(L, 1);
+    if (lua_istable(L, -1)) {
+      lua_rawgeti(L, -1, i);
+    } else {
+      lua_pushnil(L);
+    }
+    lua_remove(L, -2);
+    if (d < depth) {
+      if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "sub_options");
+      } else {
+        lua_pushnil(L);
+      }
+      lua_remove(L, -2);
+      lua_pushnil(L);
+    }
+  }
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "sub_options");
+    select::walk_descendants(L, -1, [L, self, path, checked, depth](const std::vector<lua_Integer>& below, int) {
+      lua_createtable(L, 0, 2);
+      lua_createtable(L, static_cast<int>(depth + static_cast<lua_Integer>(below.size())), 0);
+      for (lua_Integer d = 1; d <= depth; ++d) {
+        lua_rawgeti(L, path, d);
+        lua_rawseti(L, -2, d);
+      }
+      for (size_t k = 0; k < below.size(); ++k) {
+        lua_pushinteger(L, below[k]);
+        lua_rawseti(L, -2, depth + static_cast<lua_Integer>(k) + 1);
+      }
+      lua_setfield(L, -2, "index_list");
+      lua_pushvalue(L, checked);
+      lua_setfield(L, -2, "checked");
+      select::raise(L, self, "on_change");
+    });
+  }
+  lua_pushboolean(L, 1);
+  set_raw(L, self, "stop_open_change");
+  return 0;
+}
+
 void create_options(lua_State* L, int self) {
   self = lua_absindex(L, self);
   const int top = lua_gettop(L);
-  const bool multi = is_multi(L, self);
-  if (multi) {
+  const lua_Integer kind = kind_of(L, self);
+  if (kind == kCascade) {
+    open_cascade_list(L);
+  } else if (kind == kToggles) {
     open_check_options(L);
   } else {
     open_select_options(L);
@@ -305,8 +383,8 @@ void create_options(lua_State* L, int self) {
     lua_setfield(L, -2, name);
   }
   lua_pushvalue(L, self);
-  lua_pushcclosure(L, lua::fn<list_clicked>, 1);
-  lua_setfield(L, -2, "on_click");
+  lua_pushcclosure(L, kind == kCascade ? lua::fn<cascade_clicked> : lua::fn<list_clicked>, 1);
+  lua_setfield(L, -2, kind == kCascade ? "on_click_getter" : "on_click");
   lua_createtable(L, 0, 5);
   for (const char* name : {"options", "show", "width_type", "style", "background_opacity"}) {
     lua_pushstring(L, name);
@@ -346,6 +424,16 @@ int open_setter(lua_State* L) {
   lua_pushboolean(L, open);
   kit::write_bind(L, self, "focus");
   if (push_raw(L, self, "list_bind") != LUA_TTABLE) return 0;
+  if (is_cascade(L, self)) {
+    lua_getfield(L, -1, "show");
+    const bool shown = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 2);
+    if (shown != open) {
+      lua_pushboolean(L, open);
+      write_list(L, self, "show");
+    }
+    return 0;
+  }
   lua_pop(L, 1);
   if (is_multi(L, self)) {
     lua_pushboolean(L, open);
@@ -365,7 +453,7 @@ int open_setter(lua_State* L) {
 int box_focus(lua_State* L) {
   const int self = lua_upvalueindex(1);
   if (prop_flag(L, self, "disabled")) return 0;
-  if (is_multi(L, self)) {
+  if (kind_of(L, self) != kSingle) {
     push_raw(L, self, "ui");
     select::push_top_parent(L, -1);
     lua_remove(L, -2);
@@ -388,6 +476,11 @@ int box_focus(lua_State* L) {
 }
 
 int box_focus_lose(lua_State* L) {
+  if (framework::raw_flag(L, lua_upvalueindex(1), "stop_open_change")) {
+    lua_pushboolean(L, 0);
+    set_raw(L, lua_upvalueindex(1), "stop_open_change");
+    return 0;
+  }
   lua_pushboolean(L, 0);
   kit::set_prop(L, lua_upvalueindex(1), "open");
   return 0;
@@ -443,20 +536,22 @@ int style_setter(lua_State* L) {
 
 // ---- the component ---------------------------------------------------------------------
 
-template <bool Multi>
+template <Kind K>
 int define(lua_State* L) {
+  constexpr bool Multi = K != kSingle;
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_settop(L, 1);
-  lua_pushboolean(L, Multi);
-  set_raw(L, 1, "multi");
+  framework::set_raw_integer(L, 1, "kind", K);
   lua_newtable(L);
   set_raw(L, 1, "options_data");
   lua_createtable(L, 0, 10);
   const int props = lua_gettop(L);
   lua_newtable(L);
   kit::add_prop(L, 1, props, "options", lua::fn<options_setter>);
-  lua_pushnil(L);
-  kit::add_prop(L, 1, props, "index", lua::fn<index_setter>);
+  if (K != kCascade) {
+    lua_pushnil(L);
+    kit::add_prop(L, 1, props, "index", lua::fn<index_setter>);
+  }
   if (Multi) {
     lua_pushstring(L, "请选择");
     kit::add_prop(L, 1, props, "text", lua::fn<kit::bind_setter>);
@@ -500,9 +595,9 @@ int method(lua_State* L) {
   return 0;
 }
 
-template <bool Multi>
+template <Kind K>
 const luaL_Reg kOperations[] = {
-    {"define", lua::fn<define<Multi>>},
+    {"define", lua::fn<define<K>>},
     {"create_options", lua::fn<method<create_options>>},
     {"remove_options", lua::fn<method<remove_options>>},
     {"on_remove", lua::fn<method<remove_options>>},
@@ -511,10 +606,14 @@ const luaL_Reg kOperations[] = {
 
 }  // namespace
 
-int open_select(lua_State* L) { return kit::open_on_basic(L, &kSelect, "appui_select", kOperations<false>); }
+int open_select(lua_State* L) { return kit::open_on_basic(L, &kSelect, "appui_select", kOperations<kSingle>); }
 
 int open_multi_select(lua_State* L) {
-  return kit::open_on_basic(L, &kMulti, "appui_multi_select", kOperations<true>);
+  return kit::open_on_basic(L, &kMulti, "appui_multi_select", kOperations<kToggles>);
+}
+
+int open_multi_select_multi_layers(lua_State* L) {
+  return kit::open_on_basic(L, &kLayers, "appui_multi_select_multi_layers", kOperations<kCascade>);
 }
 
 }  // namespace controls

@@ -152,4 +152,33 @@ void push_top_parent(lua_State* L, int control) {
   }
 }
 
+void walk_descendants(lua_State* L, int list,
+                      const std::function<void(const std::vector<lua_Integer>& path, int record)>& visit) {
+  list = lua_absindex(L, list);
+  const int top = lua_gettop(L);
+  std::vector<lua_Integer> path{0};  // the index reached at each level; the levels' lists on the stack
+  lua_pushvalue(L, list);
+  while (!path.empty()) {
+    const int level = lua_gettop(L);
+    const lua_Integer i = ++path.back();
+    if (i > count(L, level)) {
+      lua_pop(L, 1);
+      path.pop_back();
+      continue;
+    }
+    lua_rawgeti(L, level, i);
+    const int record = lua_gettop(L);
+    visit(path, record);
+    if (lua_istable(L, record) && lua_getfield(L, record, "sub_options") == LUA_TTABLE && count(L, -1) > 0) {
+      if (path.size() >= static_cast<size_t>(kDeepestOptions)) luaL_error(L, "options nested too deeply");
+      luaL_checkstack(L, 4, "options nested too deeply");
+      lua_remove(L, record);
+      path.push_back(0);
+      continue;
+    }
+    lua_settop(L, level);
+  }
+  lua_settop(L, top);
+}
+
 }  // namespace controls::select

@@ -3,6 +3,9 @@
 // with the instance's root control, and the instance's private fields.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "lua/api.hpp"
 
 namespace controls::select {
@@ -43,5 +46,13 @@ void push_text(lua_State* L, int index);
 // The top-most parent of the control at `control` (itself without one),
 // by the parent links only; pushes it.
 void push_top_parent(lua_State* L, int control);
+
+// Walks the records below the option list at `list` through their
+// `sub_options`, depth first, each before its own: `visit` gets the path
+// of indexes below `list` and the record's stack index. A loop, bounded:
+// nesting past kDeepestOptions raises.
+inline constexpr int kDeepestOptions = 1000;
+void walk_descendants(lua_State* L, int list,
+                      const std::function<void(const std::vector<lua_Integer>& path, int record)>& visit);
 
 }  // namespace controls::select

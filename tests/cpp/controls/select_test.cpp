@@ -17,6 +17,7 @@ constexpr const char* kSelect = R"(
   Button = require 'Res/appui/ui/script/components/select/select_button'
   Select = require 'Res/appui/ui/script/components/select/select'
   Multi = require 'Res/appui/ui/script/components/select/multi_select'
+  Layers = require 'Res/appui/ui/script/components/select/multi_select_multi_layers'
   heard = {}
   function make(kind, args, x, y)
     args.layout = args.layout or {width = 200, height = 30, position = {x or 100, y or 100}}
@@ -29,10 +30,21 @@ constexpr const char* kSelect = R"(
   end
   function top(c) while c.parent do c = c.parent end return c end
   function list() local s = find(top(page), 'options_scroll') return s and s.parent end
+  -- Every list root under the screen, in the order they were made.
+  function lists()
+    local found, pending = {}, {top(page)}
+    while #pending > 0 do
+      local c = table.remove(pending, 1)
+      if c.name == 'options_scroll' then found[#found + 1] = c.parent end
+      for _, child in ipairs(c.child or {}) do pending[#pending + 1] = child end
+    end
+    return found
+  end
   function said()
     local out = {}
     for _, e in ipairs(heard) do
       local parts = {}
+      if e.index_list then parts[#parts + 1] = '{' .. table.concat(e.index_list, ',') .. '}' end
       for _, k in ipairs{'index', 'text', 'value', 'by_ui', 'checked'} do
         if e[k] ~= nil then parts[#parts + 1] = k .. '=' .. tostring(e[k]) end
       end
@@ -67,6 +79,11 @@ struct SelectState : LibraryState {
   }
   std::vector<double> list_rect() {
     const auto r = rect("list()");
+    return {r.x, r.y, r.width, r.height};
+  }
+  // The rectangle of the n-th list made.
+  std::vector<double> rect_of_list(int n) {
+    const auto r = rect("lists()[" + std::to_string(n) + "]");
     return {r.x, r.y, r.width, r.height};
   }
   size_t writes_to_list() {
@@ -381,6 +398,106 @@ TEST(MultiSelect, RowClicksToggleTheCallersRecordsAndTheListReopens) {
   t.input.click(150, 115);
   t.frames(3);
   EXPECT_EQ(t.read("list()", "show"), "false");
+}
+
+// A tree of options: row 2 holds 2.1 (holding 2.1.1), 2.2 and a disabled
+// 2.3; row 3 is disabled with sub-options of its own.
+constexpr const char* kTree = R"(
+  tree = {{text = 'one'},
+          {text = 'two', sub_options = {{text = '2.1', sub_options = {{text = '2.1.1'}}}, {text = '2.2'},
+                                        {text = '2.3', disabled = true}}},
+          {text = 'three', disabled = true, sub_options = {{text = 'x'}}}}
+  make(Layers, {options = tree})
+)";
+
+struct CascadeState : SelectState {
+  CascadeState() {
+    run(kTree);
+    input.click(150, 115);
+    frames(4);
+  }
+  std::string shown_lists() {
+    return eval("(function() local s = {} for _, l in ipairs(lists()) do s[#s + 1] = tostring(l.show) end "
+                "return table.concat(s, ' ') end)()");
+  }
+};
+
+TEST(CascadeSelect, AClickReportsTheRowThenEveryDescendantDepthFirst) {
+  CascadeState t;
+  ASSERT_EQ(t.shown_lists(), "true");
+  // The top list: 5 characters and the room for mark and triangle wide.
+  EXPECT_EQ(t.rect_of_list(1), (std::vector<double>{100, 130, 5 * 7 + 57, 3 * 24 + 12}));
+  t.logs.clear();
+  t.input.click(120, row_y(2));
+  EXPECT_EQ(t.eval("said()"),
+            "{2} checked=true; {2,1} checked=true; {2,1,1} checked=true; {2,2} checked=true; {2,3} checked=true");
+  EXPECT_EQ(t.lines(host::Level::info), std::vector<std::string>{"options on click set focus true"});
+  EXPECT_EQ(t.eval("tostring(tree[2].sub_options[1].sub_options[1].checked) .. ' ' .. "
+                   "tostring(tree[2].sub_options[3].checked)"),
+            "true true") << "the caller's records, disabled ones too";
+  t.frames(4);
+  EXPECT_EQ(t.eval("lists()[1].show"), "true") << "the list stays open";
+  t.input.click(120, row_y(1));
+  EXPECT_EQ(t.eval("said()"), "{1} checked=true");
+  t.frames(4);
+  t.input.click(120, row_y(3));
+  t.frames(4);
+  EXPECT_EQ(t.eval("said()"), "") << "a disabled row says nothing";
+  EXPECT_EQ(t.eval("lists()[1].show"), "false") << "its click is a press elsewhere: the list closes";
+}
+
+TEST(CascadeSelect, HoveringOpensOneSubListBesideItsRow) {
+  CascadeState t;
+  t.input.move(120, row_y(2));
+  t.frames(4);
+  ASSERT_EQ(t.shown_lists(), "true true");
+  EXPECT_EQ(t.rect_of_list(2), (std::vector<double>{192, 154, 3 * 7 + 57, 3 * 24 + 12}))
+      << "right of its parent, its first row level with row 2";
+  EXPECT_EQ(t.read("find(lists()[1], 'options_color').child[2]", "color"), "\"#08858C\"");
+  t.input.move(220, 154 + 6 + 24 + 12);  // onto 2.2 in the sub list
+  EXPECT_EQ(t.read("find(lists()[1], 'options_color').child[2]", "color"), "\"#08858C\"")
+      << "the row whose sub list is in use stays highlighted";
+  t.input.click(220, 154 + 6 + 24 + 12);
+  EXPECT_EQ(t.eval("said()"), "{2,2} checked=true");
+  EXPECT_EQ(t.eval("tostring(tree[2].checked)"), "nil") << "the parent row is left as it was";
+  t.input.move(220, 154 + 6 + 12);  // onto 2.1, which has a sub list of its own
+  t.frames(4);
+  EXPECT_EQ(t.shown_lists(), "true true true");
+  t.input.click(300, 154 + 6 + 12);  // 2.1.1
+  EXPECT_EQ(t.eval("said()"), "{2,1,1} checked=true");
+  t.input.move(120, row_y(1));
+  t.frames(2);
+  EXPECT_EQ(t.eval("#lists()"), "1") << "entering another row removes the sub lists";
+  t.input.move(120, row_y(3));
+  t.frames(2);
+  EXPECT_EQ(t.eval("#lists()"), "1") << "a disabled row opens none";
+}
+
+TEST(CascadeSelect, SubListsNearTheScreensEdges) {
+  SelectState t;
+  t.run(kTree);
+  t.run("page:remove() make(Layers, {options = tree}, 1100, 690)");
+  t.input.click(1150, 705);
+  t.frames(4);
+  t.input.move(1110, 606 + 6 + 24 + 12);  // row 2 of the list above the box
+  t.frames(4);
+  EXPECT_EQ(t.rect_of_list(1), (std::vector<double>{1100, 690 - 84, 92, 84})) << "above the box";
+  EXPECT_EQ(t.rect_of_list(2), (std::vector<double>{1100 - 92, 606 + 2 * 24 - 84, 78, 84}))
+      << "left of its parent, its bottom at row 2's";
+}
+
+TEST(CascadeSelect, NewOptionsWhileOpenHideTheListButLeaveItOpen) {
+  CascadeState t;
+  t.run("outer.options = {{text = 'new'}}");
+  t.frames(2);
+  EXPECT_EQ(t.eval("lists()[1].show"), "false");
+  t.input.click(150, 115);
+  t.frames(4);
+  EXPECT_EQ(t.eval("lists()[1].show"), "false") << "this click turns open off";
+  t.input.click(150, 115);
+  t.frames(4);
+  EXPECT_EQ(t.eval("lists()[1].show"), "true");
+  EXPECT_EQ(t.rect_of_list(1)[3], 24 + 12) << "one row, no scrolling";
 }
 
 }  // namespace
