@@ -57,7 +57,7 @@ constexpr const char* kSelect = R"(
 )";
 
 struct SelectState : LibraryState {
-  SelectState() { run(kSelect); }
+  explicit SelectState(testing_support::Setup setup = {}) : LibraryState(std::move(setup)) { run(kSelect); }
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) driver->frame(16);
@@ -331,6 +331,38 @@ TEST(OptionList, RowColoursHoverAndARisingZIndex) {
   t.frames(5);
   EXPECT_GT(std::stod(t.read("list()", "z_index")), first) << "each showing lies above the last";
   EXPECT_EQ(t.read("list()", "opacity"), "1");
+  t.run("themes.change_theme('light')");
+  EXPECT_EQ(t.read("find(list(), 'options_label').child[1]", "font.color"),
+            "\"" + t.eval("themes.get_current_theme().font_color_primary") + "\"");
+  EXPECT_EQ(t.row(3).substr(0, t.row(3).find(' ')),
+            "\"" + t.eval("themes.get_current_theme().background_color") + "\"");
+}
+
+// Inside the editor each view has a root of its own.
+TEST(Select, TheListIsMadeAgainWhenTheRootChanges) {
+  SelectState t({.info = {.kind = host::StateKind::editor, .main_map_name = "common"}});
+  t.run("make(Select, {options = {'a', 'b'}}) "
+        "view1 = ui.create(ui.panel{layout = {grow_width = 1, grow_height = 1}}) "
+        "view2 = ui.create(ui.panel{layout = {grow_width = 1, grow_height = 1}}) tick()");
+  t.stand_ins.editor.set_root(t.id("box"), t.id("view1"));
+  t.input.click(150, 115);
+  t.frames(3);
+  EXPECT_EQ(t.eval("#view1.child"), "1") << "the list lies in the box's root";
+  t.run("first = view1.child[1]");
+  t.input.click(900, 600);
+  t.frames(3);
+  t.stand_ins.editor.set_root(t.id("box"), t.id("view2"));
+  t.input.click(150, 115);
+  t.frames(3);
+  EXPECT_EQ(t.eval("#view1.child .. ' ' .. #view2.child"), "0 1") << "made again in the new root";
+  EXPECT_EQ(t.read("view2.child[1]", "show"), "true");
+  t.input.click(900, 600);
+  t.frames(3);
+  t.input.click(150, 115);
+  t.frames(3);
+  EXPECT_EQ(t.eval("#view2.child"), "1") << "the same root keeps its list";
+  t.run("box:remove()");
+  EXPECT_EQ(t.eval("#view2.child"), "0") << "the list goes with its select";
 }
 
 TEST(OptionList, TheLoopWritesNothingWhileStillAndFollowsAMovedBox) {
