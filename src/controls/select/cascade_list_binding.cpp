@@ -15,7 +15,6 @@
 #include "controls/support/component_kit.hpp"
 #include "framework/support/kept.hpp"
 #include "framework/support/records.hpp"
-#include "gui/ui/ui_tree.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
@@ -127,17 +126,7 @@ void remove_sub_options(lua_State* L, int self) {
   self = lua_absindex(L, self);
   lua_pushboolean(L, 0);
   write_sub(L, self, "show");
-  if (push_raw(L, self, "sub_ui") == LUA_TTABLE) {
-    lua_getfield(L, -1, "remove");
-    lua_insert(L, -2);
-    lua_call(L, 1, 0);
-  } else {
-    lua_pop(L, 1);
-  }
-  lua_pushnil(L);
-  set_raw(L, self, "sub_ui");
-  lua_pushnil(L);
-  set_raw(L, self, "sub_bind");
+  select::remove_tree(L, self, "sub_ui", "sub_bind");
 }
 
 // A sub list's click: its parent's entered row goes in front of the path.
@@ -190,19 +179,7 @@ void create_sub_options(lua_State* L, int self, lua_Integer row) {
   }
   lua_setfield(L, -2, "bind");
   lua_call(L, 1, 1);
-  lua_pushcfunction(L, lua::fn<framework::ui::ui_create>);
-  lua_insert(L, -2);
-  lua_call(L, 1, 2);
-  set_raw(L, self, "sub_bind");
-  lua_pushvalue(L, -1);
-  set_raw(L, self, "sub_ui");
-  push_raw(L, self, "root_ui");
-  if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "add_child");
-    lua_insert(L, -2);
-    lua_pushvalue(L, -3);
-    lua_call(L, 2, 0);
-  }
+  select::create_tree(L, self, "sub_ui", "sub_bind", "root_ui");
   lua_settop(L, top);
 }
 
@@ -389,25 +366,10 @@ int theme_changed(lua_State* L) {
 
 // ---- template --------------------------------------------------------------------------
 
-void push_column(lua_State* L, const char* name, bool grow) {
-  kit::node(L, "panel");
-  lua_pushstring(L, name);
-  lua_setfield(L, -2, "name");
-  select::set_static(L);
-  kit::set_text_in(L, "layout", "direction", "col");
-  kit::set_text_in(L, "layout", "row_self", "start");
-  kit::set_text_in(L, "layout", "col_self", "start");
-  kit::set_in(L, "layout", "height", -1);
-  kit::set_in(L, "layout", grow ? "grow_width" : "width", grow ? 1 : -1);
-  lua_pushinteger(L, 0);
-  lua_setfield(L, -2, "array");
-  kit::bind_to(L, "array", "array");
-}
-
 // A column of full-width rows, each holding one static image.
 void push_image_column(lua_State* L, const char* name, const char* image, double w, double h, bool at_end,
                        const char* shown) {
-  push_column(L, name, true);
+  select::push_row_column(L, name, true);
   kit::node(L, "panel");
   select::set_static(L);
   kit::set_in(L, "layout", "grow_width", 1);
@@ -432,65 +394,11 @@ void push_image_column(lua_State* L, const char* name, const char* image, double
 }
 
 void push_template(lua_State* L) {
-  kit::node(L, "panel");  // the root, hidden until the frame after a showing
-  select::set_static(L);
-  lua_pushboolean(L, 0);
-  lua_setfield(L, -2, "show");
-  kit::set_text_in(L, "layout", "row_self", "start");
-  kit::set_text_in(L, "layout", "col_self", "start");
-  kit::bind_to(L, "show", "visible");
-  kit::bind_to(L, "opacity", "opacity");
-  kit::bind_to(L, "z_index", "z_index");
-  kit::bind_to(L, "layout.position", "position");
-  kit::bind_to(L, "layout.width", "width");
-  kit::bind_to(L, "layout.height", "height");
-
-  kit::library_node(L, module_names::round_corner);
-  lua_pushinteger(L, 6);
-  lua_setfield(L, -2, "radius");
-  select::set_static(L);
-  kit::set_in(L, "layout", "grow_width", 1);
-  kit::set_in(L, "layout", "grow_height", 1);
-  kit::bind_props(L, {{"color", "background"}, {"opacity", "background_opacity"}});
-  kit::add_child(L);
-
-  kit::node(L, "panel");
-  lua_pushstring(L, "options_scroll");
-  lua_setfield(L, -2, "name");
-  lua_pushboolean(L, 1);
-  lua_setfield(L, -2, "enable_scroll");
-  kit::set_text_in(L, "layout", "col_self", "start");
-  kit::set_text_in(L, "layout", "row_self", "start");
-  select::set_sides(L, "margin", 6, 6, 0, 0);
-  kit::bind_to(L, "layout.width", "width");
-  kit::bind_to(L, "layout.height", "scroll_height");
-  kit::bind_to(L, "scroll_width", "scroll_width");
-
-  kit::node(L, "panel");
-  select::set_static(L);
-  kit::set_text_in(L, "layout", "col_self", "start");
-  kit::set_text_in(L, "layout", "row_self", "start");
-  kit::set_in(L, "layout", "height", -1);
-  kit::bind_to(L, "layout.width", "width");
-
-  push_column(L, "options_color", true);
-  kit::node(L, "panel");
-  lua_pushboolean(L, 0);
-  lua_setfield(L, -2, "static");
-  kit::set_in(L, "layout", "grow_width", 1);
-  kit::bind_to(L, "layout.height", "row_height");
-  kit::bind_to(L, "color", "row_color");
-  kit::bind_to(L, "opacity", "row_opacity");
-  kit::bind_to(L, "event.on_mouse_enter", "row_enter");
-  kit::bind_to(L, "event.on_mouse_leave", "row_leave");
-  kit::bind_to(L, "event.on_click", "row_click");
-  kit::add_child(L);
-  kit::add_child(L);
-
+  select::push_list_frame(L, false);
   push_image_column(L, "options_nike_image", "image/icon/check.png", 14, 14, false, "show_checked");
   push_image_column(L, "options_triangle_image", "image/下拉三角.png", 11, 5, true, "show_sub_contents");
 
-  push_column(L, "options_label", false);
+  select::push_row_column(L, "options_label", false);
   kit::node(L, "label");
   select::set_static(L);
   kit::set_in(L, "layout", "width", -1);

@@ -428,27 +428,34 @@ int theme_changed(lua_State* L) {
 
 // ---- template ----------------------------------------------------------------------
 
-void push_row_column(lua_State* L, const char* name) {
+}  // namespace
+
+namespace select {
+
+void push_row_column(lua_State* L, const char* name, bool grow) {
   kit::node(L, "panel");
   lua_pushstring(L, name);
   lua_setfield(L, -2, "name");
-  select::set_static(L);
+  set_static(L);
   kit::set_text_in(L, "layout", "direction", "col");
   kit::set_text_in(L, "layout", "row_self", "start");
   kit::set_text_in(L, "layout", "col_self", "start");
   kit::set_in(L, "layout", "height", -1);
+  kit::set_in(L, "layout", grow ? "grow_width" : "width", grow ? 1 : -1);
   lua_pushinteger(L, 0);
   lua_setfield(L, -2, "array");
   kit::bind_to(L, "array", "array");
 }
 
-void push_template(lua_State* L, bool check) {
+void push_list_frame(lua_State* L, bool transparent) {
   kit::node(L, "panel");  // the root
-  select::set_static(L);
+  set_static(L);
   lua_pushboolean(L, 0);
   lua_setfield(L, -2, "show");
-  lua_pushinteger(L, 0);
-  lua_setfield(L, -2, "opacity");
+  if (transparent) {
+    lua_pushinteger(L, 0);
+    lua_setfield(L, -2, "opacity");
+  }
   kit::set_text_in(L, "layout", "row_self", "start");
   kit::set_text_in(L, "layout", "col_self", "start");
   kit::bind_to(L, "show", "visible");
@@ -461,7 +468,7 @@ void push_template(lua_State* L, bool check) {
   kit::library_node(L, module_names::round_corner);  // the background
   lua_pushinteger(L, 6);
   lua_setfield(L, -2, "radius");
-  select::set_static(L);
+  set_static(L);
   kit::set_in(L, "layout", "grow_width", 1);
   kit::set_in(L, "layout", "grow_height", 1);
   kit::bind_props(L, {{"color", "background"}, {"opacity", "background_opacity"}});
@@ -474,20 +481,19 @@ void push_template(lua_State* L, bool check) {
   lua_setfield(L, -2, "enable_scroll");
   kit::set_text_in(L, "layout", "col_self", "start");
   kit::set_text_in(L, "layout", "row_self", "start");
-  select::set_sides(L, "margin", 6, 6, 0, 0);
+  set_sides(L, "margin", 6, 6, 0, 0);
   kit::bind_to(L, "layout.width", "width");
   kit::bind_to(L, "layout.height", "scroll_height");
   kit::bind_to(L, "scroll_width", "scroll_width");
 
   kit::node(L, "panel");  // the content
-  select::set_static(L);
+  set_static(L);
   kit::set_text_in(L, "layout", "col_self", "start");
   kit::set_text_in(L, "layout", "row_self", "start");
   kit::set_in(L, "layout", "height", -1);
   kit::bind_to(L, "layout.width", "width");
 
-  push_row_column(L, "options_color");
-  kit::set_in(L, "layout", "grow_width", 1);
+  push_row_column(L, "options_color", true);  // the row backgrounds, which take the pointer
   kit::node(L, "panel");
   lua_pushboolean(L, 0);
   lua_setfield(L, -2, "static");
@@ -500,10 +506,16 @@ void push_template(lua_State* L, bool check) {
   kit::bind_to(L, "event.on_click", "row_click");
   kit::add_child(L);
   kit::add_child(L);
+}
 
+}  // namespace select
+
+namespace {
+
+void push_template(lua_State* L, bool check) {
+  select::push_list_frame(L, true);
   if (check) {
-    push_row_column(L, "options_check");
-    kit::set_in(L, "layout", "grow_width", 1);
+    select::push_row_column(L, "options_check", true);
     kit::node(L, "panel");
     select::set_static(L);
     kit::set_in(L, "layout", "grow_width", 1);
@@ -522,8 +534,7 @@ void push_template(lua_State* L, bool check) {
     kit::add_child(L);
   }
 
-  push_row_column(L, "options_label");
-  kit::set_in(L, "layout", "width", -1);
+  select::push_row_column(L, "options_label", false);
   kit::node(L, "label");
   select::set_static(L);
   kit::set_in(L, "layout", "width", -1);

@@ -28,6 +28,18 @@ bool placement_boxes(lua_State* L, int self, kit::Rect& target, kit::Rect& root,
 // position of `spot`, each only when it changed.
 void apply_spot(lua_State* L, int self, const Spot& spot, double target_w, lua_CFunction again);
 
+// Pushes a list's frame: the root (hidden, and at opacity 0 when
+// `transparent`; placed, sized, layered and shown by binds), its
+// background, and the scrolling panel with the content panel holding its
+// first column, the row backgrounds, which take the pointer. Leaves the
+// root, the scrolling panel and the content on the stack: the caller adds
+// its columns to the content, then adds the content to the scrolling
+// panel and that to the root (kit::add_child twice).
+void push_list_frame(lua_State* L, bool transparent);
+// Pushes a column of repeated rows (the bind `array`) named `name`, as
+// high as its rows; full width when `grow`, else as wide as its widest row.
+void push_row_column(lua_State* L, const char* name, bool grow);
+
 }  // namespace select
 
 }  // namespace controls

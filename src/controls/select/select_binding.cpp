@@ -17,7 +17,6 @@
 #include "controls/support/component_kit.hpp"
 #include "framework/support/logging.hpp"
 #include "framework/support/records.hpp"
-#include "gui/ui/ui_tree.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -251,20 +250,7 @@ int options_setter(lua_State* L) {
 
 // ---- the list ------------------------------------------------------------------------
 
-void remove_options(lua_State* L, int self) {
-  self = lua_absindex(L, self);
-  if (push_raw(L, self, "list_ui") == LUA_TTABLE) {
-    lua_getfield(L, -1, "remove");
-    lua_insert(L, -2);
-    lua_call(L, 1, 0);
-  } else {
-    lua_pop(L, 1);
-  }
-  lua_pushnil(L);
-  set_raw(L, self, "list_ui");
-  lua_pushnil(L);
-  set_raw(L, self, "list_bind");
-}
+void remove_options(lua_State* L, int self) { select::remove_tree(L, self, "list_ui", "list_bind"); }
 
 int multi_reopen(lua_State* L) {
   lua_pushboolean(L, 1);
@@ -392,19 +378,7 @@ void create_options(lua_State* L, int self) {
   }
   lua_setfield(L, -2, "bind");
   lua_call(L, 1, 1);
-  lua_pushcfunction(L, lua::fn<framework::ui::ui_create>);
-  lua_insert(L, -2);
-  lua_call(L, 1, 2);
-  set_raw(L, self, "list_bind");
-  lua_pushvalue(L, -1);
-  set_raw(L, self, "list_ui");
-  push_raw(L, self, "root_ui");
-  if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "add_child");
-    lua_insert(L, -2);
-    lua_pushvalue(L, -3);
-    lua_call(L, 2, 0);
-  }
+  select::create_tree(L, self, "list_ui", "list_bind", "root_ui");
   lua_settop(L, top);
 }
 

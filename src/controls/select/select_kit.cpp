@@ -4,6 +4,7 @@
 #include "controls/support/component_kit.hpp"
 #include "controls/theme/theme_binding.hpp"
 #include "framework/support/records.hpp"
+#include "gui/ui/ui_tree.hpp"
 #include "lua/boundary.hpp"
 
 namespace controls::select {
@@ -150,6 +151,40 @@ void push_top_parent(lua_State* L, int control) {
     }
     lua_remove(L, -2);
   }
+}
+
+void create_tree(lua_State* L, int self, const char* ui_field, const char* bind_field, const char* root_field) {
+  self = lua_absindex(L, self);
+  lua_pushcfunction(L, lua::fn<framework::ui::ui_create>);
+  lua_insert(L, -2);
+  lua_call(L, 1, 2);
+  framework::set_raw(L, self, bind_field);
+  lua_pushvalue(L, -1);
+  framework::set_raw(L, self, ui_field);
+  if (push_raw(L, self, root_field) == LUA_TTABLE) {
+    lua_getfield(L, -1, "add_child");
+    lua_insert(L, -2);
+    lua_pushvalue(L, -3);
+    lua_call(L, 2, 0);
+  } else {
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+}
+
+void remove_tree(lua_State* L, int self, const char* ui_field, const char* bind_field) {
+  self = lua_absindex(L, self);
+  if (push_raw(L, self, ui_field) == LUA_TTABLE) {
+    lua_getfield(L, -1, "remove");
+    lua_insert(L, -2);
+    lua_call(L, 1, 0);
+  } else {
+    lua_pop(L, 1);
+  }
+  lua_pushnil(L);
+  framework::set_raw(L, self, ui_field);
+  lua_pushnil(L);
+  framework::set_raw(L, self, bind_field);
 }
 
 void walk_descendants(lua_State* L, int list,

@@ -47,6 +47,14 @@ void push_text(lua_State* L, int index);
 // by the parent links only; pushes it.
 void push_top_parent(lua_State* L, int control);
 
+// Builds the template node on top (popped) as a tree of its own, keeps its
+// root control and bind interface in the private fields `ui_field` and
+// `bind_field`, and puts it under the control in the private field
+// `root_field` (when there is one).
+void create_tree(lua_State* L, int self, const char* ui_field, const char* bind_field, const char* root_field);
+// Removes the tree kept in `ui_field` and forgets it and its bind.
+void remove_tree(lua_State* L, int self, const char* ui_field, const char* bind_field);
+
 // Walks the records below the option list at `list` through their
 // `sub_options`, depth first, each before its own: `visit` gets the path
 // of indexes below `list` and the record's stack index. A loop, bounded:
