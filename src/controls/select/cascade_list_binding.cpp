@@ -28,7 +28,6 @@ using framework::set_raw;
 using framework::set_raw_integer;
 
 const char kHandle = 0;
-constexpr lua_Integer kDisabled = 2;  // the status of a disabled row (never selected)
 
 bool field_flag(lua_State* L, int record, const char* key) {
   if (!lua_istable(L, record)) return false;
@@ -47,18 +46,6 @@ void push_row(lua_State* L, int self, lua_Integer i) {
     lua_pushnil(L);
   }
   lua_remove(L, -2);
-}
-
-bool disabled(lua_State* L, int self, lua_Integer i) {
-  push_raw(L, self, "status");
-  bool off = false;
-  if (lua_istable(L, -1)) {
-    lua_rawgeti(L, -1, i);
-    off = lua_tointeger(L, -1) == kDisabled;
-    lua_pop(L, 1);
-  }
-  lua_pop(L, 1);
-  return off;
 }
 
 // Whether the record at `record` opens a sub list.
@@ -187,7 +174,7 @@ void create_sub_options(lua_State* L, int self, lua_Integer row) {
 
 void refresh_mark(lua_State* L, int self, lua_Integer i) {
   push_row(L, self, i);
-  const bool shown = !disabled(L, self, i) && field_flag(L, -1, "checked");
+  const bool shown = !select::row_disabled(L, self, i) && field_flag(L, -1, "checked");
   lua_pop(L, 1);
   lua_pushboolean(L, shown);
   kit::write_row(L, self, "show_checked", i);
@@ -226,7 +213,7 @@ int row_leave(lua_State* L) {
 int row_click(lua_State* L) {
   const int self = lua_upvalueindex(1);
   const lua_Integer i = lua_tointeger(L, lua_upvalueindex(2));
-  if (disabled(L, self, i)) return 0;
+  if (select::row_disabled(L, self, i)) return 0;
   push_row(L, self, i);
   const int record = lua_gettop(L);
   if (!lua_istable(L, record)) return 0;
@@ -259,45 +246,14 @@ int options_setter(lua_State* L) {
     lua_newtable(L);
     lua_replace(L, 1);
   }
-  lua_pushvalue(L, 1);
-  set_raw(L, self, "rows");
-  const lua_Integer n = select::count(L, 1);
-  lua_createtable(L, static_cast<int>(n), 0);
-  for (lua_Integer i = 1; i <= n; ++i) {
-    lua_rawgeti(L, 1, i);
-    lua_pushinteger(L, field_flag(L, -1, "disabled") ? kDisabled : 0);
-    lua_rawseti(L, -3, i);
-    lua_pop(L, 1);
-  }
-  set_raw(L, self, "status");
-  set_raw_integer(L, self, "hover_index", 0);
-  lua_pushinteger(L, n);
-  kit::write_bind(L, self, "array");
+  const lua_Integer n = select::set_rows(L, self, 1, false);
   for (lua_Integer i = 1; i <= n; ++i) {
     lua_rawgeti(L, 1, i);
     const int record = lua_gettop(L);
     refresh_mark(L, self, i);
-    if (lua_istable(L, record)) {
-      lua_getfield(L, record, "text");
-    } else {
-      lua_pushnil(L);
-    }
-    select::push_text(L, -1);
-    kit::write_row(L, self, "row_text", i);
-    lua_pop(L, 1);
+    select::set_row(L, self, i, record, lua::fn<row_enter>, lua::fn<row_leave>, lua::fn<row_click>);
     lua_pushboolean(L, has_sub_options(L, record));
     kit::write_row(L, self, "show_sub_contents", i);
-    const struct {
-      const char* field;
-      lua_CFunction handler;
-    } handlers[] = {{"row_enter", lua::fn<row_enter>}, {"row_leave", lua::fn<row_leave>},
-                    {"row_click", lua::fn<row_click>}};
-    for (const auto& h : handlers) {
-      lua_pushvalue(L, self);
-      lua_pushinteger(L, i);
-      lua_pushcclosure(L, h.handler, 2);
-      kit::write_row(L, self, h.field, i);
-    }
     lua_settop(L, record - 1);
   }
   select::list_set_theme(L, self);

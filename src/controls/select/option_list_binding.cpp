@@ -315,22 +315,22 @@ int row_click(lua_State* L) {
   return 0;
 }
 
-int options_setter(lua_State* L) {
-  const int self = kit::setter_self();
-  lua_settop(L, 1);
-  if (!lua_istable(L, 1)) {
-    lua_newtable(L);
-    lua_replace(L, 1);
-  }
-  lua_pushvalue(L, 1);
+}  // namespace
+
+namespace select {
+
+lua_Integer set_rows(lua_State* L, int self, int list, bool selectable) {
+  self = lua_absindex(L, self);
+  list = lua_absindex(L, list);
+  lua_pushvalue(L, list);
   set_raw(L, self, "rows");
-  const lua_Integer n = select::count(L, 1);
+  const lua_Integer n = count(L, list);
   lua_createtable(L, static_cast<int>(n), 0);
   for (lua_Integer i = 1; i <= n; ++i) {
-    lua_rawgeti(L, 1, i);
-    const lua_Integer status = field_flag(L, -1, "disabled")   ? kDisabled
-                               : field_flag(L, -1, "selected") ? kSelected
-                                                               : kDefault;
+    lua_rawgeti(L, list, i);
+    const lua_Integer status = field_flag(L, -1, "disabled")                 ? kDisabled
+                               : selectable && field_flag(L, -1, "selected") ? kSelected
+                                                                             : kDefault;
     lua_pop(L, 1);
     lua_pushinteger(L, status);
     lua_rawseti(L, -2, i);
@@ -339,29 +339,53 @@ int options_setter(lua_State* L) {
   set_raw_integer(L, self, "hover_index", 0);
   lua_pushinteger(L, n);
   kit::write_bind(L, self, "array");
+  return n;
+}
+
+void set_row(lua_State* L, int self, lua_Integer i, int record, lua_CFunction enter, lua_CFunction leave,
+             lua_CFunction click) {
+  self = lua_absindex(L, self);
+  record = lua_absindex(L, record);
+  if (lua_istable(L, record)) {
+    lua_getfield(L, record, "text");
+  } else {
+    lua_pushnil(L);
+  }
+  push_text(L, -1);
+  kit::write_row(L, self, "row_text", i);
+  lua_pop(L, 1);
+  const struct {
+    const char* field;
+    lua_CFunction handler;
+  } handlers[] = {{"row_enter", enter}, {"row_leave", leave}, {"row_click", click}};
+  for (const auto& h : handlers) {
+    lua_pushvalue(L, self);
+    lua_pushinteger(L, i);
+    lua_pushcclosure(L, h.handler, 2);
+    kit::write_row(L, self, h.field, i);
+  }
+}
+
+bool row_disabled(lua_State* L, int self, lua_Integer i) { return status_of(L, self, i) == kDisabled; }
+
+}  // namespace select
+
+namespace {
+
+int options_setter(lua_State* L) {
+  const int self = kit::setter_self();
+  lua_settop(L, 1);
+  if (!lua_istable(L, 1)) {
+    lua_newtable(L);
+    lua_replace(L, 1);
+  }
+  const lua_Integer n = select::set_rows(L, self, 1, true);
   const bool check = is_check(L, self);
   for (lua_Integer i = 1; i <= n; ++i) {
     lua_rawgeti(L, 1, i);
-    if (lua_istable(L, -1)) {
-      lua_getfield(L, -1, "text");
-    } else {
-      lua_pushnil(L);
-    }
-    select::push_text(L, -1);
-    kit::write_row(L, self, "row_text", i);
-    lua_pop(L, 2);
+    select::set_row(L, self, i, -1, lua::fn<row_enter>, lua::fn<row_leave>, lua::fn<row_click>);
+    lua_pop(L, 1);
     if (check) refresh_mark(L, self, i);
-    const struct {
-      const char* field;
-      lua_CFunction handler;
-    } handlers[] = {{"row_enter", lua::fn<row_enter>}, {"row_leave", lua::fn<row_leave>},
-                    {"row_click", lua::fn<row_click>}};
-    for (const auto& h : handlers) {
-      lua_pushvalue(L, self);
-      lua_pushinteger(L, i);
-      lua_pushcclosure(L, h.handler, 2);
-      kit::write_row(L, self, h.field, i);
-    }
   }
   set_theme(L, self);
   return 0;

@@ -17,6 +17,15 @@ int open_check_options(lua_State* L);
 // (private `rows`, `status`, `hover_index`) and its placement.
 namespace select {
 
+// Keeps the list at `list` as the rows, works out each row's status
+// (disabled, else selected when `selectable` and the record says so, else
+// default), clears the hover and sets the row count; returns it.
+lua_Integer set_rows(lua_State* L, int self, int list, bool selectable);
+// Row i's text from the record at `record`, and its pointer handlers, each
+// a closure over the list and the row.
+void set_row(lua_State* L, int self, lua_Integer i, int record, lua_CFunction enter, lua_CFunction leave,
+             lua_CFunction click);
+bool row_disabled(lua_State* L, int self, lua_Integer i);
 // All colours and sizes; one row's colours (ignored outside 1..rows).
 void list_set_theme(lua_State* L, int self);
 void list_set_option_theme(lua_State* L, int self, lua_Integer i);
