@@ -205,6 +205,9 @@ void walk_descendants(lua_State* L, int list,
     const int record = lua_gettop(L);
     visit(path, record);
     if (lua_istable(L, record) && lua_getfield(L, record, "sub_options") == LUA_TTABLE && count(L, -1) > 0) {
+      for (int on_path = top + 1; on_path <= level; ++on_path) {
+        if (lua_rawequal(L, on_path, -1)) luaL_error(L, "options contain themselves");
+      }
       if (path.size() >= static_cast<size_t>(kDeepestOptions)) luaL_error(L, "options nested too deeply");
       luaL_checkstack(L, 4, "options nested too deeply");
       lua_remove(L, record);

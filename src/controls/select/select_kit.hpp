@@ -58,8 +58,8 @@ void remove_tree(lua_State* L, int self, const char* ui_field, const char* bind_
 // Walks the records below the option list at `list` through their
 // `sub_options`, depth first, each before its own: `visit` gets the path
 // of indexes below `list` and the record's stack index. A loop, bounded:
-// nesting past kDeepestOptions raises.
-inline constexpr int kDeepestOptions = 1000;
+// a list met again below itself, or nesting past kDeepestOptions, raises.
+inline constexpr int kDeepestOptions = 200;
 void walk_descendants(lua_State* L, int list,
                       const std::function<void(const std::vector<lua_Integer>& path, int record)>& visit);
 

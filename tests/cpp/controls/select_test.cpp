@@ -532,4 +532,28 @@ TEST(CascadeSelect, NewOptionsWhileOpenHideTheListButLeaveItOpen) {
   EXPECT_EQ(t.rect_of_list(1)[3], 24 + 12) << "one row, no scrolling";
 }
 
+TEST(CascadeSelect, OptionsThatContainThemselvesOrNestTooDeeplyEndInAnError) {
+  struct Case {
+    const char* options;
+    const char* error;
+  } cases[] = {
+      {"loop = {text = 'loop'} loop.sub_options = {loop} opts = {loop}", "options contain themselves"},
+      {"local r = {text = 'deep'} opts = {r} for i = 1, 300 do local c = {text = 'c'} r.sub_options = {c} r = c end",
+       "options nested too deeply"},
+  };
+  for (const auto& c : cases) {
+    SelectState t;
+    t.run(std::string(c.options) + " make(Layers, {options = opts})");
+    t.input.click(150, 115);
+    t.frames(4);
+    t.input.click(120, row_y(1));
+    const auto errors = t.lines(host::Level::error);
+    ASSERT_FALSE(errors.empty()) << c.error;
+    EXPECT_NE(errors.front().find(c.error), std::string::npos) << errors.front();
+    EXPECT_EQ(t.eval("said():sub(1, 16)"), "{1} checked=true") << "the row itself was reported";
+    t.input.click(120, row_y(1));
+    EXPECT_EQ(t.lines(host::Level::error).size(), 2u) << "the state goes on: " << c.error;
+  }
+}
+
 }  // namespace
