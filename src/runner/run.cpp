@@ -194,6 +194,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
 
   auto run_all = [&] {
     if (!start(start_path) || !restart_if_asked()) return 1;
+    state->set_bare_name_folder(fs::absolute(script, ec).parent_path());
     if (auto outcome = state->run_file(script); !outcome.ok) {
       err << "client: " << outcome.error << '\n';
       return 1;
