@@ -82,6 +82,12 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
       {"base.ui.create(setmetatable({}, {__index = function(_, k) error('no ' .. k) end}))", "no class"},
       {"base.ui.create(42)", "a template must be a table"},
       {"getmetatable('').__index = function() error('string index') end; base.ui.create({})", ""},
+      // A destroyed component instance runs no handler any more.
+      {"local com = require 'Res/script/common/base/gui/component'; "
+       "local c = com {event = {ping = function() error('the default handler ran') end}}:new(); "
+       "local heard = 0; c:connect('ping', function() heard = heard + 1 end); c:destroy(); "
+       "local emitted = c:emit('ping'); error('handled after destroy: ' .. heard .. ' ' .. tostring(emitted))",
+       "handled after destroy: 0 false"},
   };
   GameState bystander;
   bystander.state.run("count = 0; game_events.on_update = function() count = count + 1 end");
