@@ -82,6 +82,15 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
       {"base.ui.create(setmetatable({}, {__index = function(_, k) error('no ' .. k) end}))", "no class"},
       {"base.ui.create(42)", "a template must be a table"},
       {"getmetatable('').__index = function() error('string index') end; base.ui.create({})", ""},
+      {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); im.begin_ui('label', 0/0)",
+       "a name is a text or a whole number"},
+      {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); "
+       "im.begin_template(1e300, function() return setmetatable({}, {__index = error}) end)",
+       "a name is a text or a whole number"},
+      {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); "
+       "im.begin_template('w', function() return setmetatable({}, {__index = function(_, k) error('no ' .. k) end}) end)",
+       "no class"},
+      {"require('Res/appui/ui/script/imgui/imgui').style.add('input', {}, 0/0)", "a style id is a text or a whole number"},
       // A destroyed component instance runs no handler any more.
       {"local com = require 'Res/script/common/base/gui/component'; "
        "local c = com {event = {ping = function() error('the default handler ran') end}}:new(); "
