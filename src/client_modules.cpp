@@ -5,6 +5,7 @@
 #include "gui/modules.hpp"
 #include "imgui/modules.hpp"
 #include "lobby/modules.hpp"
+#include "startup/modules.hpp"
 #include "updater/modules.hpp"
 
 namespace client {
@@ -16,6 +17,7 @@ void register_modules(host::ModuleRegistry& registry) {
   controls::register_modules(registry);
   updater::register_modules(registry);
   imgui::register_modules(registry);
+  startup::register_modules(registry);
 }
 
 }  // namespace client
