@@ -434,4 +434,47 @@ t.case('native control classes read and write the host object', function()
     t.eq(panel(tmpl).__class, panel)
 end)
 
+t.case('long walks loop: 200000 entries, and visitors that yield part way', function()
+    local wide, n = {}, 200000
+    for i = 1, n do wide['k' .. i] = i end
+    local visits = 0
+    tu.iterate_table_recursively_bf(wide, function() visits = visits + 1; return true end)
+    t.eq(visits, n + 1)
+    -- a visitor that yields: the walk goes on where it stopped, to the end
+    visits = 0
+    local walk = coroutine.wrap(function()
+        tu.iterate_table_recursively_bf(wide, function()
+            visits = visits + 1
+            if visits % 50000 == 0 then coroutine.yield(visits) end
+            return true
+        end)
+        return 'done'
+    end)
+    t.eq({walk(), walk(), walk(), walk(), walk()}, {50000, 100000, 150000, 200000, 'done'})
+    t.eq(visits, n + 1)
+
+    local root = ui.create(ui.panel({}))
+    local owner = component(root)
+    local rows = ui.panel({})
+    local count = 20000
+    for i = 1, count do rows[i] = part({'w'}, ui.label({})) end
+    create_parts(owner, rows)
+    local targets = sel.select_from_string(owner, '@w')
+    local seen = 0
+    sel.foreach_target_ctrl(targets, function() seen = seen + 1 end)
+    t.eq(seen, count)
+    seen = 0
+    local each = coroutine.wrap(function()
+        sel.foreach_target_ctrl(targets, function()
+            seen = seen + 1
+            if seen == 10 then coroutine.yield('paused') end
+            return seen == count - 1
+        end)
+        return 'stopped'
+    end)
+    t.eq({each(), each()}, {'paused', 'stopped'})
+    t.eq(seen, count - 1)
+    root:remove()
+end)
+
 t.done()
