@@ -281,6 +281,29 @@ t.case('sibling positions order the host and the script side alike', function()
     a:remove()
 end)
 
+t.case('a move under the control itself or its descendants is refused with a warning', function()
+    local outer = ui.create(ui.panel({id = 'cy_outer', ui.panel({id = 'cy_mid', ui.label({id = 'cy_leaf'})})}))
+    local mid = outer.child[1]
+    local leaf = mid.child[1]
+    local top = outer.parent
+    testhost.frame()
+    for _, move in ipairs({
+        {'move_to_new_parent', function() cu.move_to_new_parent(outer, outer) end},
+        {'move_to_new_parent', function() cu.move_to_new_parent(outer, leaf) end},
+        {'move_to_new_parent', function() cu.move_to_new_parent(component(outer), component(mid)) end},
+        {'as_sibling_of', function() cu.as_sibling_of(outer, mid, 1) end},
+        {'as_sibling_of', function() cu.as_first_sibling_of(mid, leaf) end},
+    }) do
+        local lines = t.lines_since(function() move[2]() end)
+        t.eq(lines[#lines], {level = 'warn', text = move[1] .. ': a control cannot go under itself or its descendants'})
+        testhost.frame()
+        t.eq({outer.parent, mid.parent, leaf.parent}, {top, outer, mid}, 'script side unchanged')
+        t.eq({ids(outer.child), ids(mid.child)}, {{'cy_mid'}, {'cy_leaf'}})
+        t.eq({testhost.control('cy_mid').parent, testhost.control('cy_leaf').parent}, {'cy_outer', 'cy_mid'}, 'host unchanged')
+    end
+    outer:remove()
+end)
+
 t.case('on-created tasks run at once or after the batch, in order', function()
     local c = ui.create(ui.panel({}))
     local ran = {}
