@@ -39,6 +39,7 @@ int apply_value(lua_State* L, int /*status*/, lua_KContext /*ctx*/) {
     image_cache::run(L, control, name, value);
     return 0;
   }
+  image_cache::forget(L, control, name);
   lua_pushvalue(L, name);
   lua_pushvalue(L, value);
   lua_rawset(L, control);
