@@ -12,11 +12,6 @@ using testing_support::TestState;
 
 constexpr const char* kTypes = R"(
   ui = base.ui
-  for _, type in ipairs({'label', 'input', 'panel'}) do
-    ui[type] = ui.template(function(t)
-      return ui.view({type = type, name = t.name, id = t.id, font = t.font, layout = t.layout})
-    end, type)
-  end
 )";
 
 // A state started on a screen of `size` pixels.
@@ -136,9 +131,10 @@ TEST(TemplateHooks, LabelsAndInputsGetThePlatformsFontFamily) {
   for (const auto& c : cases) {
     HookState s({1920, 1080}, c.setup);
     s.run(R"(
+      input = ui.input({id = 'b'})
       ui.create(ui.panel({name = 'p',
         ui.label({id = 'a', font = {family = 'Serif', size = 20}}),
-        ui.input({id = 'b'}),
+        input,
         ui.panel({id = 'c'}),
       }))
       map = base.ui_info().ui_map
@@ -148,7 +144,8 @@ TEST(TemplateHooks, LabelsAndInputsGetThePlatformsFontFamily) {
     EXPECT_EQ(s.eval("map.a.font.family"), family);
     EXPECT_EQ(s.eval("map.a.font.size"), "20") << "sizes are kept";
     EXPECT_EQ(s.eval("map.b.font.family"), family);
-    EXPECT_EQ(s.eval("next(map.b.font, 'family') == nil"), "true");
+    EXPECT_EQ(s.eval("input.font.family .. ' ' .. tostring(next(input.font, 'family'))"), family + " nil")
+        << "a template without a font gets one holding only the family";
     EXPECT_EQ(s.eval("tostring(map.c.font)"), "nil");
   }
 }

@@ -172,7 +172,7 @@ TEST(ImageCache, ABoundImageUrlIsShownOnceDownloaded) {
   const std::string file = cache::file_name_of(url);
   s.t.run(R"(
     ui = base.ui
-    ui.panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, image = t.image, bind = t.bind}) end, 'panel')
+    ui.panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, image = t.image, bind = t.bind}) end, 'plain_panel')
     a, api = ui.create(ui.panel({name = 'a', image = 'old.png', bind = {image = 'pic'}}))
   )");
   s.t.driver->frame(16);
@@ -220,7 +220,7 @@ TEST(ImageCache, ADownloadThatEndsLateDoesNotReplaceTheValueBoundSince) {
     const std::string shown = url ? cache::file_name_of(newer) : "plain.png";
     s.t.run(R"(
       ui = base.ui
-      ui.panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, image = t.image, bind = t.bind}) end, 'panel')
+      ui.panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, image = t.image, bind = t.bind}) end, 'plain_panel')
       late, api = ui.create(ui.panel({name = 'late', bind = {image = 'pic'}}))
     )");
     s.t.driver->frame(16);
