@@ -102,6 +102,15 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
        "array part: set count must be a number from 0 to 10000"},
       {"base.ui.create(base.ui.panel({array = 1e300, base.ui.label({})}))",
        "template: array must be a number from 0 to 10000"},
+      {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); im.begin_ui('label', 0/0)",
+       "a name is a text or a whole number"},
+      {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); "
+       "im.begin_template(1e300, function() return setmetatable({}, {__index = error}) end)",
+       "a name is a text or a whole number"},
+      {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); "
+       "im.begin_template('w', function() return setmetatable({}, {__index = function(_, k) error('no ' .. k) end}) end)",
+       "no class"},
+      {"require('Res/appui/ui/script/imgui/imgui').style.add('input', {}, 0/0)", "a style id is a text or a whole number"},
   };
   GameState bystander;
   bystander.state.run("count = 0; game_events.on_update = function() count = count + 1 end");
