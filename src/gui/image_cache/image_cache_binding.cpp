@@ -76,8 +76,7 @@ void push_wanted(lua_State* L, int control, bool make) {
     lua_pushliteral(L, "k");
     lua_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
-    lua_pushvalue(L, -1);
-    keep(L, &kWanted);
+    keep(L, &kWanted);  // and leaves it on top
   }
   lua_pushvalue(L, control);
   if (lua_rawget(L, -2) == LUA_TNIL && make) {
