@@ -245,6 +245,13 @@ t.case('large values and a list that claims 2^62 rows draw with bounded rows', f
         t.truthy(#find(chart, 'chart_x_info').child[2].child <= 6, 'x labels')
         root:remove()
     end
+    -- appending such a list is refused, and the rows stay as they were
+    local rows = {{'a', 1}}
+    local root, api = make_chart({bind = {add_data = 'more'}, columns_name = {'x', 's'}, datas = rows, show_index = {2}})
+    settle()
+    t.raises(function() api.more = claimed end, 'line chart: add_data would hold more than 10000 rows')
+    t.eq(#rows, 1)
+    root:remove()
 end)
 
 t.done()
