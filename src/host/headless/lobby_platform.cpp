@@ -206,8 +206,8 @@ void HeadlessLobby::set_game_host_port(std::string_view port) {
   record("set_game_host_port", {text(port)});
 }
 
-void HeadlessLobby::set_test_map(std::string_view map_name) {
-  record("set_test_map", {text(map_name)});
+void HeadlessLobby::set_test_map(std::optional<std::string_view> map_name) {
+  record("set_test_map", map_name ? std::vector<std::string>{text(*map_name)} : std::vector<std::string>{});
 }
 
 void HeadlessLobby::connect_game_host() {

@@ -96,7 +96,7 @@ class HeadlessLobby final : public LobbyClient {
 
   void set_game_host_address(std::string_view address) override;
   void set_game_host_port(std::string_view port) override;
-  void set_test_map(std::string_view map_name) override;
+  void set_test_map(std::optional<std::string_view> map_name) override;
   void connect_game_host() override;
   bool has_old_game_connection() override;
   void check_network() override;

@@ -82,6 +82,26 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
       {"base.ui.create(setmetatable({}, {__index = function(_, k) error('no ' .. k) end}))", "no class"},
       {"base.ui.create(42)", "a template must be a table"},
       {"getmetatable('').__index = function() error('string index') end; base.ui.create({})", ""},
+      // Counts and indexes that are NaN, infinite or huge.
+      {"require 'Res/script/common/base/p_ui/line_chart'; "
+       "base.ui.create(base.ui.panel({base.p_ui.line_chart({y_info_max_count = 0/0})}))",
+       "line chart: y_info_max_count must be a number from 1 to 100"},
+      {"require 'Res/script/common/base/p_ui/line_chart'; "
+       "base.ui.create(base.ui.panel({base.p_ui.line_chart({x_info_max_count = 1e300})}))",
+       "line chart: x_info_max_count must be a number from 1 to 100"},
+      {"require 'Res/script/common/base/p_ui/card_in_hand'; "
+       "base.ui.create(base.ui.panel({base.p_ui.card_in_hand({array = math.huge, base.ui.label({})})}))",
+       "card_in_hand: array must be a number from 0 to 1000, got inf"},
+      {"require 'Res/script/common/base/p_ui/card_in_hand'; local _, api = base.ui.create(base.ui.panel("
+       "{base.p_ui.card_in_hand({array = 1, bind = {add_card = 'add'}, base.ui.label({})})})); "
+       "api.add = {index = 0/0}",
+       "card_in_hand: add_card index must be a finite number"},
+      {"local com = require 'Res/script/common/base/gui/component'; "
+       "local h = com {base.ui.panel {com.array {name = 'rows', default = 2, base.ui.label {}}}}:new(); "
+       "h:get_parts('rows')[1]:set(0/0)",
+       "array part: set count must be a number from 0 to 10000"},
+      {"base.ui.create(base.ui.panel({array = 1e300, base.ui.label({})}))",
+       "template: array must be a number from 0 to 10000"},
       {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); im.begin_ui('label', 0/0)",
        "a name is a text or a whole number"},
       {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); "

@@ -92,8 +92,9 @@ TEST(DrivenRun, ADragMovesTheSlidersFillBetweenTwoDumps) {
   const std::string before = read_file(r.folder.path / "tree.1.json");
   const std::string after = read_file(r.folder.path / "tree.2.json");
   const std::string fill = R"("layout":{"grow_height":0.8,"grow_width":)";
-  EXPECT_TRUE(has(before, fill + R"(0,"margin":2},"name":"slider_fill")")) << "dumped before the drag";
-  EXPECT_TRUE(has(after, fill + R"(0.5,"margin":2},"name":"slider_fill")"));
+  const std::string named = R"("mask_image":"image/basic/radius_16.png","name":"slider_fill")";
+  EXPECT_TRUE(has(before, fill + R"(0,"margin":2},)" + named)) << "dumped before the drag";
+  EXPECT_TRUE(has(after, fill + R"(0.5,"margin":2},)" + named));
   EXPECT_FALSE(std::filesystem::exists(r.folder.path / "tree.json")) << "no dump at exit";
 }
 
