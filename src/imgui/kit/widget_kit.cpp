@@ -219,6 +219,9 @@ void plain_label(lua_State* L, int index, const MarkedLook& look) {
   label_piece(L, value_at(L, index), Mark::plain, look);
 }
 
+namespace {
+
+// Pushes `hover`, `on_click` and `focus` (nil when absent).
 void push_pointer_state(lua_State* L, const host::ElementState& state) {
   if (state.hover) {
     lua_pushboolean(L, 1);
@@ -234,6 +237,25 @@ void push_pointer_state(lua_State* L, const host::ElementState& state) {
     lua_pushboolean(L, 1);
   } else {
     lua_pushnil(L);
+  }
+}
+
+}  // namespace
+
+void pointer_hooks(lua_State* L, const host::ElementState& state, int props, int callback, int extra) {
+  props = lua_absindex(L, props);
+  callback = lua_absindex(L, callback);
+  if (extra != 0) extra = lua_absindex(L, extra);
+  if (lua_isfunction(L, props)) {
+    push_pointer_state(L, state);
+    apply_props(L, props, -3, 3);
+    lua_pop(L, 3);
+  }
+  if (lua_isfunction(L, callback)) {
+    lua_pushvalue(L, callback);
+    push_pointer_state(L, state);
+    if (extra != 0) lua_pushvalue(L, extra);
+    lua_call(L, extra != 0 ? 4 : 3, 0);
   }
 }
 

@@ -107,7 +107,10 @@ void marked_labels(lua_State* L, std::string_view text, std::span<const ByteRang
 // One plain label named "label" with the value at `index` as its text.
 void plain_label(lua_State* L, int index, const MarkedLook& look);
 
-// Pushes the element's `hover`, `on_click` and `focus` (nil when absent).
-void push_pointer_state(lua_State* L, const host::ElementState& state);
+// The text widgets' hooks, when given: the props function at `props`
+// gives the current element props from this frame's `hover`, `on_click`
+// and `focus`, then the function at `callback` is called with them (and
+// the value at `extra`, when not 0).
+void pointer_hooks(lua_State* L, const host::ElementState& state, int props, int callback, int extra = 0);
 
 }  // namespace imgui::kit

@@ -40,40 +40,25 @@ void set_theme_field(lua_State* L, int set, const char* field, const char* theme
   lua_pop(L, 1);
 }
 
+// The theme keys of each set's fields, by `Set`; the highlight set's
+// background is the button's style colour when it has one.
+constexpr const char* kSetFields[] = {"text_color", "bg_color", "icon_color_primary", "icon_color_secondary"};
+constexpr const char* kSetKeys[][4] = {
+    {"font_color_primary", "background_color", "icon_color_primary", "icon_color_secondary"},
+    {"disabled_color", "background_color", "disabled_color", "disabled_color"},
+    {"background_color", "color_regular_1", "background_color", "background_color"},
+    {"font_color_secondary", "tab_selected_color", "icon_color_primary", "icon_color_secondary"},
+};
+
 // Pushes a new colour set read from the theme.
 void push_set(lua_State* L, Set which) {
   lua_createtable(L, 0, 4);
   const int set = lua_gettop(L);
-  switch (which) {
-    case Set::normal:
-      set_theme_field(L, set, "text_color", "font_color_primary");
-      set_theme_field(L, set, "bg_color", "background_color");
-      set_theme_field(L, set, "icon_color_primary", "icon_color_primary");
-      set_theme_field(L, set, "icon_color_secondary", "icon_color_secondary");
-      break;
-    case Set::disabled:
-      set_theme_field(L, set, "text_color", "disabled_color");
-      set_theme_field(L, set, "bg_color", "background_color");
-      set_theme_field(L, set, "icon_color_primary", "disabled_color");
-      set_theme_field(L, set, "icon_color_secondary", "disabled_color");
-      break;
-    case Set::highlight:
-      set_theme_field(L, set, "text_color", "background_color");
-      if (lua_toboolean(L, kStyle)) {
-        lua_pushvalue(L, kStyle);
-        lua_setfield(L, set, "bg_color");
-      } else {
-        set_theme_field(L, set, "bg_color", "color_regular_1");
-      }
-      set_theme_field(L, set, "icon_color_primary", "background_color");
-      set_theme_field(L, set, "icon_color_secondary", "background_color");
-      break;
-    case Set::mouse_down:
-      set_theme_field(L, set, "text_color", "font_color_secondary");
-      set_theme_field(L, set, "bg_color", "tab_selected_color");
-      set_theme_field(L, set, "icon_color_primary", "icon_color_primary");
-      set_theme_field(L, set, "icon_color_secondary", "icon_color_secondary");
-      break;
+  const auto& keys = kSetKeys[static_cast<int>(which)];
+  for (int i = 0; i < 4; ++i) set_theme_field(L, set, kSetFields[i], keys[i]);
+  if (which == Set::highlight && lua_toboolean(L, kStyle)) {
+    lua_pushvalue(L, kStyle);
+    lua_setfield(L, set, "bg_color");
   }
 }
 

@@ -30,17 +30,7 @@ int draw_icon_text(lua_State* L) {
   const int data = lua_gettop(L);
   lua_pushvalue(L, kTextColor);
   lua_setfield(L, data, "text_color");
-  if (lua_isfunction(L, kEventProps)) {
-    kit::push_pointer_state(L, state);
-    apply_props(L, kEventProps, -3, 3);
-    lua_pop(L, 3);
-  }
-  if (lua_isfunction(L, kCallback)) {
-    lua_pushvalue(L, kCallback);
-    kit::push_pointer_state(L, state);
-    lua_pushvalue(L, data);
-    lua_call(L, 4, 0);
-  }
+  kit::pointer_hooks(L, state, kEventProps, kCallback, data);
   const bool grow_width = grows(L, kWidth);
   const bool grow_height = grows(L, kHeight);
   kit::give(L, {{"layout", kit::record({{"width", grow_width ? kit::ControlValue() : kit::value_at(L, kWidth)},

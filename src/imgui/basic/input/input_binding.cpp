@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "controls/support/component_kit.hpp"
 #include "framework/support/logging.hpp"
 #include "imgui/imgui/host_calls.hpp"
 #include "imgui/kit/widget_kit.hpp"
@@ -40,20 +41,6 @@ bool acceptable(lua_State* L, int index, int type) {
 
 std::string text_form(lua_State* L, int index) {
   return lua_isnoneornil(L, index) ? std::string("nil") : lua::to_text(L, index);
-}
-
-double number_field(lua_State* L, int data, const char* key) {
-  lua_getfield(L, data, key);
-  const double n = lua_tonumber(L, -1);
-  lua_pop(L, 1);
-  return n;
-}
-
-bool flag_field(lua_State* L, int data, const char* key) {
-  lua_getfield(L, data, key);
-  const bool on = lua_toboolean(L, -1);
-  lua_pop(L, 1);
-  return on;
 }
 
 // Keeps the style's field `key` in the data table as `kept`.
@@ -97,17 +84,17 @@ int draw_input(lua_State* L) {
     keep(L, data, style, "adaptive", "adaptive");
     keep(L, data, style, "multi_line", "multi_line");
   }
-  const double style_width = number_field(L, data, "style_width");
-  const double style_height = number_field(L, data, "style_height");
-  const bool adaptive = flag_field(L, data, "adaptive");
-  const bool multi_line = flag_field(L, data, "multi_line");
+  const double style_width = controls::kit::number_at(L, data, "style_width");
+  const double style_height = controls::kit::number_at(L, data, "style_height");
+  const bool adaptive = controls::kit::flag_at(L, data, "adaptive");
+  const bool multi_line = controls::kit::flag_at(L, data, "multi_line");
   double width = style_width, height = style_height;
   lua_getfield(L, data, "width");
   const bool measured = !lua_isnil(L, -1);
   lua_pop(L, 1);
   if (adaptive && measured) {
-    const double measured_width = number_field(L, data, "width") + 2;
-    const double measured_height = number_field(L, data, "height");
+    const double measured_width = controls::kit::number_at(L, data, "width") + 2;
+    const double measured_height = controls::kit::number_at(L, data, "height");
     if (measured_width > width) width = measured_width;
     if (measured_height > height) height = measured_height;
   }
@@ -168,7 +155,7 @@ int draw_input(lua_State* L) {
   } else {
     kit::Element field(L, "input", {});
     const host::ElementState state = field.open ? ui.state() : host::ElementState{};
-    lost = flag_field(L, data, "last_frame_focus") && !state.focus;
+    lost = controls::kit::flag_at(L, data, "last_frame_focus") && !state.focus;
     lua_pushboolean(L, state.focus);
     lua_setfield(L, data, "last_frame_focus");
     if (state.on_input) {

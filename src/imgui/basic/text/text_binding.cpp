@@ -19,16 +19,7 @@ int draw_text(lua_State* L) {
   kit::Element panel(L, "panel", kit::name_at(L, kName));
   if (!panel.open) return 0;
   const host::ElementState state = service(L).state();
-  if (lua_isfunction(L, kEventProps)) {
-    kit::push_pointer_state(L, state);
-    apply_props(L, kEventProps, -3, 3);
-    lua_pop(L, 3);
-  }
-  if (lua_isfunction(L, kCallback)) {
-    lua_pushvalue(L, kCallback);
-    kit::push_pointer_state(L, state);
-    lua_call(L, 3, 0);
-  }
+  kit::pointer_hooks(L, state, kEventProps, kCallback);
   // Exactly true: sized by the content. Otherwise each side without a size
   // grows.
   const bool adaptive = lua_isboolean(L, kAdaptive) && lua_toboolean(L, kAdaptive);
