@@ -111,6 +111,17 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
        "im.begin_template('w', function() return setmetatable({}, {__index = function(_, k) error('no ' .. k) end}) end)",
        "no class"},
       {"require('Res/appui/ui/script/imgui/imgui').style.add('input', {}, 0/0)", "a style id is a text or a whole number"},
+      {"local im = require 'Res/appui/ui/script/imgui/init'; im.begin_view('main'); im.icon('pen', 0/0)",
+       "an icon size is a finite number or a size name"},
+      {"local im = require 'Res/appui/ui/script/imgui/init'; im.style.add('dropdown', {width = 0}, 'z'); "
+       "im.begin_view('main'); im.dropdown('d', {}, function() end, 1, 'z', 'main', 1)",
+       "width is a finite number other than 0"},
+      {"local im = require 'Res/appui/ui/script/imgui/init'; im.begin_view('main'); "
+       "im.dropdown('d', {'abc'}, function(l, i) return l[i] end, 1, 'default', 'main', 1, {{st = 1.5, ed = 1e300}})",
+       "whole-number st and ed"},
+      {"local im = require 'Res/appui/ui/script/imgui/init'; im.begin_view('main'); "
+       "im.input('i', setmetatable({}, {__tostring = function() error('no text') end}), 'number')",
+       "no text"},
       // Game data: formulas from data and positions from scripts.
       {"base.game.lni.format('{(function() while true do end end)()}', nil, {level = 1, max_level = 1})",
        "instructions"},
