@@ -129,7 +129,7 @@ void HeadlessLobby::token_login(std::int64_t token_type, std::string_view token)
 void HeadlessLobby::guest_login() {
   record("guest_login");
   guest_ = login_error_ == 0;
-  login_outcome(0, "token-" + std::to_string(logins_ + 1));
+  login_outcome(999, "token-" + std::to_string(logins_ + 1));
 }
 
 bool HeadlessLobby::uses_store_login() { return uses_store_login_; }
@@ -152,14 +152,14 @@ bool HeadlessLobby::is_guest() { return guest_; }
 
 void HeadlessLobby::login_outcome(std::int64_t login_way, std::string token) {
   ++logins_;
-  if (login_error_ != 0) {
-    queue(0, "on_login_response", {login_error_});
-    return;
+  const Fate fate = next_fate("on_login_response");
+  Values values{login_error_};
+  if (login_error_ == 0) {
+    user_id_ = std::to_string(std::int64_t{1000} + logins_);
+    values = {std::int64_t{0}, std::int64_t{1000} + logins_, "login-" + std::to_string(logins_),
+              std::string("player"), login_way, std::move(token)};
   }
-  user_id_ = std::to_string(std::int64_t{1000} + logins_);
-  queue(0, "on_login_response",
-        {std::int64_t{0}, std::int64_t{1000} + logins_, "login-" + std::to_string(logins_),
-         std::string("player"), login_way, std::move(token)});
+  for (int i = 0; i < fate.copies; ++i) queue(0, "on_login_response", values, fate.delay_ms);
 }
 
 std::string HeadlessLobby::lobby_map_name() { return lobby_map_; }
@@ -222,14 +222,19 @@ RequestId HeadlessLobby::reply(ScriptState& from, std::string_view callback) {
   const RequestId id = ++next_request_;
   Values values = answer_of(callback);
   values.insert(values.begin(), id);
+  const Fate fate = next_fate(callback);
+  last_delay_ = fate.delay_ms;
+  for (int i = 0; i < fate.copies; ++i) queue(id_of(from), callback, values, fate.delay_ms);
+  return id;
+}
+
+HeadlessLobby::Fate HeadlessLobby::next_fate(std::string_view callback) {
   Fate fate;
   if (auto it = fates_.find(callback); it != fates_.end() && !it->second.empty()) {
     fate = it->second.front();
     it->second.pop_front();
   }
-  last_delay_ = fate.delay_ms;
-  for (int i = 0; i < fate.copies; ++i) queue(id_of(from), callback, values, fate.delay_ms);
-  return id;
+  return fate;
 }
 
 HeadlessLobby::Values HeadlessLobby::answer_of(std::string_view callback) const {

@@ -132,7 +132,8 @@ class HeadlessLobby final : public LobbyClient {
   // The values after the request id of every later reply through
   // `callback` (each reply has a default answer that succeeds).
   void answer(std::string_view callback, Values values);
-  // The fate of the next reply through `callback`; fates queue up.
+  // The fate of the next reply through `callback` (a request's reply, or
+  // "on_login_response" for the next login); fates queue up.
   void next_reply(std::string_view callback, Fate fate);
   // Logins answer with this code (0: they succeed).
   void set_login_error(std::int64_t code) { login_error_ = code; }
@@ -172,6 +173,8 @@ class HeadlessLobby final : public LobbyClient {
   void queue(StateId to, std::string_view callback, Values values, double delay_ms = 0);
   RequestId reply(ScriptState& from, std::string_view callback);
   Values answer_of(std::string_view callback) const;
+  // The scripted fate of the next reply through `callback`, taken.
+  Fate next_fate(std::string_view callback);
   void login_outcome(std::int64_t login_way, std::string token);
   void carry(StateId from, StateId to, std::string_view key, std::string_view bytes);
   // The pump's step: the delayed answers due by now, in the order queued.

@@ -122,10 +122,14 @@ TEST(DisconnectRules, TextsAndRetriedLogins) {
   EXPECT_TRUE(login_retried(3));
   EXPECT_TRUE(login_retried(-1));
   LoginDesk desk;
-  EXPECT_TRUE(desk.ask());
-  EXPECT_FALSE(desk.ask());
+  EXPECT_TRUE(desk.ask(0));
+  EXPECT_FALSE(desk.ask(1));
   desk.settle();
-  EXPECT_TRUE(desk.ask());
+  EXPECT_TRUE(desk.ask(2));
+  // A login never answered holds back the next ones only for a while.
+  EXPECT_FALSE(desk.ask(2 + LoginDesk::kAnswerMs - 1));
+  EXPECT_TRUE(desk.ask(2 + LoginDesk::kAnswerMs));
+  EXPECT_FALSE(desk.ask(3 + LoginDesk::kAnswerMs));
 }
 
 // The entrance goes down with the game host and stays down for a while; the
@@ -416,6 +420,27 @@ TEST(Disconnect, TheStartupStateReconnectsOnceForRequestsThatReplaceEachOther) {
   t.run("base.game:send_broadcast('重连entrance')");
   t.run_for(6000);
   EXPECT_EQ(t.asked("connect_entrance"), connects + 1);
+}
+
+// The startup state sends one login at a time; one whose answer never
+// comes stops holding back the next after a while.
+TEST(Disconnect, ALoginNeverAnsweredHoldsBackLaterOnesOnlyForAWhile) {
+  TempRoot root;
+  TwoStates t(root, false);
+  const int before = t.logins();
+  t.platform().next_reply("on_login_response", {0, 0});
+  const auto ask = [&] {
+    t.run("base.game:send_broadcast('登录entrance')");
+    t.run_for(20);
+  };
+  ask();
+  EXPECT_EQ(t.logins(), before + 1);
+  ask();
+  EXPECT_EQ(t.logins(), before + 1) << "still pending";
+  t.run_for(lobby::disconnect::LoginDesk::kAnswerMs);
+  ask();
+  EXPECT_EQ(t.logins(), before + 2);
+  EXPECT_EQ(t.state->escaped_errors(), 0);
 }
 
 }  // namespace
