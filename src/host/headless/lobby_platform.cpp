@@ -395,6 +395,19 @@ void HeadlessLobby::notify(std::string_view callback, Values values) {
   queue(0, callback, std::move(values));
 }
 
+void HeadlessLobby::load_map(std::string_view name) {
+  pump_.post([this, name = std::string(name)] {
+    const auto states = states_;  // a callback may make or end states
+    for (const auto& [id, state] : states) {
+      if (id_of(*state) != id) continue;
+      state->callback_pushing("game_events", "on_game_start", [&](lua_State* L) {
+        lua_pushlstring(L, name.data(), name.size());
+        return 1;
+      });
+    }
+  });
+}
+
 int HeadlessLobby::count(std::string_view name) const {
   return static_cast<int>(
       std::count_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.name == name; }));

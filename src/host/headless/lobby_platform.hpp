@@ -153,6 +153,9 @@ class HeadlessLobby final : public LobbyClient {
   void fail_game_host();
   // Any notification, to every state.
   void notify(std::string_view callback, Values values);
+  // The host starts loading a map: "on_game_start" of `game_events` with
+  // its name, in every state, as the host raises it.
+  void load_map(std::string_view name);
 
   // ---- what crossed ------------------------------------------------------
   const std::vector<Call>& calls() const { return calls_; }
