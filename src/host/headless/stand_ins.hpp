@@ -45,7 +45,6 @@ struct StandIns {
             kind == StateKind::editor ? &editor : nullptr};
     made.logs = &logs;
     made.clipboard = &clipboard;
-    made.host_info = &host_info;
     made.browser = &browser;
     made.programs = &programs;
     return made;
@@ -88,7 +87,6 @@ struct StandIns {
   HeadlessEditorHost editor;  // reached only by editor states
   HeadlessLogs logs{pump};     // the client logs' host side
   MemoryClipboard clipboard;
-  FixedHostInfo host_info;
   RecordingBrowser browser;
   RecordingPrograms programs;
 };
