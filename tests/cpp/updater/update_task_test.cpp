@@ -3,6 +3,7 @@
 // last install, and an abort or a cancel while every transfer hangs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -153,6 +154,40 @@ TEST(UpdateTask, AbortAndCancelEndTheTransfersUnderWay) {
     }
     server.stop();
   }
+}
+
+// Rows of the package service whose numbers cannot be counts are refused
+// and logged; the others are kept in order.
+TEST(UpdateTask, ServiceRowsWithNumbersThatAreNoCountsAreRefused) {
+  TempRoot temp;
+  testing_support::LoopbackServer server;
+  server.routes().Post("/api/map/update-info", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("v1\r\nb\r\n"
+                    "{\"name\": \"nan\", \"version\": 1e400, \"size\": 1}\r\n"
+                    "{\"name\": \"huge\", \"version\": 1e300, \"size\": 1}\r\n"
+                    "{\"name\": \"part\", \"version\": 2, \"size\": 0.5}\r\n"
+                    "{\"name\": \"minus\", \"version\": 2, \"size\": -3}\r\n"
+                    "{\"name\": \"good\", \"version\": 2, \"size\": 10}\r\n",
+                    "text/plain");
+  });
+  server.start();
+  {
+    TaskState s(temp);
+    s.t.run("manager = require 'update.core.download_manager'\n"
+            "manager.last_http_base = '" + server.url("/api/map/") + "'\n"
+            "co.async(function() rows = manager:update_version_info({update_list = {'good'}}) end)");
+    s.frames_until([&] { return s.t.eval("rows ~= nil") == "true"; }, 200);
+    EXPECT_EQ(s.t.eval("#rows .. rows[1].name"), "1good");
+    const auto errors = s.t.lines(host::Level::error);
+    for (const char* refused : {"[nan] refused: its version", "[huge] refused: its version",
+                                "[part] refused: its size", "[minus] refused: its size"}) {
+      EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                              [&](const std::string& line) { return line.find(refused) != std::string::npos; }),
+                1)
+          << refused;
+    }
+  }
+  server.stop();
 }
 
 }  // namespace
