@@ -103,6 +103,15 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
        "task.to_download_list = {{name = 'pkA', path = 'Res/maps', url = 'http://127.0.0.1:9/a.zip', "
        "version = 2, old_version = 2.5}}; require('Res/script/common/base/co').async(function() task:run() end)",
        "refused: its old_version is not a whole number"},
+      {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); im.begin_ui('label', 0/0)",
+       "a name is a text or a whole number"},
+      {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); "
+       "im.begin_template(1e300, function() return setmetatable({}, {__index = error}) end)",
+       "a name is a text or a whole number"},
+      {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); "
+       "im.begin_template('w', function() return setmetatable({}, {__index = function(_, k) error('no ' .. k) end}) end)",
+       "no class"},
+      {"require('Res/appui/ui/script/imgui/imgui').style.add('input', {}, 0/0)", "a style id is a text or a whole number"},
   };
   GameState bystander;
   bystander.state.run("count = 0; game_events.on_update = function() count = count + 1 end");
