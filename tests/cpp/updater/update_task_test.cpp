@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <string>
 
@@ -69,12 +71,15 @@ struct TaskState {
           "returned = false\n"
           "co.async(function() task:run() returned = true end)");
   }
-  // Frames of 16 ms until `done` or `limit` frames; gives the frames run.
-  int frames_until(const std::function<bool()>& done, int limit = 2000) {
+  // Frames of 16 ms until `done` or `limit` frames, each at least a real
+  // millisecond apart (the loopback servers answer in real time); gives the
+  // frames run.
+  int frames_until(const std::function<bool()>& done, int limit = 10000) {
     int frames = 0;
     while (!done() && frames < limit) {
       t.driver->frame(16);
       ++frames;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return frames;
   }
@@ -141,7 +146,7 @@ TEST(UpdateTask, AbortAndCancelEndTheTransfersUnderWay) {
     {
       TaskState s(temp);
       s.start(server.url("/hang.zip"), std::string(32, '0'));
-      s.frames_until([&] { return s.t.stand_ins.http.active() > 0; }, 100);
+      s.frames_until([&] { return s.t.stand_ins.http.active() > 0; }, 1000);
       ASSERT_EQ(s.t.stand_ins.http.active(), 1u);
       s.frames_until([] { return false; }, 20);  // the transfer hangs
       EXPECT_FALSE(s.returned());
@@ -176,7 +181,7 @@ TEST(UpdateTask, ServiceRowsWithNumbersThatAreNoCountsAreRefused) {
     s.t.run("manager = require 'update.core.download_manager'\n"
             "manager.last_http_base = '" + server.url("/api/map/") + "'\n"
             "co.async(function() rows = manager:update_version_info({update_list = {'good'}}) end)");
-    s.frames_until([&] { return s.t.eval("rows ~= nil") == "true"; }, 200);
+    s.frames_until([&] { return s.t.eval("rows ~= nil") == "true"; });
     EXPECT_EQ(s.t.eval("#rows .. rows[1].name"), "1good");
     const auto errors = s.t.lines(host::Level::error);
     for (const char* refused : {"[nan] refused: its version", "[huge] refused: its version",
