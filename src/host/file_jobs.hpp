@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace host {
 
@@ -24,8 +25,13 @@ enum FileJobCode : int {
 };
 
 struct FileJobResult {
+  FileJobResult() = default;
+  FileJobResult(int code_, std::string error_ = {}, std::string md5_ = {})
+      : code(code_), error(std::move(error_)), md5(std::move(md5_)) {}
+
   int code = kFileJobOk;
   std::string error;  // what went wrong, empty on success
+  std::string md5;    // a patch's result: the digest of the file it made
   bool ok() const { return code == kFileJobOk; }
 };
 

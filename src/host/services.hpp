@@ -73,11 +73,10 @@ struct Services {
   // tool; absent where the host runs without them.
   FileJobs* file_jobs = nullptr;
   PatchTool* patch_tool = nullptr;
-  // The client logs' host side, the clipboard and the host's facts; absent
-  // where the host has none.
+  // The client logs' host side and the clipboard; absent where the host has
+  // none. The host's version number is the app's (AppBridge::version).
   LogHost* logs = nullptr;
   Clipboard* clipboard = nullptr;
-  const HostInfo* host_info = nullptr;
   // The system browser and the starter of the app folder's programs;
   // absent where the host has none.
   Browser* browser = nullptr;

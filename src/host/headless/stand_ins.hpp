@@ -47,7 +47,6 @@ struct StandIns {
             kind == StateKind::editor ? &editor : nullptr};
     made.logs = &logs;
     made.clipboard = &clipboard;
-    made.host_info = &host_info;
     made.browser = &browser;
     made.programs = &programs;
     made.make_immediate_ui = [this](ControlHost& controls) { return make_immediate_ui(controls); };
@@ -100,7 +99,6 @@ struct StandIns {
   HeadlessEditorHost editor;  // reached only by editor states
   HeadlessLogs logs{pump};     // the client logs' host side
   MemoryClipboard clipboard;
-  FixedHostInfo host_info;
   RecordingBrowser browser;
   RecordingPrograms programs;
   MemoryGameTables game_tables;  // the game-table read

@@ -1,6 +1,11 @@
 // What a hostile map script can do to a game state: each attempt ends with
 // an error logged or refused, the state goes on, and another state of the
 // same process is untouched.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "temp_root.hpp"
 #include "test_state.hpp"
 
@@ -102,6 +107,22 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
        "array part: set count must be a number from 0 to 10000"},
       {"base.ui.create(base.ui.panel({array = 1e300, base.ui.label({})}))",
        "template: array must be a number from 0 to 10000"},
+      {"local task = require('update.core.update_task'):new({update_list = {}}); "
+       "task.to_download_list = {{name = 'pkA', path = 'Res/maps', url = 'http://127.0.0.1:9/a.zip', "
+       "version = 0/0}}; require('Res/script/common/base/co').async(function() task:run() end)",
+       "refused: its version is not a whole number"},
+      {"local task = require('update.core.update_task'):new({update_list = {}}); "
+       "task.to_download_list = {{name = 'pkA', path = 'Res/maps', url = 'http://127.0.0.1:9/a.zip', "
+       "version = 1e300}}; require('Res/script/common/base/co').async(function() task:run() end)",
+       "refused: its version is not a whole number"},
+      {"local task = require('update.core.update_task'):new({update_list = {}}); "
+       "task.to_download_list = {{name = 'pkA', path = 'Res/maps', url = 'http://127.0.0.1:9/a.zip', "
+       "version = 2, size = -1/0}}; require('Res/script/common/base/co').async(function() task:run() end)",
+       "refused: its size is not a whole number"},
+      {"local task = require('update.core.update_task'):new({update_list = {}}); "
+       "task.to_download_list = {{name = 'pkA', path = 'Res/maps', url = 'http://127.0.0.1:9/a.zip', "
+       "version = 2, old_version = 2.5}}; require('Res/script/common/base/co').async(function() task:run() end)",
+       "refused: its old_version is not a whole number"},
       {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); im.begin_ui('label', 0/0)",
        "a name is a text or a whole number"},
       {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); "
@@ -153,6 +174,41 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
   }
   EXPECT_EQ(bystander.state.eval("count"), std::to_string(frames));
   EXPECT_TRUE(bystander.state.lines(host::Level::error).empty());
+}
+
+// A map rewrites the entrance address to steer the update folder out of
+// the file root, where a package and its aside folder wait: the task's
+// folder stays the one the host set, and nothing outside is written or
+// removed.
+TEST(HostileScripts, TheUpdateFolderCannotBeSteeredByAMap) {
+  TempRoot temp;
+  temp.write("outside/Res/maps/pkA/main.lua", "mine");
+  temp.write("outside/Res/maps/pkA-old/main.lua", "aside");
+  temp.write("client/keep.txt", "");
+  TestState game(testing_support::Setup{.info = {host::StateKind::game, "sample", "main", "Windows"}, .root = temp.path / "client"});
+  ASSERT_TRUE(game.state->require("Res/script/common/init").ok);
+  game.run(R"(
+    rawset(_G, 'IP', '../../outside')
+    task = require('update.core.update_task'):new({update_list = {'pkA'}})
+    task.to_download_list = {{name = 'pkA', version = 2, path = 'Res/maps', url = 'http://127.0.0.1:9/pkA/2.zip',
+                              md5 = 'x', size = 1, suffix = 'client', old_version = 1}}
+    require('Res/script/common/base/co').async(function() task:run() end)
+  )");
+  for (int i = 0; i < 20; ++i) game.driver->frame(16);
+  EXPECT_EQ(game.eval("task.update_folder_root"), "Update/entrance.vorn.example");
+  EXPECT_EQ(testing_support::read_file(temp.path / "outside/Res/maps/pkA/main.lua"), "mine");
+  EXPECT_EQ(testing_support::read_file(temp.path / "outside/Res/maps/pkA-old/main.lua"), "aside");
+  std::vector<std::string> outside;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path / "outside"))
+    outside.push_back(std::filesystem::relative(entry.path(), temp.path).generic_string());
+  std::sort(outside.begin(), outside.end());
+  EXPECT_EQ(outside, (std::vector<std::string>{"outside/Res", "outside/Res/maps", "outside/Res/maps/pkA",
+                                               "outside/Res/maps/pkA-old", "outside/Res/maps/pkA-old/main.lua",
+                                               "outside/Res/maps/pkA/main.lua"}));
+  std::vector<std::string> top;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.path)) top.push_back(entry.path().filename());
+  std::sort(top.begin(), top.end());
+  EXPECT_EQ(top, (std::vector<std::string>{"client", "outside"}));
 }
 
 }  // namespace

@@ -232,6 +232,22 @@ TEST(Account, TheStoreLoginFlagLastsUntilAResultOfAnotherWayThanTheGuests) {
   EXPECT_EQ(t.eval("tostring(account.is_during_sdk_login())"), "false");
 }
 
+// The lobby client's own guest login reports the guest's way: the record
+// keeps it and a store login under way is still under way.
+TEST(Account, AGuestLoginOfTheLobbyClientIsRecordedAsTheGuestWay) {
+  TempRoot root;
+  AccountState t(root);
+  t.load();
+  const std::string guest = t.eval("account.get_guest_id()");
+  t.run("account.sdk_login(); account.mark_login_next_success(); account.login()");
+  t.frame();
+  EXPECT_EQ(t.platform().count("guest_login"), 1);
+  EXPECT_EQ(t.eval("account.latest_login_info.login_way"), "999");
+  EXPECT_EQ(t.eval("tostring(account.is_during_sdk_login())"), "true");
+  EXPECT_EQ(t.eval("tostring(account.token_valid())"), "false");
+  EXPECT_EQ(t.file(), record(guest, 1, "token-1", 999));
+}
+
 TEST(Account, LogoutForgetsTheTokenAndLogsInAsAGuest) {
   TempRoot root;
   root.write(kFile, record("GUEST_a", 1, "tk-13", 13));
