@@ -103,4 +103,38 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
   EXPECT_TRUE(bystander.state.lines(host::Level::error).empty());
 }
 
+// Attempts on what a game state shares with the rest of the client on disk:
+// each raises, and the files named stay as they were (or absent).
+TEST(HostileScripts, SharedFilesStayAsTheyWere) {
+  struct Case {
+    const char* code;
+    const char* error;
+    std::vector<std::string> files;  // below the file root
+  };
+  const std::string account = "User/user_info.json";
+  const std::string saved = "{\"guest_id\" : \"GUEST_x\", \"login\" : 1, \"token\" : \"t\", \"token_type\" : 13}";
+  const std::string read_only = "the account record is read-only in a game state";
+  const std::vector<Case> cases = {
+      {"local a = require 'base.account'; a.set_token('forged', 13); a.save()", read_only.c_str(), {account}},
+      {"require 'base.account'.save()", read_only.c_str(), {account}},
+      {"require 'base.account'.logout()", read_only.c_str(), {account}},
+      {"require 'base.account'.mark_login_next_success()", read_only.c_str(), {account}},
+      {"local replay = require 'base.replay'; replay('http://127.0.0.1:9/r.zip'); "
+       "replay('http://127.0.0.1:9/r.zip')",
+       "another replay download into this folder is under way", {"Replay/replay.zip"}},
+  };
+  for (const Case& c : cases) {
+    GameState s;
+    s.root.write(account, saved);
+    const std::string errors = s.attack(c.code);
+    EXPECT_TRUE(contains(errors, c.error)) << c.code << "\n" << errors;
+    for (const auto& file : c.files) {
+      EXPECT_EQ(testing_support::read_file(s.root.path / file), file == account ? saved : "")
+          << c.code << ": " << file;
+    }
+    EXPECT_EQ(lua_gettop(s.state.state->lua()), 0) << c.code;
+    EXPECT_TRUE(s.state.state->run_string("assert(1 + 1 == 2)").ok) << c.code;
+  }
+}
+
 }  // namespace
