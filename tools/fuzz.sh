@@ -3,7 +3,8 @@
 # runs each for a bounded time: the JSON reader, the MessagePack unpacker,
 # the archive reader, the patch applier, the entrance address, the
 # developer tools' typed input (the console line, the test id) and the
-# package service's update rows with the folders built from them.
+# package service's update rows with the folders built from them, and the
+# runner's input and host-settings files.
 #   tools/fuzz.sh [SECONDS]      (each target; default 60)
 set -euo pipefail
 seconds="${1:-60}"
@@ -18,7 +19,7 @@ build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
 cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz archive_scan_fuzz patch_apply_fuzz \
-  ip_address_fuzz typed_line_fuzz package_rows_fuzz
+  ip_address_fuzz typed_line_fuzz package_rows_fuzz runner_files_fuzz
 corpus="$build/corpus/json_reader"
 mkdir -p "$corpus"
 printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
@@ -70,3 +71,10 @@ printf 'v1\r\nbuf\r\n{"name":"appui"}\r\n\r\nafter' >"$corpus/seed-body"
 printf 'Res/maps\0appui' >"$corpus/seed-folders"
 printf 'Res/../..\0..' >"$corpus/seed-climbing"
 "$build/bin/package_rows_fuzz" -max_total_time="$seconds" -max_len=1024 "$corpus"
+
+corpus="$build/corpus/runner_files"
+mkdir -p "$corpus"
+printf '# input\n0 move 1 2\n250ms key_down Num 0\n3 click 10 10 1\n3 type hi there\n' >"$corpus/seed-input"
+printf '%s' '{"screen": {"width": 800}, "lobby": {"login_codes": [1, 0], "entrance": [{"at_ms": 5, "drop": true}]}}' \
+  >"$corpus/seed-settings"
+"$build/bin/runner_files_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"

@@ -8,7 +8,8 @@ namespace runner {
 const char* const kUsage =
     "usage: client [--kind app|game|editor] [--map NAME] [--main-map NAME]\n"
     "              [--platform NAME] [--root DIR] [--arg NAME[=VALUE]]...\n"
-    "              [--frames N] [--frame-ms MS] [--dump-controls FILE] [SCRIPT.lua]\n"
+    "              [--frames N] [--frame-ms MS] [--input FILE] [--host FILE]\n"
+    "              [--dump-controls FILE [--dump-at FRAME]...] [SCRIPT.lua]\n"
     "\n"
     "Runs one script state headlessly: the framework's start-up, SCRIPT.lua (by\n"
     "default the sample map installed with the client), then N frames.\n"
@@ -22,15 +23,28 @@ const char* const kUsage =
     "  --frames N           frames to run (default 0)\n"
     "  --frame-ms MS        each frame's length, more than 0 and at most 3600000\n"
     "                       (default 16)\n"
+    "  --input FILE         timed input: one event a line, at a frame or a time\n"
+    "                       (`N click X Y`, `250ms key_down Escape`, ...)\n"
+    "  --host FILE          the stand-in host's settings, as JSON\n"
     "  --dump-controls FILE write the control tree as JSON at exit\n"
+    "  --dump-at FRAME      instead, once FRAME frames have run, to FILE with\n"
+    "                       .FRAME before its extension (repeatable)\n"
     "\n"
     "Exit status: 0; 1 when the script raised, an error escaped to the host or an\n"
-    "error line was logged, or the dump could not be written; 2 for bad arguments.\n";
+    "error line was logged, or the dump could not be written; 2 for bad arguments,\n"
+    "an input line or a host setting that does not parse.\n";
 
 std::optional<std::filesystem::path> default_root(const char* xdg_data_home, const char* home) {
   if (xdg_data_home && *xdg_data_home) return std::filesystem::path(xdg_data_home) / "client";
   if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "client";
   return std::nullopt;
+}
+
+std::filesystem::path dump_file(const std::filesystem::path& file, int frame) {
+  std::filesystem::path named = file;
+  named.replace_filename(file.stem().string() + "." + std::to_string(frame) +
+                         file.extension().string());
+  return named;
 }
 
 namespace {
@@ -65,7 +79,8 @@ ParseResult parse(const std::vector<std::string>& arguments) {
     }
     static const std::set<std::string> kValued = {"--kind", "--map", "--main-map", "--platform",
                                                   "--root", "--arg", "--frames", "--frame-ms",
-                                                  "--dump-controls"};
+                                                  "--dump-controls", "--dump-at", "--input",
+                                                  "--host"};
     if (!kValued.contains(arg)) return fail("unknown option: " + arg);
     if (i + 1 >= arguments.size()) return fail("missing value for " + arg);
     const std::string& value = arguments[++i];
@@ -90,6 +105,14 @@ ParseResult parse(const std::vector<std::string>& arguments) {
       else options.args.emplace_back(value.substr(0, eq), value.substr(eq + 1));
     } else if (arg == "--dump-controls") {
       options.dump_controls = value;
+    } else if (arg == "--dump-at") {
+      int frame = 0;
+      if (!parse_number(value, frame) || frame < 0) return fail("bad dump frame: " + value);
+      options.dump_at.push_back(frame);
+    } else if (arg == "--input") {
+      options.input = value;
+    } else if (arg == "--host") {
+      options.host = value;
     } else if (arg == "--frames") {
       if (!parse_number(value, options.frames) || options.frames < 0)
         return fail("bad frame count: " + value);
@@ -97,6 +120,15 @@ ParseResult parse(const std::vector<std::string>& arguments) {
       if (!parse_number(value, options.frame_ms) ||
           !(options.frame_ms > 0 && options.frame_ms <= kMaxFrameMs))
         return fail("bad frame length (more than 0 and at most 3600000 ms): " + value);
+    }
+  }
+  if (!options.dump_at.empty() && !options.dump_controls) {
+    return fail("--dump-at needs --dump-controls FILE");
+  }
+  for (const int frame : options.dump_at) {
+    if (frame > options.frames) {
+      return fail("dump frame " + std::to_string(frame) + " is past the last frame (" +
+                  std::to_string(options.frames) + ")");
     }
   }
   if (auto refused = host::refused_map_name(options.state)) return fail(*refused);

@@ -22,9 +22,19 @@ struct Options {
   int frames = 0;
   double frame_ms = 16;
   std::optional<std::filesystem::path> script;
-  // Where to write the control host's tree as JSON at exit.
+  // Where to write the control host's tree as JSON at exit, or, with
+  // `dump_at`, once that many frames have run (a file each, named by
+  // `dump_file`).
   std::optional<std::filesystem::path> dump_controls;
+  std::vector<int> dump_at;
+  // Timed input to deliver (see input_script.hpp) and the stand-in host's
+  // settings (see host_settings.hpp).
+  std::optional<std::filesystem::path> input;
+  std::optional<std::filesystem::path> host;
 };
+
+// The dump of frame N: FILE's name with ".N" before its extension.
+std::filesystem::path dump_file(const std::filesystem::path& file, int frame);
 
 struct ParseResult {
   std::optional<Options> options;  // absent on bad arguments

@@ -2,22 +2,28 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "client_modules.hpp"
 #include "framework/common_entry/scene_name.hpp"
+#include "framework/game/keyboard.hpp"
 #include "host/archive/background_file_jobs.hpp"
 #include "host/headless/disk_files.hpp"
+#include "host/headless/input_injector.hpp"
 #include "host/headless/launch_args.hpp"
 #include "host/headless/loggers.hpp"
 #include "host/headless/package_service.hpp"
 #include "host/headless/stand_ins.hpp"
 #include "host/patch/background_patch_tool.hpp"
 #include "host/stray_files.hpp"
+#include "runner/host_settings.hpp"
+#include "runner/input_script.hpp"
 
 namespace runner {
 
@@ -89,6 +95,60 @@ bool write_dump(const fs::path& file, const std::string& json) {
   return static_cast<bool>(dump);
 }
 
+std::optional<std::string> read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Whether the event is due once `frames` frames have run and the clock
+// reads `now_ms`.
+bool due(const InputEvent& event, int frames, double now_ms) {
+  return event.frame ? *event.frame <= frames : *event.ms <= now_ms;
+}
+
+// Hands one input event to the state as the host would.
+void deliver(const InputEvent& event, host::InputInjector& input, host::ScriptState& state,
+             host::MemoryShortcuts& shortcuts, host::Logger& logger) {
+  using Kind = InputEvent::Kind;
+  auto note = [&](const std::string& what) {
+    logger.log(host::Level::debug, "input line " + std::to_string(event.line) + ": " + what);
+  };
+  switch (event.kind) {
+    case Kind::move:
+    case Kind::down:
+    case Kind::up:
+    case Kind::click:
+      if (input.target_at(event.x, event.y).empty()) {
+        note("(" + std::to_string(event.x) + ", " + std::to_string(event.y) + ") hits no control");
+      }
+      if (event.kind == Kind::move) input.move(event.x, event.y);
+      else if (event.kind == Kind::down) input.press(event.x, event.y, event.button);
+      else if (event.kind == Kind::up) input.release(event.x, event.y, event.button);
+      else input.click(event.x, event.y, event.button);
+      break;
+    case Kind::wheel:
+      input.wheel(event.delta);
+      break;
+    case Kind::key_down:
+      // The stand-in host binds each shortcut to the key of its name.
+      input.key_down(framework::game::host_key_name(event.text));
+      if (shortcuts.has(event.text)) host::press(state, shortcuts, event.text);
+      break;
+    case Kind::key_up:
+      input.key_up(framework::game::host_key_name(event.text));
+      shortcuts.release(event.text);
+      break;
+    case Kind::type:
+    case Kind::enter:
+      if (input.focused().empty()) note("no control has the focus");
+      input.type(event.text, event.kind == Kind::enter);
+      break;
+  }
+}
+
 }  // namespace
 
 fs::path scripts_dir() {
@@ -112,6 +172,34 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   if (!root) {
     err << "client: no file root: give --root DIR (neither XDG_DATA_HOME nor HOME is set)\n";
     return 2;
+  }
+  HostSettings settings;
+  if (options.host) {
+    const auto text = read_file(*options.host);
+    if (!text) {
+      err << "client: cannot read " << options.host->string() << '\n';
+      return 2;
+    }
+    auto parsed = parse_host_settings(*text, options.host->parent_path());
+    if (!parsed.settings) {
+      err << "client: " << options.host->string() << ": " << parsed.error << '\n';
+      return 2;
+    }
+    settings = std::move(*parsed.settings);
+  }
+  std::vector<InputEvent> events;
+  if (options.input) {
+    std::ifstream in(*options.input, std::ios::binary);
+    if (!in) {
+      err << "client: cannot read " << options.input->string() << '\n';
+      return 2;
+    }
+    auto parsed = parse_input(in);
+    if (!parsed.error.empty()) {
+      err << "client: " << options.input->string() << ": " << parsed.error << '\n';
+      return 2;
+    }
+    events = std::move(parsed.events);
   }
   std::vector<fs::path> roots = {*root, scripts};
   roots.insert(roots.end(), extensions.script_roots.begin(), extensions.script_roots.end());
@@ -139,6 +227,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   }
   host::VirtualClock clock;
   host::StandIns stand_ins;
+  HostSchedule schedule(settings, stand_ins);
   host::DiskFiles files(*root, stand_ins.pump);
   host::BackgroundFileJobs file_jobs(files.root(), stand_ins.pump);
   host::BackgroundPatchTool patch_tool(files.root(), stand_ins.pump);
@@ -146,9 +235,17 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   services.file_jobs = &file_jobs;
   services.patch_tool = &patch_tool;
   // The package service the updater service names: a loopback one serving
-  // the packages and patches of the root's "Packages" folder.
-  host::LoopbackPackageService packages(*root / "Packages");
-  packages.add_folder();
+  // the packages and patches of the root's "Packages" folder, unless the
+  // settings name another.
+  const fs::path package_folder = settings.packages.value_or(*root / "Packages");
+  host::LoopbackPackageService packages(package_folder);
+  const int served = packages.add_folder();
+  // On the run's output only, not the states' log.
+  stream.log(host::Level::debug, "stand-in host: screen " + std::to_string(stand_ins.screen.size.width) +
+                                     " x " + std::to_string(stand_ins.screen.size.height) +
+                                     ", app folder " + stand_ins.programs.folder + ", " +
+                                     std::to_string(served) + " package(s) served from " +
+                                     package_folder.string());
   try {
     packages.start();
     stand_ins.requests.answer("updater", "http_address",
@@ -159,12 +256,14 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
 
   std::unique_ptr<host::ScriptState> state;
   std::unique_ptr<host::FrameDriver> driver;
+  std::optional<host::InputInjector> input;
   std::optional<RunContext> context;
   // Watched options that changed reach the state on the frame loop.
   const auto notices = stand_ins.pump.add([&](double) {
     if (state) host::deliver_option_changes(*state, stand_ins.options);
   });
   int escaped = 0;
+  bool dump_failed = false;
   // Makes the state (anew on a restart, from the script start path) and
   // runs its entry.
   auto start = [&](const std::string& start_path) {
@@ -177,10 +276,12 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
     stand_ins.environment.text =
         start_path.empty() ? std::nullopt : std::optional<std::string>(start_path);
     if (state) escaped += state->escaped_errors();
+    input.reset();
     driver.reset();
     state.reset();
     state = std::make_unique<host::ScriptState>(services, options.state, registry, script_roots);
     driver = std::make_unique<host::FrameDriver>(*state, clock, &stand_ins.app);
+    input.emplace(*state, host::controls_of(*state), stand_ins.screen);
     context.emplace(RunContext{*state, clock, *driver, stand_ins});
     if (extensions.on_state) extensions.on_state(*context);
     auto outcome = state->require(entry_module(options.state.kind));
@@ -204,9 +305,36 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
       return 1;
     }
     if (!restart_if_asked()) return 1;
+    size_t next_event = 0;
+    // What is due once `frames_run` frames have run: the dump, the host's
+    // timed settings, then the input.
+    auto between_frames = [&](int frames_run) {
+      if (std::find(options.dump_at.begin(), options.dump_at.end(), frames_run) !=
+              options.dump_at.end() &&
+          !write_dump(dump_file(*options.dump_controls, frames_run),
+                      host::controls_of(*state).dump_json())) {
+        err << "client: cannot write " << dump_file(*options.dump_controls, frames_run).string()
+            << '\n';
+        dump_failed = true;
+      }
+      schedule.advance(clock.monotonic_ms());
+      while (next_event < events.size() &&
+             due(events[next_event], frames_run, clock.monotonic_ms())) {
+        deliver(events[next_event++], *input, *state, stand_ins.shortcuts, logger);
+        if (!restart_if_asked()) return false;
+      }
+      return true;
+    };
     for (int i = 0; i < options.frames; ++i) {
+      if (!between_frames(i)) return 1;
       for (const auto& error : driver->frame(options.frame_ms)) err << "client: " << error << '\n';
       if (!restart_if_asked()) return 1;
+    }
+    if (!between_frames(options.frames)) return 1;
+    for (; next_event < events.size(); ++next_event) {
+      logger.log(host::Level::warn, "input line " + std::to_string(events[next_event].line) +
+                                           " was not reached: the run ended after " +
+                                           std::to_string(options.frames) + " frame(s)");
     }
     if (escaped + state->escaped_errors() > 0) return 1;
     if (extensions.logged_errors_fail && logger.errors() > 0) {
@@ -216,7 +344,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
     return 0;
   };
   const int status = run_all();
-  if (options.dump_controls &&
+  if (dump_failed) return 1;
+  if (options.dump_controls && options.dump_at.empty() &&
       !write_dump(*options.dump_controls, host::controls_of(*state).dump_json())) {
     err << "client: cannot write " << options.dump_controls->string() << '\n';
     return 1;

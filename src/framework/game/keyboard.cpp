@@ -74,6 +74,14 @@ std::string_view framework_key_name(std::string_view host_name) {
   return it != kKeyMap.end() && it->first == host_name ? it->second : host_name;
 }
 
+std::string_view host_key_name(std::string_view framework_name) {
+  if (framework_name.empty()) return framework_name;
+  for (const auto& [host, framework] : kKeyMap) {
+    if (framework == framework_name) return host;
+  }
+  return framework_name;
+}
+
 std::vector<KeyStep> Keyboard::press(std::string_view host_name) {
   std::vector<KeyStep> steps;
   const std::string key(framework_key_name(host_name));

@@ -13,6 +13,9 @@ namespace framework::game {
 
 // The framework's name of a host key; names without an entry pass unchanged.
 std::string_view framework_key_name(std::string_view host_name);
+// The host's name of a framework key: the inverse of `framework_key_name`
+// (the empty framework name, the space bar's, has none and passes too).
+std::string_view host_key_name(std::string_view framework_name);
 
 // One key that went down or up and is to be reported (raised as an event
 // and, in a game state, sent to the map server).

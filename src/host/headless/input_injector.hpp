@@ -17,7 +17,9 @@
 //   within that control (a dragged one always is), "on_click" (id, x, y,
 //   button); the global
 //   mouse-up comes after, so a click reaches the scripts first;
-// - typing reports "on_input" (id, text, by_enter) to the focused control.
+// - typing reports "on_input" (id, text, by_enter) to the focused control;
+// - the wheel and the keys (by the host's key names) go to `game_events`
+//   as "on_wheel_move" (delta), "on_key_down" and "on_key_up" (key).
 // Each report reaches the state (`ui_events`) only when the control has
 // registered that event; the global ones go to `game_events`.
 #pragma once
@@ -44,6 +46,11 @@ class InputInjector {
     release(x, y, button);
   }
   void type(std::string_view text, bool by_enter = false);
+  void wheel(double delta) { state_.callback("game_events", "on_wheel_move", delta); }
+  void key_down(std::string_view host_key) { state_.callback("game_events", "on_key_down", host_key); }
+  void key_up(std::string_view host_key) { state_.callback("game_events", "on_key_up", host_key); }
+  // The control a press at (x, y) would reach; empty for none.
+  std::string target_at(int x, int y) { return controls_.control_at(x, y); }
 
   // Any other report for a control, when it registered the event.
   template <class... Args>

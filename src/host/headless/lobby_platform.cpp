@@ -123,13 +123,14 @@ void HeadlessLobby::set_game_flag(bool on) { record("set_game_flag", {text(on)})
 
 void HeadlessLobby::token_login(std::int64_t token_type, std::string_view token) {
   record("token_login", {text(token_type), text(token)});
-  login_outcome(token_type, std::string(token));
+  login_outcome(token_type, std::string(token), next_login_error());
 }
 
 void HeadlessLobby::guest_login() {
   record("guest_login");
-  guest_ = login_error_ == 0;
-  login_outcome(0, "token-" + std::to_string(logins_ + 1));
+  const std::int64_t error = next_login_error();
+  guest_ = error == 0;
+  login_outcome(0, "token-" + std::to_string(logins_ + 1), error);
 }
 
 bool HeadlessLobby::uses_store_login() { return uses_store_login_; }
@@ -137,23 +138,30 @@ bool HeadlessLobby::uses_store_login() { return uses_store_login_; }
 bool HeadlessLobby::store_login() {
   record("store_login");
   if (!uses_store_login_) return false;
-  login_outcome(1, "store-token-" + std::to_string(logins_ + 1));
+  login_outcome(1, "store-token-" + std::to_string(logins_ + 1), next_login_error());
   return true;
 }
 
 void HeadlessLobby::mini_game_login() {
   record("mini_game_login");
-  login_outcome(2, "mini-game-token-" + std::to_string(logins_ + 1));
+  login_outcome(2, "mini-game-token-" + std::to_string(logins_ + 1), next_login_error());
 }
 
 void HeadlessLobby::store_logout() { record("store_logout"); }
 
 bool HeadlessLobby::is_guest() { return guest_; }
 
-void HeadlessLobby::login_outcome(std::int64_t login_way, std::string token) {
+std::int64_t HeadlessLobby::next_login_error() {
+  if (login_codes_.empty()) return login_error_;
+  const std::int64_t code = login_codes_.front();
+  login_codes_.pop_front();
+  return code;
+}
+
+void HeadlessLobby::login_outcome(std::int64_t login_way, std::string token, std::int64_t error) {
   ++logins_;
-  if (login_error_ != 0) {
-    queue(0, "on_login_response", {login_error_});
+  if (error != 0) {
+    queue(0, "on_login_response", {error});
     return;
   }
   user_id_ = std::to_string(std::int64_t{1000} + logins_);

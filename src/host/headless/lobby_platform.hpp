@@ -136,6 +136,11 @@ class HeadlessLobby final : public LobbyClient {
   void next_reply(std::string_view callback, Fate fate);
   // Logins answer with this code (0: they succeed).
   void set_login_error(std::int64_t code) { login_error_ = code; }
+  // The next logins answer with these codes, one each in order, before
+  // the code above applies again.
+  void queue_login_codes(const std::vector<std::int64_t>& codes) {
+    login_codes_.insert(login_codes_.end(), codes.begin(), codes.end());
+  }
   // Entrance connections fail with this code and message (0: they succeed).
   void set_entrance_error(std::int64_t code, std::string message);
   // Game-host connections fail (true) or succeed.
@@ -172,7 +177,9 @@ class HeadlessLobby final : public LobbyClient {
   void queue(StateId to, std::string_view callback, Values values, double delay_ms = 0);
   RequestId reply(ScriptState& from, std::string_view callback);
   Values answer_of(std::string_view callback) const;
-  void login_outcome(std::int64_t login_way, std::string token);
+  // The code the next login answers with.
+  std::int64_t next_login_error();
+  void login_outcome(std::int64_t login_way, std::string token, std::int64_t error);
   void carry(StateId from, StateId to, std::string_view key, std::string_view bytes);
   // The pump's step: the delayed answers due by now, in the order queued.
   void step(double ms);
@@ -193,6 +200,7 @@ class HeadlessLobby final : public LobbyClient {
   std::vector<Message> messages_;
   std::string lobby_map_ = "lobby";
   std::int64_t login_error_ = 0;
+  std::deque<std::int64_t> login_codes_;
   std::int64_t entrance_error_ = 0;
   std::string entrance_message_;
   std::int64_t logins_ = 0;

@@ -1,0 +1,77 @@
+// The stand-in host's settings for a run, read from a JSON file. Every key
+// is optional and defaults to what the stand-in host does without it:
+//
+//   {
+//     "screen": {"width": 1280, "height": 720},
+//     "app_folder": "/opt/client/",
+//     "packages": "served",
+//     "lobby": {
+//       "login_codes": [1004, 0],
+//       "entrance": [{"at_ms": 0, "error": 3, "message": "refused"},
+//                    {"at_ms": 2000, "error": 0}, {"at_ms": 9000, "drop": true}],
+//       "rejoin": {"can": true, "record": "room-7"},
+//       "remote_login_ms": 20000
+//     }
+//   }
+//
+// "packages" is the folder the loopback package service serves (relative
+// to the settings file; the file root's "Packages" by default). Lobby
+// login codes answer the logins in order (0 succeeds; later logins
+// succeed); entrance entries take effect when the virtual clock reaches
+// `at_ms`: an error code makes connections fail from then on (0 lets them
+// succeed again), a drop ends the connection held.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/headless/stand_ins.hpp"
+
+namespace runner {
+
+struct HostSettings {
+  struct EntranceStep {
+    double at_ms = 0;
+    bool drop = false;
+    std::int64_t error = 0;
+    std::string message;
+  };
+
+  std::optional<int> screen_width;
+  std::optional<int> screen_height;
+  std::optional<std::string> app_folder;
+  std::optional<std::filesystem::path> packages;
+  std::vector<std::int64_t> login_codes;
+  std::vector<EntranceStep> entrance;  // in the order of `at_ms`
+  std::optional<bool> rejoin_can;
+  std::string rejoin_record;
+  std::optional<double> remote_login_ms;
+};
+
+struct HostSettingsResult {
+  std::optional<HostSettings> settings;
+  std::string error;  // names the key at fault
+};
+
+// Reads the settings from JSON text; `folder` is where relative folders
+// are taken from.
+HostSettingsResult parse_host_settings(const std::string& text, const std::filesystem::path& folder);
+
+// Applies a run's settings to the stand-ins before any state is made, and
+// then, frame by frame, what is due by the virtual clock's `now_ms`.
+class HostSchedule {
+ public:
+  HostSchedule(const HostSettings& settings, host::StandIns& stand_ins);
+  void advance(double now_ms);
+
+ private:
+  const HostSettings& settings_;
+  host::StandIns& stand_ins_;
+  size_t next_entrance_ = 0;
+  bool remote_login_sent_ = false;
+};
+
+}  // namespace runner
