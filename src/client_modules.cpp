@@ -3,6 +3,7 @@
 #include "controls/modules.hpp"
 #include "framework/modules.hpp"
 #include "gui/modules.hpp"
+#include "imgui/modules.hpp"
 #include "lobby/modules.hpp"
 #include "updater/modules.hpp"
 
@@ -14,6 +15,7 @@ void register_modules(host::ModuleRegistry& registry) {
   lobby::register_modules(registry);
   controls::register_modules(registry);
   updater::register_modules(registry);
+  imgui::register_modules(registry);
 }
 
 }  // namespace client

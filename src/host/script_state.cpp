@@ -181,6 +181,14 @@ ScriptState::~ScriptState() {
   lua_close(L_);
 }
 
+ImmediateUi* ScriptState::immediate_ui() {
+  if (!immediate_ui_made_) {
+    immediate_ui_made_ = true;
+    if (services_.make_immediate_ui) immediate_ui_ = services_.make_immediate_ui(*controls_);
+  }
+  return immediate_ui_.get();
+}
+
 size_t ScriptState::next_slot_index() {
   static std::atomic<size_t> next{0};
   return next++;

@@ -52,6 +52,9 @@ class ScriptState {
   // The state's own control host, made with the state by
   // `Services::make_controls` and ended with it.
   ControlHost& controls() const { return *controls_; }
+  // The state's immediate-mode UI, made over its control host on first
+  // use; null where the host has none.
+  ImmediateUi* immediate_ui();
   const ModuleRegistry& modules() const { return modules_; }
 
   // The per-state data of a native module, made on first use. Its address
@@ -174,6 +177,8 @@ class ScriptState {
   // Before the per-state data: a module's data may stop listening to the
   // control host as it ends.
   std::unique_ptr<ControlHost> controls_;
+  std::unique_ptr<ImmediateUi> immediate_ui_;  // over the control host, so after it
+  bool immediate_ui_made_ = false;
   std::vector<std::unique_ptr<Slot>> data_;
   std::string script_path_;
   bool reload_requested_ = false;

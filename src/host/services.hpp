@@ -18,6 +18,7 @@
 #include "host/game_session.hpp"
 #include "host/game_state.hpp"
 #include "host/http_client.hpp"
+#include "host/immediate_ui.hpp"
 #include "host/launch_args.hpp"
 #include "host/localization.hpp"
 #include "host/log_host.hpp"
@@ -80,6 +81,9 @@ struct Services {
   // absent where the host has none.
   Browser* browser = nullptr;
   Programs* programs = nullptr;
+  // Makes a state's immediate-mode UI over its control host, on first
+  // use; absent (or answering null) where the host has none.
+  std::function<std::unique_ptr<ImmediateUi>(ControlHost&)> make_immediate_ui{};
 };
 
 }  // namespace host

@@ -1,11 +1,13 @@
 // Loading the index puts the framework in place, adds the library's image
 // folder to the host's image search paths and loads every member: the
-// controls under `ui`, the declarative ones under `new`.
+// controls under `ui`, the declarative ones under `new`, and the
+// immediate-mode facade `imgui`.
 #include "controls/index/index_binding.hpp"
 
 #include "controls/module_names.hpp"
 #include "framework/module_names.hpp"
 #include "framework/support/logging.hpp"
+#include "imgui/module_names.hpp"
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 
@@ -49,6 +51,8 @@ constexpr Member kModules[] = {
     {"theme", module_names::themes},
     {"get_round_corner_image", module_names::round_corner_image},
     {"math", module_names::math},
+    // The immediate-mode facade, with its widgets.
+    {"imgui", imgui::module_names::init},
 };
 
 }  // namespace

@@ -133,6 +133,31 @@ class HeadlessControls final : public ControlHost {
   // The user interface's global scale, as last set.
   double global_scale() const { return global_scale_; }
 
+  // Every report of the input injector, whether a control registered it or
+  // not, for the host services that live over the tree (the immediate-mode
+  // UI): "pointer" (x, y) on each move, "on_mouse_down", "on_click" and
+  // "on_double_click" (id, button), "on_drag" (id, button), "on_drop" (id,
+  // target), "on_focus" and "on_focus_lose" (id), "on_input" (id, text),
+  // "release" (button).
+  struct InputReport {
+    std::string_view event;
+    std::string_view id;
+    int button = 0;
+    std::string_view text;
+    std::string_view target;
+    double x = 0, y = 0;
+  };
+  class InputObserver {
+   public:
+    virtual ~InputObserver() = default;
+    virtual void input(const InputReport& report) = 0;
+  };
+  // One observer at a time; null for none.
+  void observe_input(InputObserver* observer) { input_observer_ = observer; }
+  void notify_input(const InputReport& report) {
+    if (input_observer_) input_observer_->input(report);
+  }
+
   void set_screen(double width, double height);
   void set_image_size(std::string image, double width, double height);
 
@@ -201,6 +226,7 @@ class HeadlessControls final : public ControlHost {
   double global_scale_ = 1;
   bool dirty_ = true;
   ControlEvents* events_ = nullptr;
+  InputObserver* input_observer_ = nullptr;
   std::unordered_map<std::int64_t, int> held_;  // callback handle -> keepers
   std::map<std::int64_t, NativeObject> natives_;
   std::vector<CompiledType> compiled_;

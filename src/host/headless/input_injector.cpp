@@ -10,10 +10,27 @@ bool flag(const HeadlessControls& controls, std::string_view id, const char* nam
   return on && *on;
 }
 
+// Tells the tree's input observer of a report.
+void tell(HeadlessControls& controls, std::string_view event, std::string_view id = {}, int button = 0,
+          std::string_view text = {}, std::string_view target = {}) {
+  HeadlessControls::InputReport report;
+  report.event = event;
+  report.id = id;
+  report.button = button;
+  report.text = text;
+  report.target = target;
+  controls.notify_input(report);
+}
+
 }  // namespace
 
 void InputInjector::hover(int x, int y) {
   screen_.mouse_at = {x, y};
+  HeadlessControls::InputReport pointer;
+  pointer.event = "pointer";
+  pointer.x = x;
+  pointer.y = y;
+  controls_.notify_input(pointer);
   const std::string now = controls_.control_at(x, y);
   if (now == hovered_) return;
   const std::string before = hovered_;
@@ -27,6 +44,7 @@ void InputInjector::move(int x, int y) {
   if (!pressed_.empty() && flag(controls_, pressed_, "enable_drag") && (x != from.x || y != from.y)) {
     if (!dragging_) {
       dragging_ = true;
+      tell(controls_, "on_drag", pressed_, pressed_button_);
       report("on_drag", pressed_);
     }
     controls_.drag_by(pressed_, x - from.x, y - from.y);
@@ -38,16 +56,26 @@ void InputInjector::move(int x, int y) {
 void InputInjector::press(int x, int y, int button) {
   move(x, y);
   pressed_ = hovered_;
+  pressed_button_ = button;
   dragging_ = false;
   const bool input = !pressed_.empty() && controls_.find(pressed_)->type == "input";
   const std::string focus = input ? pressed_ : std::string();
   if (focus != focused_) {
     const std::string before = focused_;
     focused_ = focus;
-    if (!before.empty()) report("on_focus_lose", before);
-    if (!focus.empty()) report("on_focus", focus);
+    if (!before.empty()) {
+      tell(controls_, "on_focus_lose", before);
+      report("on_focus_lose", before);
+    }
+    if (!focus.empty()) {
+      tell(controls_, "on_focus", focus);
+      report("on_focus", focus);
+    }
   }
-  if (!pressed_.empty()) report("on_mouse_down", pressed_, x, y, button);
+  if (!pressed_.empty()) {
+    tell(controls_, "on_mouse_down", pressed_, button);
+    report("on_mouse_down", pressed_, x, y, button);
+  }
   state_.callback("game_events", "on_mouse_down", button);
 }
 
@@ -62,6 +90,7 @@ void InputInjector::release(int x, int y, int button) {
       std::string target;
       const std::string under = controls_.control_at(x, y, source);
       if (!under.empty() && flag(controls_, under, "enable_drop")) target = under;
+      tell(controls_, "on_drop", source, pressed_button_, {}, target);
       if (target.empty()) {
         report("on_drop", source);
       } else {
@@ -71,15 +100,28 @@ void InputInjector::release(int x, int y, int button) {
     // The dragged control follows the pointer, so a drag ends over it.
     const auto rect = controls_.rect(source);
     if (rect && x >= rect->x && x < rect->x + rect->width && y >= rect->y && y < rect->y + rect->height) {
+      tell(controls_, "on_click", source, button);
       report("on_click", source, x, y, button);
     }
   }
   dragging_ = false;
+  tell(controls_, "release", {}, button);
   state_.callback("game_events", "on_mouse_up", button);
 }
 
 void InputInjector::type(std::string_view text, bool by_enter) {
-  if (!focused_.empty()) report("on_input", focused_, text, by_enter);
+  if (focused_.empty()) return;
+  tell(controls_, "on_input", focused_, 0, text);
+  report("on_input", focused_, text, by_enter);
+}
+
+void InputInjector::double_click(int x, int y, int button) {
+  click(x, y, button);
+  click(x, y, button);
+  const std::string at = controls_.control_at(x, y);
+  if (at.empty()) return;
+  tell(controls_, "on_double_click", at, button);
+  report("on_double_click", at, x, y, button);
 }
 
 }  // namespace host

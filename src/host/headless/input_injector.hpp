@@ -21,7 +21,8 @@
 // - the wheel and the keys (by the host's key names) go to `game_events`
 //   as "on_wheel_move" (delta), "on_key_down" and "on_key_up" (key).
 // Each report reaches the state (`ui_events`) only when the control has
-// registered that event; the global ones go to `game_events`.
+// registered that event; the global ones go to `game_events`. The tree's
+// input observer hears every report (HeadlessControls::notify_input).
 #pragma once
 
 #include <string>
@@ -46,6 +47,9 @@ class InputInjector {
     release(x, y, button);
   }
   void type(std::string_view text, bool by_enter = false);
+  // Two clicks, then "on_double_click" (id, x, y, button) to the control
+  // under the pointer.
+  void double_click(int x, int y, int button = 0);
   void wheel(double delta) { state_.callback("game_events", "on_wheel_move", delta); }
   void key_down(std::string_view host_key) { state_.callback("game_events", "on_key_down", host_key); }
   void key_up(std::string_view host_key) { state_.callback("game_events", "on_key_up", host_key); }
@@ -72,6 +76,7 @@ class InputInjector {
   std::string pressed_;
   std::string focused_;
   bool dragging_ = false;
+  int pressed_button_ = 0;
 };
 
 }  // namespace host

@@ -13,6 +13,7 @@
 #include "host/headless/flat_world.hpp"
 #include "host/headless/headless_app.hpp"
 #include "host/headless/headless_logs.hpp"
+#include "host/headless/immediate_ui.hpp"
 #include "host/headless/lobby_platform.hpp"
 #include "host/headless/map_server_stand_in.hpp"
 #include "host/headless/memory_environment.hpp"
@@ -48,6 +49,7 @@ struct StandIns {
     made.host_info = &host_info;
     made.browser = &browser;
     made.programs = &programs;
+    made.make_immediate_ui = [this](ControlHost& controls) { return make_immediate_ui(controls); };
     return made;
   }
 
@@ -57,6 +59,14 @@ struct StandIns {
     auto tree = std::make_unique<HeadlessControls>(&pump);
     tree->set_screen(screen.size.width, screen.size.height);
     return tree;
+  }
+
+  // A state's immediate-mode UI, over its headless tree (none over any
+  // other control host); its frames start on the pump's runs.
+  std::unique_ptr<ImmediateUi> make_immediate_ui(ControlHost& controls) {
+    auto* tree = dynamic_cast<HeadlessControls*>(&controls);
+    if (!tree) return nullptr;
+    return std::make_unique<HeadlessImmediateUi>(*tree, &pump);
   }
 
   Pump pump;  // before everything whose answers it runs

@@ -85,6 +85,15 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
       {"base.ui.create(setmetatable({}, {__index = function(_, k) error('no ' .. k) end}))", "no class"},
       {"base.ui.create(42)", "a template must be a table"},
       {"getmetatable('').__index = function() error('string index') end; base.ui.create({})", ""},
+      {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); im.begin_ui('label', 0/0)",
+       "a name is a text or a whole number"},
+      {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); "
+       "im.begin_template(1e300, function() return setmetatable({}, {__index = error}) end)",
+       "a name is a text or a whole number"},
+      {"local im = require 'Res/appui/ui/script/imgui/imgui'; im.begin_view('main'); "
+       "im.begin_template('w', function() return setmetatable({}, {__index = function(_, k) error('no ' .. k) end}) end)",
+       "no class"},
+      {"require('Res/appui/ui/script/imgui/imgui').style.add('input', {}, 0/0)", "a style id is a text or a whole number"},
   };
   GameState bystander;
   bystander.state.run("count = 0; game_events.on_update = function() count = count + 1 end");
