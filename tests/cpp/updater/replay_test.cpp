@@ -111,8 +111,9 @@ TEST(Replay, ASecondDownloadWhileOneRunsIsRefusedAndTheFirstCompletes) {
   EXPECT_EQ(read_file(run.s.file("Replay/replay.zip")), run.archive);
   EXPECT_EQ(run.presses(), 1);
   EXPECT_FALSE(holds(run.s.t.lines(host::Level::alert), "失败"));
-  // Once it has ended, the next one may run.
+  // Once it has ended, the next one may run, and runs to its end.
   EXPECT_TRUE(run.s.t.state->run_string(again).ok);
+  EXPECT_TRUE(run.s.frames_until([&] { return run.presses() == 2; }));
 }
 
 }  // namespace
