@@ -52,7 +52,10 @@ std::string error_of(struct archive* a) {
   return text ? text : "unknown archive error";
 }
 
-std::string megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+std::string megabytes(std::uint64_t bytes) {
+  if (bytes % (1 << 20) != 0) return std::to_string(bytes) + " bytes";
+  return std::to_string(bytes >> 20) + " MB";
+}
 
 // A failure of the reader: when an allocation it asked for was refused, the
 // memory bound is why.

@@ -188,7 +188,7 @@ TEST(Archive, ReadingIsHeldToItsMemoryAndDataBounds) {
   const Case cases[] = {
       {fixtures / "claims-memory.7z", {}, "memory bound"},
       {fixtures / "inflates-past-its-size.zip", {}, "entry unpacks to more than it declares: zeros.bin"},
-      {root.path / "seven.zip", {.unpacked = 6}, "the archive declares more data than its bound of 0 MB"},
+      {root.path / "seven.zip", {.unpacked = 6}, "the archive declares more data than its bound of 6 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive.filename().string());
