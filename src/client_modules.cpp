@@ -2,9 +2,11 @@
 
 #include "controls/modules.hpp"
 #include "framework/modules.hpp"
+#include "game/modules.hpp"
 #include "gui/modules.hpp"
 #include "imgui/modules.hpp"
 #include "lobby/modules.hpp"
+#include "startup/modules.hpp"
 #include "updater/modules.hpp"
 
 namespace client {
@@ -16,6 +18,8 @@ void register_modules(host::ModuleRegistry& registry) {
   controls::register_modules(registry);
   updater::register_modules(registry);
   imgui::register_modules(registry);
+  startup::register_modules(registry);
+  game::register_modules(registry);
 }
 
 }  // namespace client

@@ -1,9 +1,13 @@
 // The app around the script states: a broadcast of one text to every live
 // script state (the sender's included), the end of the app, and the app's
-// own version number.
+// own version number; and what the startup application asks of the app at
+// its start: the app's own data, the shader cache, the screen's orientation,
+// the window, the shaders' vertex features and the particle detail.
 #pragma once
 
 #include <string_view>
+
+#include "host/value.hpp"
 
 namespace host {
 
@@ -21,6 +25,24 @@ class AppBridge {
   virtual void exit() = 0;
   // The version number of the installed app.
   virtual double version() const = 0;
+
+  // The record of plain values the host keeps for the app.
+  virtual Record app_data() const = 0;
+  // Clears the shader cache the host keeps.
+  virtual void clear_shader_cache() = 0;
+  // The orientation switch, which only some hosts have: asks for landscape
+  // (true) or portrait and answers whether the orientation changed. The
+  // screen's new size reaches the states later, as a resolution change.
+  virtual bool has_orientation_switch() const = 0;
+  virtual bool switch_orientation(bool landscape) = 0;
+  // Raises the app's window and gives it the input focus.
+  virtual void raise_window() = 0;
+  // Leaves the named material vertex features (separated by blanks) out of
+  // the shaders, on hosts that can.
+  virtual bool can_exclude_vertex_features() const = 0;
+  virtual void exclude_vertex_features(std::string_view features) = 0;
+  // The particle detail level: 0 high, 1 middle, 2 low.
+  virtual void set_particle_level(int level) = 0;
 };
 
 }  // namespace host

@@ -87,7 +87,8 @@ class Files {
   virtual void add_image_path(std::string_view key, std::string_view folder) = 0;
   // The file (relative to the root) an image path names: the path itself
   // when that is a file, else the first search folder's; nothing when no
-  // folder holds it, or for a path that is not a plain relative one.
+  // folder holds it, or for a path that is not a plain relative one. A path
+  // "@key/rest" names the file `rest` of the folder added under `key` only.
   virtual std::optional<std::string> find_image(std::string_view path) const = 0;
 };
 

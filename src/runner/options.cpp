@@ -15,7 +15,8 @@ const char* const kUsage =
     "default the sample map installed with the client), then N frames.\n"
     "\n"
     "  --kind KIND          the state's kind (default game)\n"
-    "  --map, --main-map    the map names (default sample; the map is Script for app)\n"
+    "  --map, --main-map    the map names (default sample; for app the map is\n"
+    "                       Script and the main map app)\n"
     "  --platform NAME      the platform the host reports (default Windows)\n"
     "  --root DIR           the host's file root (default $XDG_DATA_HOME/client,\n"
     "                       or ~/.local/share/client without XDG_DATA_HOME)\n"
@@ -61,6 +62,7 @@ bool parse_number(const std::string& text, T& out) {
 ParseResult parse(const std::vector<std::string>& arguments) {
   Options options;
   bool map_given = false;
+  bool main_map_given = false;
   ParseResult result;
   auto fail = [&](std::string message) {
     result.error = std::move(message);
@@ -94,6 +96,7 @@ ParseResult parse(const std::vector<std::string>& arguments) {
       map_given = true;
     } else if (arg == "--main-map") {
       options.state.main_map_name = value;
+      main_map_given = true;
     } else if (arg == "--platform") {
       options.state.platform = value;
     } else if (arg == "--root") {
@@ -134,6 +137,10 @@ ParseResult parse(const std::vector<std::string>& arguments) {
   if (auto refused = host::refused_map_name(options.state)) return fail(*refused);
   if (!map_given && options.state.kind == host::StateKind::application) {
     options.state.map_name = "Script";
+  }
+  // The startup state shows no exit capsule.
+  if (!main_map_given && options.state.kind == host::StateKind::application) {
+    options.state.main_map_name = "app";
   }
   result.options = std::move(options);
   return result;

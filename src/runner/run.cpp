@@ -24,6 +24,7 @@
 #include "host/stray_files.hpp"
 #include "runner/host_settings.hpp"
 #include "runner/input_script.hpp"
+#include "startup/module_names.hpp"
 
 namespace runner {
 
@@ -32,9 +33,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* entry_module(host::StateKind kind) {
-  // The startup application loads the framework directly; game and editor
-  // states go through the common library's entry.
-  return kind == host::StateKind::application ? "base" : "Res/script/common/init";
+  // The startup application runs its own entry (the framework, then the
+  // launcher); game and editor states go through the common library's.
+  return kind == host::StateKind::application ? startup::module_names::entry : "Res/script/common/init";
 }
 
 // Hands every line on and counts the error lines.

@@ -49,12 +49,16 @@ void apply_present(lua_State* L) {
   apply(L, size.width, size.height);
 }
 
-int set_reference_resolution(lua_State* L) {
+void take_reference(lua_State* L, double width, double height) {
   auto& s = scale_data(L);
-  s.reference.width = luaL_checknumber(L, 1);
-  s.reference.height = luaL_checknumber(L, 2);
+  s.reference.width = width;
+  s.reference.height = height;
   s.enabled = true;
   apply_present(L);
+}
+
+int set_reference_resolution(lua_State* L) {
+  take_reference(L, luaL_checknumber(L, 1), luaL_checknumber(L, 2));
   return 0;
 }
 
@@ -105,6 +109,7 @@ double current(lua_State* L) {
   const auto& s = scale_data(L);
   return s.enabled ? s.scale : 1;
 }
+void set_reference(lua_State* L, double width, double height) { take_reference(L, width, height); }
 }  // namespace scale
 
 int open_auto_scale(lua_State* L) {

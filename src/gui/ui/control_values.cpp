@@ -1,5 +1,6 @@
 #include "gui/ui/control_values.hpp"
 
+#include "framework/support/logging.hpp"
 #include "lua/stack.hpp"
 
 namespace framework::ui {
@@ -8,7 +9,20 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 
-host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth) {
+// What one conversion may still make: a table reached twice is copied
+// twice, so a few tables shared at each level would otherwise ask for
+// billions of values.
+struct Budget {
+  size_t left = kMaxControlValues;
+  bool cut = false;  // a value was left out
+};
+
+host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth, Budget& budget) {
+  if (budget.left == 0) {
+    budget.cut = true;
+    return {};
+  }
+  --budget.left;
   switch (lua_type(L, index)) {
     case LUA_TBOOLEAN:
       return lua_toboolean(L, index) != 0;
@@ -32,7 +46,7 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
   table->list.reserve(static_cast<size_t>(n));
   for (lua_Integer i = 1; i <= n; ++i) {
     lua_rawgeti(L, index, i);
-    table->list.push_back(convert(L, -1, keep, depth + 1));
+    table->list.push_back(convert(L, -1, keep, depth + 1, budget));
     lua_pop(L, 1);
   }
   lua_pushnil(L);
@@ -45,7 +59,7 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
       }
     }
     if (lua_type(L, -2) == LUA_TSTRING || lua_type(L, -2) == LUA_TNUMBER) {
-      host::ControlValue value = convert(L, -1, keep, depth + 1);
+      host::ControlValue value = convert(L, -1, keep, depth + 1, budget);
       if (!std::holds_alternative<std::monostate>(value)) {
         lua_pushvalue(L, -2);
         table->fields[std::string(lua::to_view(L, -1))] = std::move(value);
@@ -60,7 +74,14 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
 }  // namespace
 
 host::ControlValue to_control_value(lua_State* L, int index, KeepCallback keep) {
-  return convert(L, index, keep, 0);
+  Budget budget;
+  host::ControlValue value = convert(L, index, keep, 0, budget);
+  if (budget.cut) {
+    framework::log_line(L, host::Level::warn,
+                        "a control value holds more than " + std::to_string(kMaxControlValues) +
+                            " values: the rest is left out");
+  }
+  return value;
 }
 
 void push_control_value(lua_State* L, const host::ControlValue& value) {

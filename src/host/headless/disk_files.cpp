@@ -304,6 +304,21 @@ std::optional<std::string> DiskFiles::find_image(std::string_view path) const {
   for (const auto& part : fs::path(path)) {
     if (part == "..") return std::nullopt;
   }
+  // "@key/rest": the file `rest` in the folder added under `key` alone.
+  if (path.front() == '@') {
+    const auto slash = path.find('/');
+    if (slash == std::string_view::npos || slash + 1 == path.size()) return std::nullopt;
+    const std::string_view key = path.substr(1, slash - 1);
+    for (const auto& [known, folder] : image_paths_) {
+      if (known != key) continue;
+      std::string candidate = folder;
+      if (!candidate.empty() && candidate.back() != '/') candidate += '/';
+      candidate += path.substr(slash + 1);
+      if (exist_file(candidate)) return candidate;
+      return std::nullopt;
+    }
+    return std::nullopt;
+  }
   if (exist_file(path)) return std::string(path);
   for (const auto& [key, folder] : image_paths_) {
     std::string candidate = folder;

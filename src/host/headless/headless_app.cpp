@@ -29,4 +29,17 @@ std::vector<std::string> HeadlessApp::deliver() {
   return errors;
 }
 
+bool HeadlessApp::switch_orientation(bool landscape) {
+  calls_.push_back(landscape ? "switch_orientation landscape" : "switch_orientation portrait");
+  return orientation_answer.value_or(false);
+}
+
+void HeadlessApp::exclude_vertex_features(std::string_view features) {
+  calls_.push_back("exclude_vertex_features " + std::string(features));
+}
+
+void HeadlessApp::set_particle_level(int level) {
+  calls_.push_back("set_particle_level " + std::to_string(level));
+}
+
 }  // namespace host

@@ -2,9 +2,11 @@
 // every live script state, owned by whoever runs the states. A broadcast
 // is queued when sent and handed to the states by `deliver`, which the
 // frame driver calls before each frame, so a state never re-enters itself
-// from inside its own send.
+// from inside its own send. What the startup application asks of the app
+// is recorded, in order, as one text per call.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +22,30 @@ class HeadlessApp final : public AppBridge {
   void broadcast(std::string_view text) override;
   void exit() override { ++exits_; }
   double version() const override { return version_number; }
+  Record app_data() const override { return data; }
+  void clear_shader_cache() override { calls_.emplace_back("clear_shader_cache"); }
+  bool has_orientation_switch() const override { return orientation_answer.has_value(); }
+  bool switch_orientation(bool landscape) override;
+  void raise_window() override { calls_.emplace_back("raise_window"); }
+  bool can_exclude_vertex_features() const override { return vertex_exclusion; }
+  void exclude_vertex_features(std::string_view features) override;
+  void set_particle_level(int level) override;
 
   // What `version` answers; tests set it.
   double version_number = 1;
+  // What `app_data` answers.
+  Record data;
+  // What the orientation switch answers; without a value the app has no
+  // switch. A turn changes nothing by itself: the test reports the new
+  // size (host::rotate, host::resize).
+  std::optional<bool> orientation_answer;
+  // Whether the app can leave vertex features out.
+  bool vertex_exclusion = true;
+  // The calls above, oldest first: "clear_shader_cache",
+  // "switch_orientation landscape" / "switch_orientation portrait",
+  // "raise_window", "exclude_vertex_features <features>",
+  // "set_particle_level <level>".
+  const std::vector<std::string>& calls() const { return calls_; }
 
   // Hands every broadcast sent before the call to "on_broadcast" of every
   // live state, in the order the states were made; a broadcast sent while
@@ -38,6 +61,7 @@ class HeadlessApp final : public AppBridge {
   std::vector<ScriptState*> states_;
   std::vector<std::string> broadcasts_;
   std::vector<std::string> pending_;
+  std::vector<std::string> calls_;
   int exits_ = 0;
 };
 

@@ -750,3 +750,33 @@ TEST(Ui, AFailedCreationLeavesNothingOfItsBatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// A property of tables shared at every level asks for 2^32 copies: the
+// copy stops at its bound with a warning and the state goes on; a plain
+// large record is copied whole.
+TEST(Ui, APropertyOfSharedTablesIsCopiedUpToTheBound) {
+  UiState state;
+  state.run(R"(
+    local t = {leaf = 1}
+    for i = 1, 31 do t = {a = t, b = t} end
+    shared = ui.create(ui.panel({id = 'shared'}))
+    plain = ui.create(ui.panel({id = 'plain'}))
+    tick()
+    ui.gui.set_data(shared.id, t)
+    local list = {}
+    for i = 1, 50000 do list[i] = i end
+    ui.gui.set_data(plain.id, list)
+  )");
+  const auto warnings = state.lines(host::Level::warn);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("a control value holds more than 262144 values"), std::string::npos);
+  ASSERT_NE(state.controls.find("shared"), nullptr);
+  const auto* plain = state.controls.property("plain", "data");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(std::get<std::shared_ptr<host::ControlTable>>(*plain)->list.size(), 50000u);
+  EXPECT_EQ(state.state->run_string("assert(1 + 1 == 2)").ok, true);
+}
+
+}  // namespace

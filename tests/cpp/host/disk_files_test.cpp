@@ -194,6 +194,12 @@ TEST(DiskFiles, ImagesAreFoundThroughTheSearchFoldersByTheirRelativePath) {
       {"image/../../etc/passwd", std::nullopt},
       {"/etc/passwd", std::nullopt},
       {"C:\\image.png", std::nullopt},
+      // "@key/...": the folder added under that key alone.
+      {"@other/image/basic/radius_4.png", "Res/other/image/basic/radius_4.png"},
+      {"@appui/image/only_here.png", std::nullopt},
+      {"@nokey/image/own.png", std::nullopt},
+      {"@other/../other/image/only_here.png", std::nullopt},
+      {"@other/", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(files.find_image(c.path), c.file) << c.path;
   files.add_image_path("appui", "Res/nowhere");  // a key again replaces its folder

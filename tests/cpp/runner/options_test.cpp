@@ -19,8 +19,10 @@ TEST(RunnerOptions, DefaultsAndKinds) {
   auto app = runner::parse({"--kind", "app"});
   ASSERT_TRUE(app.options);
   EXPECT_EQ(app.options->state.map_name, "Script");
+  EXPECT_EQ(app.options->state.main_map_name, "app") << "the startup state shows no exit capsule";
   auto app_map = runner::parse({"--map", "lobby", "--kind", "app"});
   EXPECT_EQ(app_map.options->state.map_name, "lobby");
+  EXPECT_EQ(runner::parse({"--kind", "app", "--main-map", "m"}).options->state.main_map_name, "m");
 }
 
 TEST(RunnerOptions, ArgumentsFramesAndScript) {

@@ -154,3 +154,24 @@ TEST(Runner, DumpsTheControlTreeAtExit) {
       << text.str();
   EXPECT_NE(text.str().find(R"("rect":{"x":635,"y":355,"width":10,"height":10})"), std::string::npos);
 }
+
+namespace {
+
+TEST(Runner, TheAppKindShowsTheStartPageWithoutAnExitCapsule) {
+  const auto dump = std::filesystem::temp_directory_path() /
+                    ("runner_app_" + std::to_string(::getpid()) + ".json");
+  std::ostringstream out, err;
+  EXPECT_EQ(runner::command({"--kind", "app", "--root", TEST_FIXTURES_DIR, "--frames", "2", "--dump-controls",
+                             dump.string()},
+                            out, err),
+            0)
+      << err.str();
+  std::stringstream text;
+  text << std::ifstream(dump).rdbuf();
+  std::filesystem::remove(dump);
+  EXPECT_NE(text.str().find("-启动页\""), std::string::npos);
+  EXPECT_EQ(text.str().find("exit_cap"), std::string::npos);
+  EXPECT_NE(out.str().find("初始化启动页"), std::string::npos);
+}
+
+}  // namespace

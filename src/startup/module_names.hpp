@@ -1,0 +1,24 @@
+// The names under which the startup application's modules are registered:
+// a library of the script host rooted at "Res/startup/application/", whose
+// modules name each other relative to that root ("entrance.main_ui").
+#pragma once
+
+namespace startup::module_names {
+
+inline constexpr const char* library_root = "Res/startup/application/";
+// The startup state's entry: the framework, then the launcher package.
+inline constexpr const char* entry = "Res/startup/application/init";
+// The launcher package, by its initialising module.
+inline constexpr const char* entrance = "Res/startup/application/entrance";
+inline constexpr const char* entrance_init = "Res/startup/application/entrance/init";
+inline constexpr const char* launcher = "Res/startup/application/entrance/main";
+inline constexpr const char* start_page = "Res/startup/application/entrance/main_ui";
+inline constexpr const char* notice = "Res/startup/application/entrance/notice";
+// Modules the launcher loads whose own work comes later: each gives an
+// empty record until it is built.
+inline constexpr const char* register_dialog = "Res/startup/application/entrance/register";
+inline constexpr const char* mini_game = "Res/startup/application/entrance/wx_qq";
+inline constexpr const char* extractor = "Res/startup/application/entrance/extractor";
+inline constexpr const char* settings = "Res/startup/application/settings";
+
+}  // namespace startup::module_names

@@ -1,0 +1,30 @@
+#include "startup/modules.hpp"
+
+#include "framework/same_module.hpp"
+#include "lua/boundary.hpp"
+#include "startup/entry/entry_binding.hpp"
+#include "startup/launcher/launcher_binding.hpp"
+#include "startup/later/later_modules.hpp"
+#include "startup/module_names.hpp"
+#include "startup/notice/notice_binding.hpp"
+#include "startup/orientation/orientation_binding.hpp"
+#include "startup/start_page/start_page_binding.hpp"
+
+namespace startup {
+
+void register_modules(host::ModuleRegistry& registry) {
+  namespace names = module_names;
+  registry.add_library(names::library_root);
+  registry.add(names::entry, lua::fn<open_entry>);
+  registry.add(names::entrance_init, lua::fn<open_entrance_init>);
+  registry.add(names::entrance, lua::fn<framework::same_module<&names::entrance_init>>);
+  registry.add(names::launcher, lua::fn<open_launcher>);
+  registry.add(names::start_page, lua::fn<open_start_page>);
+  registry.add(names::notice, lua::fn<open_notice>);
+  registry.add(names::register_dialog, lua::fn<open_not_built>);
+  registry.add(names::mini_game, lua::fn<open_not_built>);
+  registry.add(names::extractor, lua::fn<open_not_built>);
+  registry.add(names::settings, lua::fn<open_not_built>);
+}
+
+}  // namespace startup
