@@ -2,6 +2,7 @@
 // an error logged or refused, the state goes on, and another state of the
 // same process is untouched.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -209,6 +210,62 @@ TEST(HostileScripts, TheUpdateFolderCannotBeSteeredByAMap) {
   for (const auto& entry : std::filesystem::directory_iterator(temp.path)) top.push_back(entry.path().filename());
   std::sort(top.begin(), top.end());
   EXPECT_EQ(top, (std::vector<std::string>{"client", "outside"}));
+}
+
+// Attempts on what a game state shares with the rest of the client on disk:
+// each raises or reports an error, and the files named afterwards hold what
+// they held (empty: absent).
+TEST(HostileScripts, SharedFilesStayAsTheyWere) {
+  using Files = std::vector<std::pair<std::string, std::string>>;  // path below the root, content
+  struct Case {
+    std::string code;
+    std::string error;
+    Files before;
+    Files after;
+  };
+  const std::string account = "User/user_info.json";
+  const std::string saved = "{\"guest_id\" : \"GUEST_x\", \"login\" : 1, \"token\" : \"t\", \"token_type\" : 13}";
+  const std::string read_only = "the account record is read-only in a game state";
+  const std::string map = "User/maps/main/";
+  const auto fixture = [](const char* name) {
+    return testing_support::read_file(std::filesystem::path(TEST_FIXTURES_DIR) / "archive" / name);
+  };
+  const std::string unzip = "function(code, message) error('unzip ' .. code .. ': ' .. message) end";
+  const std::vector<Case> cases = {
+      {"local a = require 'base.account'; a.set_token('forged', 13); a.save()", read_only, {{account, saved}},
+       {{account, saved}}},
+      {"require 'base.account'.save()", read_only, {{account, saved}}, {{account, saved}}},
+      {"require 'base.account'.logout()", read_only, {{account, saved}}, {{account, saved}}},
+      {"require 'base.account'.mark_login_next_success()", read_only, {{account, saved}}, {{account, saved}}},
+      {"require 'base.account'.init()", "", {}, {{account, ""}}},
+      {"local replay = require 'base.replay'; replay('http://127.0.0.1:9/r.zip'); "
+       "replay('http://127.0.0.1:9/r.zip')",
+       "another replay download into this folder is under way", {}, {{"Replay/replay.zip", ""}}},
+      {"io.unzip('bomb.7z', 'out', " + unzip + ")", "unzip 2: reading the archive needs more than its memory bound",
+       {{map + "bomb.7z", fixture("claims-memory.7z")}}, {{map + "out", ""}}},
+      {"io.unzip('big.zip', 'out', " + unzip + ")", "unzip 2: entry unpacks to more than it declares: zeros.bin",
+       {{map + "big.zip", fixture("inflates-past-its-size.zip")}}, {{map + "out/zeros.bin", ""}}},
+  };
+  for (const Case& c : cases) {
+    GameState s;
+    for (const auto& [file, content] : c.before) s.root.write(file, content);
+    std::string errors = s.attack(c.code);
+    // Background work answers on a later frame.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!contains(errors, c.error) && std::chrono::steady_clock::now() < deadline) {
+      s.state.logs.clear();
+      errors += s.attack("");
+    }
+    EXPECT_TRUE(contains(errors, c.error)) << c.code << "\n" << errors;
+    for (const auto& [file, content] : c.after) {
+      EXPECT_EQ(testing_support::read_file(s.root.path / file), content) << c.code << ": " << file;
+      if (content.empty()) {
+        EXPECT_FALSE(std::filesystem::exists(s.root.path / file)) << c.code << ": " << file;
+      }
+    }
+    EXPECT_EQ(lua_gettop(s.state.state->lua()), 0) << c.code;
+    EXPECT_TRUE(s.state.state->run_string("assert(1 + 1 == 2)").ok) << c.code;
+  }
 }
 
 }  // namespace

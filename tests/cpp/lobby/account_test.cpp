@@ -326,4 +326,22 @@ TEST(Account, TheTokenIsNeverLoggedNorSentAsAStatistic) {
   EXPECT_NE(t.asked().find("token_login:13:secret-cached"), std::string::npos);
 }
 
+TEST(Account, AGameStateWritesNoAccountFile) {
+  TempRoot root;
+  AccountState game(root, host::StateKind::game);
+  game.load();
+  EXPECT_FALSE(fs::exists(root.path / kFile));
+  EXPECT_EQ(game.saves(), 0);
+  EXPECT_NE(game.eval("account.get_guest_id()"), "");
+  for (const char* call : {"account.save()", "account.set_token('t', 13)", "account.logout()",
+                           "account.mark_login_next_success()"}) {
+    const auto outcome = game.state->run_string(call);
+    EXPECT_FALSE(outcome.ok) << call;
+    EXPECT_NE(outcome.error.find("the account record is read-only in a game state"), std::string::npos)
+        << outcome.error;
+  }
+  EXPECT_FALSE(fs::exists(root.path / kFile));
+  EXPECT_EQ(game.asked().find("login"), std::string::npos);  // logout sent no guest login
+}
+
 }  // namespace
