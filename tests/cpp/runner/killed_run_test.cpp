@@ -33,6 +33,15 @@ extern "C" char** environ;
 
 fs::path client_program() { return fs::read_symlink("/proc/self/exe").parent_path() / "client"; }
 
+// Whether this machine lets a process trace its child (a sandbox may not).
+bool can_trace() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Whether a system call, at its entry, changes something below `root`:
 // opening for writing, creating, renaming, removing, or writing to, changing
 // or flushing a file descriptor that names a file there.
@@ -156,6 +165,7 @@ std::vector<std::string> temporaries(const fs::path& root) {
 
 TEST(KilledRun, TheNextStartLeavesNothingOfARunKilledAtAnyWriteStep) {
   if (!fs::exists(client_program())) GTEST_SKIP() << "no client beside the tests";
+  if (!can_trace()) GTEST_SKIP() << "this machine does not let a process trace its child";
   TempRoot scripts;
   // Account saves, a flagged and a plain write, and a patch applied.
   scripts.write("writes.lua",
