@@ -2,7 +2,7 @@
 // is optional and defaults to what the stand-in host does without it:
 //
 //   {
-//     "screen": {"width": 1280, "height": 720},
+//     "screen": {"width": 1280, "height": 720, "resolutions": [[1920, 1080], [1280, 720]]},
 //     "app_folder": "/opt/client/",
 //     "packages": "served",
 //     "lobby": {
@@ -42,6 +42,7 @@ struct HostSettings {
 
   std::optional<int> screen_width;
   std::optional<int> screen_height;
+  std::optional<std::vector<host::Resolution>> screen_resolutions;  // the device's first
   std::optional<std::string> app_folder;
   std::optional<std::filesystem::path> packages;
   std::vector<std::int64_t> login_codes;
