@@ -180,7 +180,7 @@ void set_resolution_phone(lua_State* L, size_t index) {
   const PhoneTier tier = m.tiers[index];
   if (!(tier.height >= 1 && m.device.height >= tier.height)) return refuse_tier(L);
   for (const auto& each : m.tiers) mark(L, ("resolution_" + each.name + "_image").c_str(), false);
-  const double width = std::floor(static_cast<double>(m.device.width) / m.device.height * tier.height);
+  const double width = std::floor(static_cast<double>(m.device.width) * tier.height / m.device.height);
   host::ScriptState::of(L).services().screen.set_logic_view(static_cast<int>(width), static_cast<int>(tier.height));
   mark(L, ("resolution_" + tier.name + "_image").c_str(), true);
   store_number(L, "resolution_height", tier.height);

@@ -18,8 +18,9 @@ std::optional<size_t> marked_tier(const std::vector<double>& heights, double sav
 
 std::optional<View> start_view(double device_width, double device_height, double tier) {
   if (!(device_width >= 1 && device_height >= 1)) return std::nullopt;
-  if (device_width > device_height) return View{device_width / device_height * tier, tier};
-  return View{tier, device_height / device_width * tier};
+  // Multiplied first, so that whole sides give whole results exactly.
+  if (device_width > device_height) return View{device_width * tier / device_height, tier};
+  return View{tier, device_height * tier / device_width};
 }
 
 std::optional<int> slice_at(double x, int slices) {
