@@ -8,8 +8,8 @@ namespace {
 
 using testing_support::TestState;
 
-struct Builders : ::testing::Test {
-  Builders() : t(testing_support::app_setup("Windows")) {
+struct SettingsBuilders : ::testing::Test {
+  SettingsBuilders() : t(testing_support::app_setup("Windows")) {
     t.start_up();
     t.run(R"(
       merge = require 'settings.merge'
@@ -21,7 +21,7 @@ struct Builders : ::testing::Test {
   TestState t;
 };
 
-TEST_F(Builders, MergeArrayStopsAtTheFirstMissingEntryAndMergeTableIsOneLevel) {
+TEST_F(SettingsBuilders, MergeArrayStopsAtTheFirstMissingEntryAndMergeTableIsOneLevel) {
   t.run(R"(
     a, b, c = {id = 'a'}, {id = 'b'}, {id = 'c'}
     record = {name = 'row', {id = 'first'}}
@@ -37,7 +37,7 @@ TEST_F(Builders, MergeArrayStopsAtTheFirstMissingEntryAndMergeTableIsOneLevel) {
       << "a nested record is replaced whole";
 }
 
-TEST_F(Builders, KeysLeftOutBindThePlaceholders) {
+TEST_F(SettingsBuilders, KeysLeftOutBindThePlaceholders) {
   t.run(R"(
     b = detail.button('开', nil, nil)
     p = detail.progress(nil, nil, nil, true)
@@ -65,7 +65,7 @@ TEST_F(Builders, KeysLeftOutBindThePlaceholders) {
             t.eval("12/94") + " " + t.eval("12/94") + " 0 " + t.eval("12/231"));
 }
 
-TEST_F(Builders, AnItemWithoutCaptionKeepsATenHighSpacer) {
+TEST_F(SettingsBuilders, AnItemWithoutCaptionKeepsATenHighSpacer) {
   t.run(R"(
     bare = detail.item(nil, {{id = 'part'}})
     titled = detail.item({path = 'w.png', width = 108, height = 36}, {})
