@@ -2,6 +2,7 @@
 
 #include "controls/modules.hpp"
 #include "framework/modules.hpp"
+#include "game/modules.hpp"
 #include "gui/modules.hpp"
 #include "imgui/modules.hpp"
 #include "lobby/modules.hpp"
@@ -18,6 +19,7 @@ void register_modules(host::ModuleRegistry& registry) {
   updater::register_modules(registry);
   imgui::register_modules(registry);
   startup::register_modules(registry);
+  game::register_modules(registry);
 }
 
 }  // namespace client

@@ -2,9 +2,10 @@
 # Builds the libFuzzer targets with clang (installing it when missing) and
 # runs each for a bounded time: the JSON reader, the MessagePack unpacker,
 # the archive reader, the patch applier, the entrance address, the
-# developer tools' typed input (the console line, the test id) and the
-# package service's update rows with the folders built from them, and the
-# runner's input and host-settings files.
+# developer tools' typed input (the console line, the test id), the
+# package service's update rows with the folders built from them, the
+# runner's input and host-settings files, and the LNI text parser with the
+# formula compiler.
 #   tools/fuzz.sh [SECONDS]      (each target; default 60)
 set -euo pipefail
 seconds="${1:-60}"
@@ -19,7 +20,7 @@ build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
 cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz archive_scan_fuzz patch_apply_fuzz \
-  ip_address_fuzz typed_line_fuzz package_rows_fuzz runner_files_fuzz
+  ip_address_fuzz typed_line_fuzz package_rows_fuzz runner_files_fuzz lni_text_fuzz
 corpus="$build/corpus/json_reader"
 mkdir -p "$corpus"
 printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
@@ -78,3 +79,22 @@ printf '# input\n0 move 1 2\n250ms key_down Num 0\n3 click 10 10 1\n3 type hi th
 printf '%s' '{"screen": {"width": 800}, "lobby": {"login_codes": [1, 0], "entrance": [{"at_ms": 5, "drop": true}]}}' \
   >"$corpus/seed-settings"
 "$build/bin/runner_files_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"
+
+corpus="$build/corpus/lni_text"
+mkdir -p "$corpus"
+printf '%s' "[enum]
+FIRE = 'fire'
+[default]
+kind = FIRE
+[root]
+'name'='it\\'s'
+'inner'={
+'x'=1.5,
+'deep'={1, -2, true, inf},
+},
+" >"$corpus/seed-record"
+printf '%s' "[a]
+x = {1, {2, {3" >"$corpus/seed-open-table"
+printf '%s' "[a]
+computed = 'dmg = [10, 30] * _l + \\'攻击\\''" >"$corpus/seed-formula"
+"$build/bin/lni_text_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"

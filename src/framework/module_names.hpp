@@ -130,4 +130,17 @@ inline constexpr const char* ui_hook = "base.ui.hook";
 inline constexpr const char* ui_brush = "base.ui.brush";
 inline constexpr const char* ui_image_cache = "Res/script/common/base/ui/image_cache";
 
+// The game-map data and object model (src/game/), each also under its
+// full name.
+inline constexpr const char* lni_loader = "lni_loader";
+inline constexpr const char* lni_loader_path = "Res/script/common/preload/lni_loader";
+inline constexpr const char* game_utility = "base.utility";
+inline constexpr const char* game_utility_path = "Res/script/common/base/utility";
+inline constexpr const char* game_table = "base.table";
+inline constexpr const char* game_table_path = "Res/script/common/base/table";
+inline constexpr const char* game_hashtable = "base.hashtable";
+inline constexpr const char* game_hashtable_path = "Res/script/common/base/hashtable";
+inline constexpr const char* game_array = "base.array";
+inline constexpr const char* game_array_path = "Res/script/common/base/array";
+
 }  // namespace framework::module_names

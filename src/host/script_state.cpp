@@ -213,6 +213,14 @@ std::optional<std::filesystem::path> ScriptState::find_script(std::string_view n
 }
 
 std::string ScriptState::unique_name(std::string_view name) const {
+  // "@@." names a module of the running map's own folder, "maps/<map>/".
+  // The map name is a plain name (checked when the state is made).
+  constexpr std::string_view kMapPrefix = "@@.";
+  if (name.substr(0, kMapPrefix.size()) == kMapPrefix && !info_.map_name.empty()) {
+    std::string full = "maps/" + info_.map_name + "/";
+    for (const char c : name.substr(kMapPrefix.size())) full += c == '.' ? '/' : c;
+    return full;
+  }
   if (modules_.find(name) != nullptr || modules_.libraries().empty() || find_script(name)) {
     return std::string(name);
   }

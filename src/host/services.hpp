@@ -17,6 +17,7 @@
 #include "host/files.hpp"
 #include "host/game_session.hpp"
 #include "host/game_state.hpp"
+#include "host/game_tables.hpp"
 #include "host/http_client.hpp"
 #include "host/immediate_ui.hpp"
 #include "host/launch_args.hpp"
@@ -84,6 +85,8 @@ struct Services {
   // Makes a state's immediate-mode UI over its control host, on first
   // use; absent (or answering null) where the host has none.
   std::function<std::unique_ptr<ImmediateUi>(ControlHost&)> make_immediate_ui{};
+  // The game-table read; absent in a state without the host's game state.
+  GameTables* game_tables = nullptr;
 };
 
 }  // namespace host

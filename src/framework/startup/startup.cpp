@@ -103,6 +103,8 @@ void set_up_tables(lua_State* L) {
     lua_pushvalue(L, -1);
     lua_setfield(L, base, "game");
   }
+  host::ScriptState::of(L).load_module(L, module_names::lni_loader);
+  lua_setfield(L, -2, "lni");
   lua_pop(L, 1);
 
   global_table(L, "game_events", safe_callback);
@@ -111,6 +113,17 @@ void set_up_tables(lua_State* L) {
   lua_pop(L, 1);
   lua_pushcfunction(L, lua::fn<callback_info>);
   lua_setfield(L, base, "callback_info");
+}
+
+// The game-map data and object model, in its order; the members that the
+// hot reload loads again are included.
+void load_game_map_model(lua_State* L) {
+  auto& state = host::ScriptState::of(L);
+  include(L, module_names::game_utility);
+  include(L, module_names::game_table);
+  state.load(L, module_names::game_hashtable);
+  state.load(L, module_names::game_array);
+  state.load(L, module_names::game_table);
 }
 
 void set_fff(lua_State* L, int base) {
@@ -141,6 +154,9 @@ int open_base(lua_State* L) {
                            module_names::event_deque_short, module_names::try_short,
                            module_names::exception_short, module_names::promise_short}) {
     state.load(L, name);
+  }
+  if (startup_conditions(state.info(), state.services().args).game_map_model) {
+    load_game_map_model(L);
   }
   state.load(L, module_names::ui);
   include(L, module_names::templates);

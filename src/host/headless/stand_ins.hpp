@@ -15,6 +15,7 @@
 #include "host/headless/headless_logs.hpp"
 #include "host/headless/immediate_ui.hpp"
 #include "host/headless/lobby_platform.hpp"
+#include "host/headless/memory_game_tables.hpp"
 #include "host/headless/map_server_stand_in.hpp"
 #include "host/headless/memory_environment.hpp"
 #include "host/headless/memory_options.hpp"
@@ -50,6 +51,7 @@ struct StandIns {
     made.browser = &browser;
     made.programs = &programs;
     made.make_immediate_ui = [this](ControlHost& controls) { return make_immediate_ui(controls); };
+    made.game_tables = &game_tables;
     return made;
   }
 
@@ -101,6 +103,7 @@ struct StandIns {
   FixedHostInfo host_info;
   RecordingBrowser browser;
   RecordingPrograms programs;
+  MemoryGameTables game_tables;  // the game-table read
 };
 
 // The headless control tree of a state made with the stand-ins' services.

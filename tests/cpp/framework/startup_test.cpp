@@ -141,6 +141,8 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
                        {"base.screen", "base.screen"},
                        {"base.settings", "base.settings"},
                        {"base.shortcut", "base.shortcut"},
+                       {"base.utility", "base.utility"},
+                       {"base.table", "base.table"},
                        {"base.template", "base.template"}};
       for (const auto* type : gui::templates::registered_types(true)) {
         const std::string name = "Res/script/common/base/template/" + std::string(type->name);

@@ -91,6 +91,12 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
        "im.begin_template('w', function() return setmetatable({}, {__index = function(_, k) error('no ' .. k) end}) end)",
        "no class"},
       {"require('Res/appui/ui/script/imgui/imgui').style.add('input', {}, 0/0)", "a style id is a text or a whole number"},
+      // Game data: formulas from data and positions from scripts.
+      {"base.game.lni.format('{(function() while true do end end)()}', nil, {level = 1, max_level = 1})",
+       "instructions"},
+      {"local a = base.array(0); a[0 / 0] = 1", "数组的索引必须是整数"},
+      {"base.game.lni.normalize({max_level = math.huge})", "max_level must be a whole number"},
+      {"base.game.lni.loader('[a]\\nx = ' .. string.rep('{', 100000), 'f', {})", "f:2: tables nested deeper"},
   };
   GameState bystander;
   bystander.state.run("count = 0; game_events.on_update = function() count = count + 1 end");

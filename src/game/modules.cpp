@@ -1,0 +1,29 @@
+#include "game/modules.hpp"
+
+#include "framework/module_names.hpp"
+#include "framework/same_module.hpp"
+#include "game/array/array_binding.hpp"
+#include "game/hashtable/hashtable_binding.hpp"
+#include "game/lni_loader/lni_loader_binding.hpp"
+#include "game/table/table_binding.hpp"
+#include "game/utility/utility_binding.hpp"
+#include "lua/boundary.hpp"
+
+namespace game {
+
+void register_modules(host::ModuleRegistry& registry) {
+  namespace names = framework::module_names;
+  using framework::same_module;
+  registry.add(names::lni_loader, lua::fn<open_lni_loader>);
+  registry.add(names::lni_loader_path, lua::fn<same_module<&names::lni_loader>>);
+  registry.add(names::game_utility, lua::fn<open_utility>);
+  registry.add(names::game_utility_path, lua::fn<same_module<&names::game_utility>>);
+  registry.add(names::game_table, lua::fn<open_table>);
+  registry.add(names::game_table_path, lua::fn<same_module<&names::game_table>>);
+  registry.add(names::game_hashtable, lua::fn<open_hashtable>);
+  registry.add(names::game_hashtable_path, lua::fn<same_module<&names::game_hashtable>>);
+  registry.add(names::game_array, lua::fn<open_array>);
+  registry.add(names::game_array_path, lua::fn<same_module<&names::game_array>>);
+}
+
+}  // namespace game

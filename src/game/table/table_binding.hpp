@@ -1,0 +1,16 @@
+// Module "base.table" (also "Res/script/common/base/table"): the game data
+// tables, `table` of `base`, read from the host by name on first use with
+// the map editor's exports merged in, and their six accessors.
+#pragma once
+
+#include "lua/api.hpp"
+
+namespace game {
+
+int open_table(lua_State* L);
+
+// Pushes the data table `name` as `table` of `base` gives it (read on first
+// use); pushes nothing and returns false before the module has loaded.
+bool push_data_table(lua_State* L, const char* name);
+
+}  // namespace game

@@ -1,0 +1,13 @@
+// Module "base.utility" (also "Res/script/common/base/utility"): utility
+// functions of `base` (`utf8_sub`, `to_type`, `get_unit_name`,
+// `image_path`, `load_string`, `get_x`, `get_y`, `remove`, `default`, `gc`,
+// `table_unpack`) and the host's file-reading `io.load` disabled.
+#pragma once
+
+#include "lua/api.hpp"
+
+namespace game {
+
+int open_utility(lua_State* L);
+
+}  // namespace game
