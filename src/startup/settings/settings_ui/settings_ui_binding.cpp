@@ -316,6 +316,9 @@ int open_settings_ui(lua_State* L) {
   }
   state.load(L, module_names::settings_config);
   lua_settop(L, 0);
+  // The template's helpers build in this one frame: the parts of a row wait
+  // on the stack until their list is made.
+  luaL_checkstack(L, 64, "the settings dialog");
   state.load_module(L, framework::module_names::ui);
   const int ui = lua_gettop(L);
   push_template(L);
