@@ -97,6 +97,12 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
       {"local a = base.array(0); a[0 / 0] = 1", "数组的索引必须是整数"},
       {"base.game.lni.normalize({max_level = math.huge})", "max_level must be a whole number"},
       {"base.game.lni.loader('[a]\\nx = ' .. string.rep('{', 100000), 'f', {})", "f:2: tables nested deeper"},
+      // A destroyed component instance runs no handler any more.
+      {"local com = require 'Res/script/common/base/gui/component'; "
+       "local c = com {event = {ping = function() error('the default handler ran') end}}:new(); "
+       "local heard = 0; c:connect('ping', function() heard = heard + 1 end); c:destroy(); "
+       "local emitted = c:emit('ping'); error('handled after destroy: ' .. heard .. ' ' .. tostring(emitted))",
+       "handled after destroy: 0 false"},
   };
   GameState bystander;
   bystander.state.run("count = 0; game_events.on_update = function() count = count + 1 end");
