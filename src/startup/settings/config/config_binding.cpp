@@ -8,6 +8,7 @@
 
 #include "framework/json/json.hpp"
 #include "framework/support/logging.hpp"
+#include "framework/support/templates.hpp"
 #include "host/script_state.hpp"
 #include "lua/stack.hpp"
 #include "startup/settings/config/art.hpp"
@@ -21,10 +22,7 @@ namespace art = settings::art;
 
 using Call = host::AppBridge::Call;
 
-void set_text(lua_State* L, const char* key, const char* value) {
-  lua_pushstring(L, value);
-  lua_setfield(L, -2, key);
-}
+void set_text(lua_State* L, const char* key, const char* value) { framework::templates::set_text(L, key, value); }
 
 void set_number(lua_State* L, const char* key, double value) {
   lua::push_number(L, value);

@@ -1,6 +1,7 @@
 #include "startup/settings/support/nodes.hpp"
 
 #include "controls/support/component_kit.hpp"
+#include "framework/support/templates.hpp"
 #include "lua/stack.hpp"
 #include "startup/settings/merge/merge_binding.hpp"
 
@@ -55,20 +56,14 @@ void flow(lua_State* L, const char* direction) {
   layout(L, direction[0] == 'r' ? "row_content" : "col_content", "start");
 }
 
-void text(lua_State* L, const char* key, const char* value) {
-  lua_pushstring(L, value);
-  lua_setfield(L, -2, key);
-}
+void text(lua_State* L, const char* key, const char* value) { framework::templates::set_text(L, key, value); }
 
 void number(lua_State* L, const char* key, double value) {
   lua::push_number(L, value);
   lua_setfield(L, -2, key);
 }
 
-void flag(lua_State* L, const char* key, bool on) {
-  lua_pushboolean(L, on);
-  lua_setfield(L, -2, key);
-}
+void flag(lua_State* L, const char* key, bool on) { framework::templates::set_flag(L, key, on); }
 
 void pair(lua_State* L, const char* key, double a, double b) {
   lua_createtable(L, 2, 0);

@@ -20,7 +20,7 @@ void margin(lua_State* L, double top, double bottom, double left, double right);
 void fill(lua_State* L);
 // A flow from the start: "row" or "col".
 void flow(lua_State* L, const char* direction);
-// Plain fields.
+// Plain fields; whole numbers as integers.
 void text(lua_State* L, const char* key, const char* value);
 void number(lua_State* L, const char* key, double value);
 void flag(lua_State* L, const char* key, bool on);
