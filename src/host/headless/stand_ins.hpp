@@ -95,7 +95,7 @@ struct StandIns {
   MapServerStandIn map_server;
   // The process's one app: whoever runs several states shares it (and so
   // these stand-ins) between them; it must outlive them.
-  HeadlessApp app;
+  HeadlessApp app{&screen};
   HeadlessEditorHost editor;  // reached only by editor states
   HeadlessLogs logs{pump};     // the client logs' host side
   MemoryClipboard clipboard;
