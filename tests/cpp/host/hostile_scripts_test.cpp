@@ -97,6 +97,9 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
       {"local a = base.array(0); a[0 / 0] = 1", "数组的索引必须是整数"},
       {"base.game.lni.normalize({max_level = math.huge})", "max_level must be a whole number"},
       {"base.game.lni.loader('[a]\\nx = ' .. string.rep('{', 100000), 'f', {})", "f:2: tables nested deeper"},
+      {"local t = {} t.t = t base.game.server('x')(t)", "cannot pack"},
+      {"base.proto.s2c_rpc({cls = 'actor', method = 'set_owner', args = setmetatable({}, {__len = function() return math.maxinteger end})})",
+       "rpc argument list"},
   };
   GameState bystander;
   bystander.state.run("count = 0; game_events.on_update = function() count = count + 1 end");
