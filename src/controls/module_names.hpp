@@ -41,5 +41,15 @@ inline constexpr const char* tabs_bar_proxy = "Res/appui/ui/script/components/ba
 // The declarative scroll area and its strip (the index's `new`).
 inline constexpr const char* scroll_rect = "Res/appui/ui/script/components/new/scroll_rect";
 inline constexpr const char* scroll_rect_slider = "Res/appui/ui/script/components/new/scroll_rect_slider";
+// The select family: the box, the lists and the selects.
+inline constexpr const char* select_button = "Res/appui/ui/script/components/select/select_button";
+inline constexpr const char* select_options = "Res/appui/ui/script/components/select/select_options";
+inline constexpr const char* select = "Res/appui/ui/script/components/select/select";
+inline constexpr const char* check_options = "Res/appui/ui/script/components/select/check_options";
+inline constexpr const char* multi_select = "Res/appui/ui/script/components/select/multi_select";
+inline constexpr const char* select_options_multi_layers =
+    "Res/appui/ui/script/components/select/select_options_multi_layers";
+inline constexpr const char* multi_select_multi_layers =
+    "Res/appui/ui/script/components/select/multi_select_multi_layers";
 
 }  // namespace controls::module_names

@@ -14,6 +14,10 @@
 #include "controls/module_names.hpp"
 #include "controls/round_corner_image/round_corner_image_binding.hpp"
 #include "controls/scroll_rect/scroll_rect_binding.hpp"
+#include "controls/select/cascade_list_binding.hpp"
+#include "controls/select/option_list_binding.hpp"
+#include "controls/select/select_binding.hpp"
+#include "controls/select/select_button_binding.hpp"
 #include "controls/scroll_rect/scroll_strip_binding.hpp"
 #include "controls/slider/slider_binding.hpp"
 #include "controls/slider/slider_rows_binding.hpp"
@@ -56,6 +60,13 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::tooltip, lua::fn<open_tooltip>);
   registry.add(module_names::scroll_rect_slider, lua::fn<open_scroll_strip>);
   registry.add(module_names::scroll_rect, lua::fn<open_scroll_rect>);
+  registry.add(module_names::select_button, lua::fn<open_select_button>);
+  registry.add(module_names::select_options, lua::fn<open_select_options>);
+  registry.add(module_names::select, lua::fn<open_select>);
+  registry.add(module_names::check_options, lua::fn<open_check_options>);
+  registry.add(module_names::multi_select, lua::fn<open_multi_select>);
+  registry.add(module_names::select_options_multi_layers, lua::fn<open_cascade_list>);
+  registry.add(module_names::multi_select_multi_layers, lua::fn<open_multi_select_multi_layers>);
   registry.add(module_names::index, lua::fn<open_index>);
   registry.add(module_names::entry, lua::fn<open_entry>);
 }

@@ -54,6 +54,9 @@ namespace framework {
 void register_modules(host::ModuleRegistry& registry) {
   namespace names = module_names;
   registry.add_preload(names::hot_reload, lua::fn<open_hot_reload>);
+  // The common library's modules are also found by names relative to its
+  // folder ("base.gui.component").
+  registry.add_library("Res/script/common/");
   registry.add(names::base, lua::fn<open_base>);
   registry.add(names::common_base, lua::fn<same_module<&names::base>>);
   registry.add(names::log, lua::fn<open_log>);

@@ -209,6 +209,12 @@ void ScriptState::install_globals() {
 }
 
 std::optional<std::filesystem::path> ScriptState::find_script(std::string_view name) const {
+  if (!bare_name_folder_.empty() && valid_module_name(name) &&
+      name.find_first_of("/.") == std::string_view::npos) {
+    std::error_code ec;
+    auto candidate = bare_name_folder_ / (std::string(name) + ".lua");
+    if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+  }
   return host::find_script(script_roots_, name);
 }
 

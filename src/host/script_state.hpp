@@ -70,6 +70,9 @@ class ScriptState {
 
   // The file a script module name resolves to under the script roots.
   std::optional<std::filesystem::path> find_script(std::string_view name) const;
+  // A folder searched before the script roots for bare module names (no
+  // '/' and no '.'): the runner gives the folder of the script it runs.
+  void set_bare_name_folder(std::filesystem::path folder) { bare_name_folder_ = std::move(folder); }
 
   // Host calls into the state, each protected with a traceback.
   Outcome require(std::string_view module);
@@ -174,6 +177,7 @@ class ScriptState {
   StateInfo info_;
   const ModuleRegistry& modules_;
   std::vector<std::filesystem::path> script_roots_;
+  std::filesystem::path bare_name_folder_;
   // Before the per-state data: a module's data may stop listening to the
   // control host as it ends.
   std::unique_ptr<ControlHost> controls_;

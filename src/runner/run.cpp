@@ -296,6 +296,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
 
   auto run_all = [&] {
     if (!start(start_path) || !restart_if_asked()) return 1;
+    state->set_bare_name_folder(fs::absolute(script, ec).parent_path());
     if (auto outcome = state->run_file(script); !outcome.ok) {
       err << "client: " << outcome.error << '\n';
       return 1;
@@ -313,7 +314,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
             << '\n';
         dump_failed = true;
       }
-      schedule.advance(clock.monotonic_ms());
+      schedule.advance(clock.monotonic_ms(), state.get());
       while (next_event < events.size() &&
              due(events[next_event], frames_run, clock.monotonic_ms())) {
         deliver(events[next_event++], *input, *state, stand_ins.shortcuts, logger);

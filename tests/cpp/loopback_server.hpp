@@ -77,4 +77,18 @@ class LoopbackServer {
   bool released_ = false;
 };
 
+// Stops the server when it goes out of scope. Declared after the locals a
+// route reads, it ends the server's use of them before they go, even when
+// the test ends early.
+class StopOnExit {
+ public:
+  explicit StopOnExit(LoopbackServer& server) : server_(server) {}
+  ~StopOnExit() { server_.stop(); }
+  StopOnExit(const StopOnExit&) = delete;
+  StopOnExit& operator=(const StopOnExit&) = delete;
+
+ private:
+  LoopbackServer& server_;
+};
+
 }  // namespace testing_support

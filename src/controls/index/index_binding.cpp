@@ -44,6 +44,9 @@ constexpr Member kControls[] = {
     {"common_dialog", module_names::common_dialog, "common_dialog"},
     {"tabs_bar", module_names::tabs_bar},
     {"tabs_bar_proxy", module_names::tabs_bar_proxy},
+    {"select", module_names::select},
+    {"multi_select", module_names::multi_select},
+    {"multi_select_multi_layers", module_names::multi_select_multi_layers},
 };
 
 constexpr Member kModules[] = {

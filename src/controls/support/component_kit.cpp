@@ -55,6 +55,18 @@ void write_change(lua_State* L, int self, const char* field) {
   lua_pop(L, 1);
 }
 
+void write_row(lua_State* L, int self, const char* field, lua_Integer row) {
+  self = lua_absindex(L, self);
+  if (framework::push_raw(L, self, "change_bind") != LUA_TTABLE) {
+    lua_pop(L, 2);
+    return;
+  }
+  lua_getfield(L, -1, field);
+  lua_rotate(L, -3, -1);
+  lua_seti(L, -2, row);
+  lua_pop(L, 2);
+}
+
 void read_bind(lua_State* L, int self, const char* field) {
   if (lua_getfield(L, self, "bind") != LUA_TTABLE) {
     lua_pop(L, 1);

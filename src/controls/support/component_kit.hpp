@@ -25,6 +25,9 @@ void write_bind(lua_State* L, int self, const char* field);
 // As write_bind, through the instance's `change_bind` (only a change is
 // written); plain write_bind for an instance without one.
 void write_change(lua_State* L, int self, const char* field);
+// change_bind[field][row] = the value on top (popped): one row's entry of
+// a repeated panel, written only when it differs.
+void write_row(lua_State* L, int self, const char* field, lua_Integer row);
 // Pushes bind[field] as the bind interface gives it.
 void read_bind(lua_State* L, int self, const char* field);
 // Pushes props[name].

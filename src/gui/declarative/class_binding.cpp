@@ -675,7 +675,8 @@ int chain_tick(lua_State* L) {
 }
 
 // The removal hook of a chain. Upvalues: its first level, the hook the
-// root control held before.
+// root control held before. Every level leaves the part lists it is in
+// (rows of a shrinking array go so), then the last level hears `on_remove`.
 int chain_removed(lua_State* L) {
   lua_settop(L, 1);
   if (!lua_isnil(L, lua_upvalueindex(2))) {
@@ -684,6 +685,14 @@ int chain_removed(lua_State* L) {
     lua_call(L, 1, 0);
   }
   control_util::push_final_ext(L, lua_upvalueindex(1));
+  lua_pushvalue(L, -1);
+  for (int step = 0; control_util::is_component(L, -1); ++step) {
+    if (step > 100000) lua::raise(L, "component chain too long");
+    control_util::unregister_part(L, -1);
+    push_raw(L, -1, "base");
+    lua_remove(L, -2);
+  }
+  lua_pop(L, 1);
   lua_getfield(L, -1, "emit");
   lua_insert(L, -2);
   lua_pushliteral(L, "on_remove");

@@ -331,6 +331,13 @@ int pass_to_base(lua_State* L, const char* method, int first, bool answer_false)
 int m_emit(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   if (lua_gettop(L) < 2) lua_settop(L, 2);
+  // A destroyed instance runs no handler any more.
+  const bool destroyed = push_raw(L, 1, "__not_valid") != LUA_TNIL;
+  lua_pop(L, 1);
+  if (destroyed) {
+    lua_pushboolean(L, 0);
+    return 1;
+  }
   const int n = lua_gettop(L);
   const std::string name = lua::to_text(L, 2);
   if (lua_type(L, 2) == LUA_TSTRING && dispatch_event(L, 1, name.c_str(), 3, n - 2)) {
@@ -523,6 +530,11 @@ int m_destroy(lua_State* L) {
   lua_settop(L, 1);
   lua_pushinteger(L, 1);
   set_raw(L, 1, "__not_valid");
+  // Its connected handlers go with it.
+  for (const char* field : {"__event_handlers", "__event_connections"}) {
+    lua_pushnil(L);
+    set_raw(L, 1, field);
+  }
   control_util::unregister_part(L, 1);
   push_component_parent(L, 1);
   if (is_instance(L, 2) && push_raw(L, 2, "child") == LUA_TTABLE) ui::take_out_first(L, 3, 1);

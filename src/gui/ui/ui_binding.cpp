@@ -499,9 +499,17 @@ void make_registries(lua_State* L) {
   lua::set_functions(L, kControlOperations);
   lua_pushvalue(L, -1);
   ui.mt = keep(L);
+  // The records' metatable is a prototype object (its own fallback), so a
+  // prototype can be pushed in front of a record's chain; what it lacks
+  // comes from the control operations.
   lua_createtable(L, 0, 2);
   lua_insert(L, -2);
+  lua_createtable(L, 0, 1);
+  lua_insert(L, -2);
   lua::push<control_index>(L, 1);
+  lua_setfield(L, -2, "__index");
+  lua_setmetatable(L, -2);
+  lua_pushvalue(L, -1);
   lua_setfield(L, -2, "__index");
   lua::push<control_tostring>(L);
   lua_setfield(L, -2, "__tostring");

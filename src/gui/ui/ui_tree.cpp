@@ -42,13 +42,18 @@ int apply_value(lua_State* L, int /*status*/, lua_KContext /*ctx*/) {
   lua_pushvalue(L, name);
   lua_pushvalue(L, value);
   lua_rawset(L, control);
+  // The host hears of it once it made the control; the binds of the
+  // property follow before that too.
   std::string_view id;
-  if (!push_created_id(L, control, kWatcherCheck, id)) return 0;
-  const std::string_view key = lua::to_view(L, name);
-  if (key == "show") {
-    host_show(L, id, lua_toboolean(L, value));
-  } else {
-    host_set(L, id, key, value);
+  if (push_created_id(L, control, kWatcherCheck, id)) {
+    const std::string_view key = lua::to_view(L, name);
+    if (key == "show") {
+      host_show(L, id, lua_toboolean(L, value));
+    } else {
+      host_set(L, id, key, value);
+    }
+  } else if (raw_flag(L, control, "removed")) {
+    return 0;
   }
   emit_prop_changed(L, control, name, value);
   return 0;
@@ -143,13 +148,15 @@ int record_watcher(lua_State* L) {
   lua_pushvalue(L, subkey);
   lua_pushvalue(L, value);
   lua_settable(L, -3);
-  if (!to_host || !is_created(L, control)) return 0;
-  lua_createtable(L, 0, 1);
-  lua_pushvalue(L, subkey);
-  lua_pushvalue(L, value);
-  lua_settable(L, -3);
-  host_set(L, id_of(L, control), field, lua_gettop(L));
-  lua_pop(L, 1);
+  if (!to_host || raw_flag(L, control, "removed")) return 0;
+  if (is_created(L, control)) {
+    lua_createtable(L, 0, 1);
+    lua_pushvalue(L, subkey);
+    lua_pushvalue(L, value);
+    lua_settable(L, -3);
+    host_set(L, id_of(L, control), field, lua_gettop(L));
+    lua_pop(L, 1);
+  }
   lua_createtable(L, 2, 0);
   lua_pushvalue(L, lua_upvalueindex(2));
   lua_rawseti(L, -2, 1);

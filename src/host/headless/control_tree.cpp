@@ -21,6 +21,11 @@ std::string text_of(const ControlValue* value) {
   return {};
 }
 
+const ControlValue* property_of(const HeadlessControls::Node& node, std::string_view name) {
+  auto it = node.properties.find(name);
+  return it == node.properties.end() ? nullptr : &it->second;
+}
+
 // Calls `f` with the handle of every callback in the value.
 template <class F>
 void for_each_callback(const ControlValue& value, const F& f) {
@@ -113,20 +118,44 @@ class Layout {
   const ControlTable* table_ = nullptr;
 };
 
-// The control's own size inside an inner box of `inner_w` x `inner_h`.
-std::pair<double, double> size_of(const Layout& layout, double inner_w, double inner_h) {
-  auto side = [&layout](const char* fixed, const char* grow, double inner) -> std::optional<double> {
-    if (auto px = layout.number(fixed); px && *px >= 0) return *px;
+// The control's own size inside an inner box of `inner_w` x `inner_h`:
+// fixed pixels, else a grow share of the inner box, else (-1) the
+// content's size `fit`, else the other side through `ratio`, else 0.
+std::pair<double, double> size_of(const Layout& layout, double inner_w, double inner_h,
+                                  std::pair<double, double> fit) {
+  auto side = [&layout](const char* fixed, const char* grow, double inner,
+                        double content) -> std::optional<double> {
+    const auto px = layout.number(fixed);
+    if (px && *px >= 0) return *px;
     if (auto share = layout.number(grow)) return *share * inner;
+    if (px && *px == -1) return content;
     return std::nullopt;
   };
-  auto w = side("width", "grow_width", inner_w);
-  auto h = side("height", "grow_height", inner_h);
+  auto w = side("width", "grow_width", inner_w, fit.first);
+  auto h = side("height", "grow_height", inner_h, fit.second);
   if (auto ratio = layout.pair("ratio"); ratio && ratio->first > 0 && ratio->second > 0) {
     if (w && !h) h = *w * ratio->second / ratio->first;
     if (h && !w) w = *h * ratio->first / ratio->second;
   }
   return {w.value_or(0), h.value_or(0)};
+}
+
+// The width of a label's text: half the font size for each character
+// before U+1100, the whole size for wider scripts (CJK and after).
+double text_width(const std::string& text, double size) {
+  double width = 0;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code = lead;
+    if (length > 1 && i + length <= text.size()) {
+      code = lead & (0xFF >> (length + 1));
+      for (size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    width += code < 0x1100 ? size / 2 : size;
+    i += std::max<size_t>(1, std::min(length, text.size() - i));
+  }
+  return width;
 }
 
 // Offset of a span of `size` in a space of `space` by "start"/"center"/"end".
@@ -326,7 +355,10 @@ void HeadlessControls::set(std::string_view id, std::string_view property, Contr
     for_each_callback(entry->second, [&replaced](std::int64_t handle) { replaced.push_back(handle); });
     merge_into(entry->second, value);
     hold(entry->second);
-    if (property == "layout") dirty_ = true;  // the only property layout reads
+    // What layout reads: the layout, and a label's text and font.
+    if (property == "layout" || (it->second.type == "label" && (property == "text" || property == "font"))) {
+      dirty_ = true;
+    }
   }
   writes_.push_back({std::string(id), std::string(property), value});
   for (const std::int64_t handle : replaced) drop(handle);
@@ -597,6 +629,25 @@ double HeadlessControls::z_index(std::string_view id) const {
   return 0;
 }
 
+bool HeadlessControls::swallows(std::string_view id, std::string_view event) const {
+  const std::string_view bare = event.starts_with("on_") ? event.substr(3) : event;
+  const std::string names = text_of(property(id, "swallow_events"));
+  bool listed = false, passed = false;
+  for (size_t at = 0; at < names.size();) {
+    const size_t end = names.find_first_of(" ,;|", at);
+    std::string_view name = std::string_view(names).substr(at, end == std::string::npos ? end : end - at);
+    at = end == std::string::npos ? names.size() : end + 1;
+    const bool pass = name.starts_with('!');
+    if (pass) name.remove_prefix(1);
+    if (name.empty() || (name != event && name != bare)) continue;
+    (pass ? passed : listed) = true;
+  }
+  if (passed) return false;
+  if (listed) return true;
+  const auto* flag = std::get_if<bool>(property(id, "swallow_event"));
+  return flag && *flag;
+}
+
 bool HeadlessControls::reports(std::string_view id, std::string_view event) const {
   const Node* node = find(id);
   return node && std::find(node->events.begin(), node->events.end(), event) != node->events.end();
@@ -610,9 +661,81 @@ void HeadlessControls::drag_by(std::string_view id, double dx, double dy) {
   dirty_ = true;
 }
 
+namespace {
+
+// What a child adds to its parent's content along one side: its fixed or
+// fitted size with its margins; nothing for a grow share, which takes the
+// parent's size rather than giving it.
+std::optional<double> content_side(const Layout& layout, const char* fixed, const char* grow, double fit,
+                                   double margins) {
+  if (layout.number(grow)) return std::nullopt;
+  const auto px = layout.number(fixed);
+  if (px && *px >= 0) return *px + margins;
+  if (px && *px == -1) return fit + margins;
+  return margins;
+}
+
+}  // namespace
+
+void HeadlessControls::fit_contents() {
+  // Children before their parents: the tree in pre-order, taken backwards.
+  std::vector<Node*> order;
+  std::vector<const std::list<std::string>*> pending{&top_};
+  while (!pending.empty()) {
+    const auto* ids = pending.back();
+    pending.pop_back();
+    for (const auto& id : *ids) {
+      Node& node = nodes_.find(id)->second;
+      order.push_back(&node);
+      pending.push_back(&node.children);
+    }
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    Node& node = **it;
+    const Layout own(node.properties);
+    const auto padding = own.sides("padding");
+    const std::string direction = own.text("direction");
+    double w = 0, h = 0;
+    for (const auto& child_id : node.children) {
+      const Node& child = nodes_.find(child_id)->second;
+      const Layout layout(child.properties);
+      const auto margin = layout.sides("margin");
+      const auto cw = content_side(layout, "width", "grow_width", child.fit_w, margin.left + margin.right);
+      const auto ch = content_side(layout, "height", "grow_height", child.fit_h, margin.top + margin.bottom);
+      if (direction == "row") {
+        w += cw.value_or(0);
+        h = std::max(h, ch.value_or(0));
+      } else if (direction == "col") {
+        w = std::max(w, cw.value_or(0));
+        h += ch.value_or(0);
+      } else {
+        w = std::max(w, cw.value_or(0));
+        h = std::max(h, ch.value_or(0));
+      }
+    }
+    if (node.type == "label") {
+      double size = kFontSize;
+      if (auto font = node.properties.find("font"); font != node.properties.end()) {
+        if (const ControlTable* record = table_of(font->second)) {
+          auto entry = record->fields.find("size");
+          if (entry != record->fields.end()) {
+            const double given = number_of(&entry->second).value_or(kFontSize);
+            if (std::isfinite(given) && given > 0) size = given;
+          }
+        }
+      }
+      w = std::max(w, text_width(text_of(property_of(node, "text")), size));
+      h = std::max(h, size);
+    }
+    node.fit_w = w + padding.left + padding.right;
+    node.fit_h = h + padding.top + padding.bottom;
+  }
+}
+
 void HeadlessControls::layout() {
   if (!dirty_) return;
   dirty_ = false;
+  fit_contents();
   // The controls whose children are still to be placed, each in its own
   // rectangle: a walk of its own, as deep as the tree is, not the C++ stack.
   std::vector<const Node*> pending;
@@ -648,7 +771,7 @@ void HeadlessControls::layout_children(const Rect& box, const ControlFields& pro
   for (const auto& child_id : children) {
     Node& child = nodes_.find(child_id)->second;
     Layout layout(child.properties);
-    const auto [w, h] = size_of(layout, inner_w, inner_h);
+    const auto [w, h] = size_of(layout, inner_w, inner_h, {child.fit_w, child.fit_h});
     Item item{&child, layout, layout.sides("margin"), w, h};
     total += across ? item.margin.left + w + item.margin.right : item.margin.top + h + item.margin.bottom;
     items.push_back(item);

@@ -4,9 +4,15 @@
 //
 // Rectangles come from a small layout engine over each control's `layout`
 // record, laid out inside the screen:
-// - size: `width` / `height` in pixels (a negative value counts as absent),
-//   else `grow_width` / `grow_height` as a share of the parent's inner box,
-//   else the other side through `ratio` {w, h}, else 0;
+// - size: `width` / `height` in pixels, else `grow_width` / `grow_height`
+//   as a share of the parent's inner box, else, for -1, the content's size
+//   (other negative values count as absent), else the other side through
+//   `ratio` {w, h}, else 0;
+// - the content's size: the children's sizes with their margins (grow
+//   shares aside), side by side along a flow, else the largest, plus the
+//   padding; a label's text is half its font size (`font.size`, 14 when
+//   unset) wide per character before U+1100 and the whole size per wider
+//   one, and one font size high;
 // - the inner box is the control's box less its `padding`; `margin` (a
 //   number for every side, or a record of `top`, `bottom`, `left`, `right`)
 //   surrounds the control's box;
@@ -43,6 +49,8 @@ namespace host {
 
 class HeadlessControls final : public ControlHost {
  public:
+  // A label's font size when its `font` gives none.
+  static constexpr double kFontSize = 14;
   struct Node {
     std::string type;
     std::string parent;
@@ -55,6 +63,7 @@ class HeadlessControls final : public ControlHost {
     Rect rect;
     double dx = 0, dy = 0;  // where a drag moved it
     double played_ms = 0;   // a sprites control: how long it has played
+    double fit_w = 0, fit_h = 0;  // the content's size, for a side of -1
     std::list<std::string>::iterator place;  // this control's entry among its siblings
   };
 
@@ -128,6 +137,11 @@ class HeadlessControls final : public ControlHost {
   // has registered an event, and moving a control by a drag.
   std::string control_at(double x, double y, std::string_view except = {});
   bool reports(std::string_view id, std::string_view event) const;
+  // Whether the control keeps a pointer event from its enclosing controls:
+  // a name in its `swallow_events` keeps that event ("on_click" or
+  // "click"), the name after "!" lets it through, and otherwise its
+  // `swallow_event` decides.
+  bool swallows(std::string_view id, std::string_view event) const;
   void drag_by(std::string_view id, double dx, double dy);
 
   // The user interface's global scale, as last set.
@@ -204,6 +218,8 @@ class HeadlessControls final : public ControlHost {
   std::list<std::string>& siblings_of(const std::string& parent);
   void attach(const std::string& id, Node& node, const std::string& parent);
   void layout();
+  // Works out every control's content size, children first.
+  void fit_contents();
   // Lays out `children` in `box` by the layout record in `properties`;
   // adds each of them to `placed`, whose own children come next.
   void layout_children(const Rect& box, const ControlFields& properties,

@@ -1,5 +1,7 @@
 #include "host/headless/input_injector.hpp"
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -24,6 +26,17 @@ void tell(HeadlessControls& controls, std::string_view event, std::string_view i
 
 }  // namespace
 
+std::vector<std::string> InputInjector::chain(const std::string& id) const {
+  std::vector<std::string> ids;
+  for (std::string at = id; !at.empty() && ids.size() < kDeepest;) {
+    const HeadlessControls::Node* node = controls_.find(at);
+    if (node == nullptr) break;
+    ids.push_back(at);
+    at = node->parent;
+  }
+  return ids;
+}
+
 void InputInjector::hover(int x, int y) {
   screen_.mouse_at = {x, y};
   HeadlessControls::InputReport pointer;
@@ -33,10 +46,18 @@ void InputInjector::hover(int x, int y) {
   controls_.notify_input(pointer);
   const std::string now = controls_.control_at(x, y);
   if (now == hovered_) return;
-  const std::string before = hovered_;
+  const std::vector<std::string> before = chain(hovered_);
   hovered_ = now;
-  if (!before.empty()) report("on_mouse_leave", before);
-  if (!now.empty()) report("on_mouse_enter", now);
+  const std::vector<std::string> after = chain(now);
+  const auto in = [](const std::vector<std::string>& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  for (const auto& id : before) {
+    if (!in(after, id)) report("on_mouse_leave", id);
+  }
+  for (auto it = after.rbegin(); it != after.rend(); ++it) {
+    if (!in(before, *it)) report("on_mouse_enter", *it);
+  }
 }
 
 void InputInjector::move(int x, int y) {
@@ -74,7 +95,7 @@ void InputInjector::press(int x, int y, int button) {
   }
   if (!pressed_.empty()) {
     tell(controls_, "on_mouse_down", pressed_, button);
-    report("on_mouse_down", pressed_, x, y, button);
+    bubble("on_mouse_down", pressed_, x, y, button);
   }
   state_.callback("game_events", "on_mouse_down", button);
 }
@@ -101,7 +122,7 @@ void InputInjector::release(int x, int y, int button) {
     const auto rect = controls_.rect(source);
     if (rect && x >= rect->x && x < rect->x + rect->width && y >= rect->y && y < rect->y + rect->height) {
       tell(controls_, "on_click", source, button);
-      report("on_click", source, x, y, button);
+      bubble("on_click", source, x, y, button);
     }
   }
   dragging_ = false;

@@ -2,9 +2,13 @@
 // the way the host's input reports it:
 // - the screen's mouse follows the pointer, and each move that changes its
 //   position reports the global mouse move;
-// - the topmost control under the pointer (control_at) is the one hovered
-//   and pressed; it hears "on_mouse_enter" / "on_mouse_leave" as the
-//   pointer comes and goes;
+// - the topmost control under the pointer (control_at) is the one pressed;
+//   it and its enclosing controls are hovered, each hearing
+//   "on_mouse_enter" / "on_mouse_leave" as the pointer comes over it or
+//   its children and goes (leaves first, then enters from the outside in);
+// - "on_mouse_down" and "on_click" go to their control, then up its
+//   enclosing controls to the first that swallows them (HeadlessControls::
+//   swallows);
 // - a press reports "on_mouse_down" (id, x, y, button) to the control, then
 //   the global mouse-down; pressing an input control gives it the focus
 //   ("on_focus", and "on_focus_lose" to the one that had it), pressing
@@ -27,6 +31,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/headless/control_tree.hpp"
 #include "host/headless/memory_screen.hpp"
@@ -64,10 +69,29 @@ class InputInjector {
     state_.callback("ui_events", name.c_str(), id, args...);
   }
 
+  // A pointer report for a control, then for its enclosing controls up to
+  // the first that swallows it.
+  template <class... Args>
+  void bubble(std::string_view event, const std::string& id, const Args&... args) {
+    std::string at = id;
+    for (size_t depth = 0; !at.empty() && depth < kDeepest; ++depth) {
+      const HeadlessControls::Node* node = controls_.find(at);
+      if (node == nullptr) return;
+      std::string parent = node->parent;  // read first: the report may remove it
+      const bool stop = controls_.swallows(at, event);
+      report(event, at, args...);
+      if (stop) return;
+      at = std::move(parent);
+    }
+  }
+
   const std::string& focused() const { return focused_; }
 
  private:
+  static constexpr size_t kDeepest = 100000;  // bounds the walks up the parents
   void hover(int x, int y);
+  // The control `id` and its enclosing controls, innermost first.
+  std::vector<std::string> chain(const std::string& id) const;
 
   ScriptState& state_;
   HeadlessControls& controls_;

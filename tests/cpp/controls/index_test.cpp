@@ -38,6 +38,14 @@ TEST(LibraryIndex, LoadsOncePerStateWithTheFrameworkAndTheImageFolder) {
             "true");
   EXPECT_EQ(t.eval("rawequal(a.new.scroll_rect, require('components.new.scroll_rect')) and a.new.scroll_rect.name"),
             "scroll_rect_component");
+  EXPECT_EQ(t.eval("rawequal(a.ui.select, require('components.select.select')) and "
+                   "rawequal(a.ui.multi_select, require('components.select.multi_select')) and "
+                   "rawequal(a.ui.multi_select_multi_layers, require('components.select.multi_select_multi_layers'))"),
+            "true");
+  // The option list and the cascading list share a component name: two types.
+  EXPECT_EQ(t.eval("require('components.select.select_options').__component.__cname .. ' ' .. "
+                   "require('components.select.select_options_multi_layers').__component.__cname"),
+            "cui_appui_select_options cui_appui_select_options2");
 
   auto other = t.another_state();
   ASSERT_TRUE(other->require("@appui").ok);

@@ -364,3 +364,62 @@ TEST(ControlEvents, EntriesStoredInAPlainTableStillGuardTheirHandlers) {
 }
 
 }  // namespace
+
+// Three nested 300, 200 and 100 pixel squares at the screen's corner: o
+// holds m, m holds i; each records its clicks, presses and hovering.
+constexpr const char* kNested = R"(
+  function nested(extra)
+    local function on(id)
+      local e = {}
+      for _, name in ipairs{'on_click', 'on_mouse_down', 'on_mouse_enter', 'on_mouse_leave'} do
+        e[name] = function() got[#got + 1] = id .. ' ' .. name:sub(4) end
+      end
+      return e
+    end
+    local m = {id = 'm', layout = {width = 200, height = 200, position = {0, 0}}, event = on('m'),
+      ui.panel{id = 'i', layout = {width = 100, height = 100, position = {0, 0}}, event = on('i')}}
+    for k, v in pairs(extra) do m[k] = v end
+    ui.create(ui.panel{id = 'o', layout = {width = 300, height = 300, position = {0, 0}}, event = on('o'),
+      ui.panel(m)})
+  end
+)";
+
+TEST(ControlEvents, PointerEventsGoUpTheEnclosingControlsToTheFirstThatSwallows) {
+  struct Case {
+    const char* extra;  // m's fields
+    const char* heard;
+  };
+  const Case cases[] = {
+      {"{}", "i mouse_down; m mouse_down; o mouse_down; i click; m click; o click"},
+      {"{swallow_event = true}", "i mouse_down; m mouse_down; i click; m click"},
+      {"{swallow_events = 'on_click'}", "i mouse_down; m mouse_down; o mouse_down; i click; m click"},
+      {"{swallow_event = true, swallow_events = '!click, x'}", "i mouse_down; m mouse_down; i click; m click; o click"},
+  };
+  for (const auto& c : cases) {
+    EventState t;
+    t.run(kNested);
+    t.run(std::string("nested(") + c.extra + ")");
+    t.frame();
+    t.input.move(50, 50);
+    t.run("got = {}");
+    t.input.click(50, 50);
+    EXPECT_EQ(t.eval("seen()"), c.heard) << c.extra;
+  }
+}
+
+TEST(ControlEvents, AControlStaysHoveredWhileThePointerIsOverItsChildren) {
+  EventState t;
+  t.run(kNested);
+  t.run("nested{}");
+  t.frame();
+  t.input.move(50, 50);
+  EXPECT_EQ(t.eval("seen()"), "o mouse_enter; m mouse_enter; i mouse_enter") << "from the outside in";
+  t.input.move(150, 150);
+  EXPECT_EQ(t.eval("seen()"), "i mouse_leave");
+  t.input.move(50, 50);
+  EXPECT_EQ(t.eval("seen()"), "i mouse_enter");
+  t.input.move(250, 250);
+  EXPECT_EQ(t.eval("seen()"), "i mouse_leave; m mouse_leave");
+  t.input.move(900, 600);
+  EXPECT_EQ(t.eval("seen()"), "o mouse_leave");
+}

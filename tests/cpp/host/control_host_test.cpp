@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "host/headless/control_tree.hpp"
 
@@ -398,3 +399,38 @@ TEST(ControlHost, AnimationsStepOnThePumpItWasGiven) {
 }
 
 }  // namespace
+
+namespace {
+
+ControlRecord label(std::string id, std::string parent, std::string text, host::ControlFields layout,
+                    std::optional<double> font_size = {}) {
+  ControlRecord r = control(std::move(id), std::move(parent), std::move(layout));
+  r.type = "label";
+  r.properties["text"] = std::move(text);
+  if (font_size) r.properties["font"] = record({{"size", *font_size}});
+  return r;
+}
+
+}  // namespace
+
+// A side of -1 takes the content's size: a label's text by its characters
+// and font size, a panel's children with their margins and its padding.
+TEST(ControlHost, FitContentSizes) {
+  using F = host::ControlFields;
+  HeadlessControls host;
+  host.create({control("p", "", {{"width", -1.0}, {"height", -1.0}, {"padding", 2.0},
+                                 {"direction", std::string("col")}}),
+               label("a", "p", "abcd", {{"width", -1.0}, {"height", -1.0}}),
+               label("b", "p", "选择x", {{"width", -1.0}, {"height", 10.0},
+                                        {"margin", record(F{{"left", 10.0}, {"right", 30.0}})}}, 20.0),
+               control("fill", "p", {{"grow_width", 1.0}, {"height", 5.0}})});
+  EXPECT_EQ(host.rect("a")->width, 28) << "half of 14 per character";
+  EXPECT_EQ(host.rect("a")->height, 14);
+  EXPECT_EQ(host.rect("b")->width, 50) << "20 per wide character, 10 per narrow one";
+  const auto p = *host.rect("p");
+  EXPECT_EQ(p.width, 2 + 10 + 50 + 30 + 2) << "the widest child with its margins, and the padding";
+  EXPECT_EQ(p.height, 2 + 14 + 10 + 5 + 2) << "a column adds its children up";
+  EXPECT_EQ(host.rect("fill")->width, 90) << "a grow share takes the fitted size";
+  host.set("a", "text", std::string("abcdefghijklmnopqrst"));
+  EXPECT_EQ(host.rect("p")->width, 2 + 140 + 2) << "a new text is laid out again";
+}

@@ -100,6 +100,12 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
       {"local t = {} t.t = t base.game.server('x')(t)", "cannot pack"},
       {"base.proto.s2c_rpc({cls = 'actor', method = 'set_owner', args = setmetatable({}, {__len = function() return math.maxinteger end})})",
        "rpc argument list"},
+      // A destroyed component instance runs no handler any more.
+      {"local com = require 'Res/script/common/base/gui/component'; "
+       "local c = com {event = {ping = function() error('the default handler ran') end}}:new(); "
+       "local heard = 0; c:connect('ping', function() heard = heard + 1 end); c:destroy(); "
+       "local emitted = c:emit('ping'); error('handled after destroy: ' .. heard .. ' ' .. tostring(emitted))",
+       "handled after destroy: 0 false"},
   };
   GameState bystander;
   bystander.state.run("count = 0; game_events.on_update = function() count = count + 1 end");

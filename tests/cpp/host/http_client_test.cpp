@@ -275,6 +275,7 @@ TEST_F(HttpClientTest, FileOutputReplacesTheTargetOnlyWhenTheTransferEnds) {
                                   });
   });
   server.start();
+  const testing_support::StopOnExit stop_first(server);
   const fs::path target = root.path / "image.png";
   root.write("image.png", "old");
 
@@ -455,6 +456,7 @@ TEST_F(HttpClientTest, AStallLimitEndsOnlyATransferThatStopsSendingAndTheDigestF
     });
   });
   server.start();
+  const testing_support::StopOnExit stop_first(server);
 
   HttpRequest drip = get(server.url("/drip"));
   drip.stall_timeout_ms = 200;
@@ -501,6 +503,7 @@ TEST_F(HttpClientTest, ProgressReportsTheBytesSoFarAndEndsWithTheLastOnesBeforeT
     response.set_chunked_content_provider("application/octet-stream", slow);
   });
   server.start();
+  const testing_support::StopOnExit stop_first(server);
   struct Case {
     const char* path;
     std::int64_t announced;
@@ -597,6 +600,7 @@ TEST_F(HttpClientTest, BodiesArriveBetweenPollsAndEachKeepsItsOwnDigest) {
                                   });
   });
   server.start();
+  const testing_support::StopOnExit stop_first(server);
   std::vector<std::optional<HttpResponse>> got(kBodies);
   for (int i = 0; i < kBodies; ++i) {
     HttpRequest request = get(server.url("/big/" + std::to_string(i)));
@@ -627,6 +631,7 @@ TEST_F(HttpClientTest, CancelStopsATransferRemovesItsFileAndSilencesItsCallbacks
                                   });
   });
   server.start();
+  const testing_support::StopOnExit stop_first(server);
   root.write("held.bin", "old");
   int progress_calls = 0;
   int completions = 0;
@@ -665,6 +670,7 @@ TEST_F(HttpClientTest, CallbacksMayCancelTheirOwnOrAnotherTransfer) {
                                   });
   });
   server.start();
+  const testing_support::StopOnExit stop_first(server);
 
   // A progress callback cancels its own transfer, polls, then goes on using
   // what it holds.
@@ -741,6 +747,7 @@ TEST_F(HttpClientTest, AClientGoingAwayRemovesItsTemporaryFilesWithoutCallingBac
     });
   });
   server.start();
+  const testing_support::StopOnExit stop_first(server);
   int calls = 0;
   {
     host::CurlHttpClient other;

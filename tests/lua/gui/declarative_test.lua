@@ -287,4 +287,44 @@ t.case('a key-frame state of a class sets its targets on entry', function()
     k:destroy()
 end)
 
+t.case('a field written through a bind name before the first frame reaches its two-way binds', function()
+    local alias_changes = 0
+    local H = com {
+        ui.panel {ui.panel {name = 'box', layout = {height = com.bibind.h}, bind = {layout = {height = 'h'}}}},
+        prop = {h = 10, box_h = com.alias '@box.layout.height'},
+        event = {on_prop_change_box_h = function() alias_changes = alias_changes + 1 end},
+    }
+    local inst = H:new()
+    local box = inst:get_parts('box')[1]
+    alias_changes = 0
+    inst.bind.h = 200
+    t.eq({box.layout.height, inst.h, inst.box_h, alias_changes}, {200, 200, 200, 1})
+    inst:destroy()
+end)
+
+t.case('rows of a shrinking repeated panel leave the part lists', function()
+    local Row = com {ui.panel {}, prop = {v = 0}}
+    local Rows = com {ui.panel {ui.panel {array = com.bind.n, Row 'row' {}}}, prop = {n = 3}}
+    local inst = Rows:new()
+    local rows = inst.part.row
+    local first = rows[1]
+    inst.n = 1
+    t.eq({#rows, rows[1] == first, inst.part.row == rows}, {1, true, true})
+    inst.n = 4
+    t.eq(#rows, 4)
+    inst.n = 0
+    t.eq(#rows, 0)
+    inst:destroy()
+end)
+
+t.case('a prototype pushed in front of a control keeps the control operations behind it', function()
+    local tp = require 'Res/script/common/base/gui/table_prototype'
+    local ctrl = ui.create(ui.panel {name = 'proto_front'})
+    local front = {hello = function(self) return 'hello ' .. self.name end}
+    tp.prototype_chain_push_front(ctrl, front)
+    t.eq({ctrl:hello(), ctrl.show, type(ctrl.remove)}, {'hello proto_front', true, 'function'})
+    t.raises(function() tp.prototype_chain_push_front(ctrl, setmetatable({}, {})) end, '基类对象已有__index或已有元表')
+    ctrl:remove()
+end)
+
 t.done()
