@@ -15,6 +15,7 @@
 #include "host/environment.hpp"
 #include "host/file_jobs.hpp"
 #include "host/files.hpp"
+#include "host/game_objects.hpp"
 #include "host/game_session.hpp"
 #include "host/game_state.hpp"
 #include "host/game_tables.hpp"
@@ -86,6 +87,9 @@ struct Services {
   std::function<std::unique_ptr<ImmediateUi>(ControlHost&)> make_immediate_ui{};
   // The game-table read; absent in a state without the host's game state.
   GameTables* game_tables = nullptr;
+  // The game's presentation objects (actors, attaching); absent outside
+  // the host's game.
+  GameObjects* objects = nullptr;
 };
 
 }  // namespace host

@@ -24,6 +24,7 @@
 #include "host/headless/recording_game.hpp"
 #include "host/headless/recording_statistics.hpp"
 #include "host/headless/recording_system.hpp"
+#include "host/headless/recording_world.hpp"
 #include "host/headless/request_services.hpp"
 #include "host/headless/scripted_hosts.hpp"
 #include "host/http/curl_http_client.hpp"
@@ -51,6 +52,7 @@ struct StandIns {
     made.programs = &programs;
     made.make_immediate_ui = [this](ControlHost& controls) { return make_immediate_ui(controls); };
     made.game_tables = &game_tables;
+    made.objects = &world;
     return made;
   }
 
@@ -102,6 +104,7 @@ struct StandIns {
   RecordingBrowser browser;
   RecordingPrograms programs;
   MemoryGameTables game_tables;  // the game-table read
+  RecordingWorld world;          // the game's actors and attaching
 };
 
 // The headless control tree of a state made with the stand-ins' services.
