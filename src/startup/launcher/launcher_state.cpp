@@ -59,7 +59,7 @@ void broadcast(lua_State* L, const char* name) {
 }
 
 void login(lua_State* L) {
-  if (!launcher(L).desk.ask()) {
+  if (!launcher(L).desk.ask(services(L).clock.monotonic_ms())) {
     framework::log_line(L, host::Level::debug, "登录entrance: a login is pending");
     return;
   }

@@ -227,7 +227,7 @@ int on_login_elsewhere(lua_State* L) {
 // "back_to_startup": the account logs out, which logs in as a guest.
 int on_back_to_startup(lua_State* L) {
   auto& l = launcher(L);
-  l.desk.ask();  // the logout's guest login is the launcher's
+  l.desk.ask(services(L).clock.monotonic_ms());  // the logout's guest login is the launcher's
   call_account(L, "logout");
   l.is_logout = true;
   return 0;

@@ -223,6 +223,28 @@ TEST(LoginFlow, TwoLoginRequestsInARowSendOneLogin) {
   EXPECT_EQ(t.logins(), 2);
 }
 
+// One login at a time; one whose answer never comes stops holding back
+// the next after a while.
+TEST(LoginFlow, ALoginNeverAnsweredHoldsBackLaterOnesOnlyForAWhile) {
+  TempRoot root;
+  Launch t(root);
+  t.frames(50);
+  const int before = t.logins();
+  t.lobby().next_reply("on_login_response", {0, 0});
+  const auto ask = [&] {
+    t.run("base.game:send_broadcast('登录entrance')");
+    t.frames(20);
+  };
+  ask();
+  EXPECT_EQ(t.logins(), before + 1);
+  ask();
+  EXPECT_EQ(t.logins(), before + 1) << "still pending";
+  t.frames(lobby::disconnect::LoginDesk::kAnswerMs);
+  ask();
+  EXPECT_EQ(t.logins(), before + 2);
+  EXPECT_EQ(t.state->escaped_errors(), 0);
+}
+
 TEST(LoginFlow, ALoginElsewhere) {
   for (const bool sound : {true, false}) {
     SCOPED_TRACE(sound);
