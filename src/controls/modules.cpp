@@ -11,6 +11,7 @@
 #include "controls/icons/icons_binding.hpp"
 #include "controls/index/index_binding.hpp"
 #include "controls/input/input_binding.hpp"
+#include "controls/label_group/label_group_binding.hpp"
 #include "controls/masks/masks_binding.hpp"
 #include "controls/library_math/math_binding.hpp"
 #include "controls/module_names.hpp"
@@ -72,6 +73,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::checkbox, lua::fn<open_checkbox>);
   registry.add(module_names::input, lua::fn<open_input>);
   registry.add(module_names::number_input, lua::fn<open_number_input>);
+  registry.add(module_names::label_group, lua::fn<open_label_group>);
   registry.add(module_names::index, lua::fn<open_index>);
   registry.add(module_names::entry, lua::fn<open_entry>);
 }

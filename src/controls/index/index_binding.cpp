@@ -50,6 +50,7 @@ constexpr Member kControls[] = {
     {"select", module_names::select},
     {"multi_select", module_names::multi_select},
     {"multi_select_multi_layers", module_names::multi_select_multi_layers},
+    {"label_group", module_names::label_group},
 };
 
 constexpr Member kModules[] = {
