@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "host/headless/screen_changes.hpp"
+
 namespace runner {
 
 namespace {
@@ -76,6 +78,21 @@ constexpr double kMaxCode = std::numeric_limits<std::int32_t>::max();
 constexpr double kMaxSide = 100'000;
 constexpr double kMaxMs = 1e15;
 
+// A record of plain values, in the order given.
+host::Record record(const Json& value, const std::string& key) {
+  if (!value.is_object()) refuse(key, "must be an object");
+  host::Record out;
+  for (const auto& [name, item] : value.items()) {
+    const std::string at = key_of(key, name);
+    if (item.is_boolean()) out.emplace_back(name, item.get<bool>());
+    else if (item.is_number_integer()) out.emplace_back(name, item.get<std::int64_t>());
+    else if (item.is_number()) out.emplace_back(name, number(item, at, -1e300, 1e300));
+    else if (item.is_string()) out.emplace_back(name, item.get<std::string>());
+    else refuse(at, "must be a text, a number, true or false");
+  }
+  return out;
+}
+
 void read_screen(const Json& value, HostSettings& out) {
   const Json& screen = object(value, "screen", {"width", "height"});
   if (screen.contains("width")) out.screen_width = int(whole(screen["width"], "screen.width", 1, kMaxSide));
@@ -133,7 +150,12 @@ HostSettingsResult parse_host_settings(const std::string& text_in, const std::fi
   }
   try {
     HostSettings settings;
-    const Json& top = object(json, "", {"screen", "app_folder", "packages", "lobby"});
+    const Json& top = object(json, "", {"screen", "orientation_switch", "app_data", "app_folder",
+                                        "packages", "lobby"});
+    if (top.contains("orientation_switch")) {
+      settings.orientation_switch = flag(top["orientation_switch"], "orientation_switch");
+    }
+    if (top.contains("app_data")) settings.app_data = record(top["app_data"], "app_data");
     if (top.contains("screen")) read_screen(top["screen"], settings);
     if (top.contains("app_folder")) settings.app_folder = text(top["app_folder"], "app_folder");
     if (top.contains("packages")) {
@@ -155,15 +177,36 @@ HostSchedule::HostSchedule(const HostSettings& settings, host::StandIns& stand_i
   if (settings.screen_width) screen.width = *settings.screen_width;
   if (settings.screen_height) screen.height = *settings.screen_height;
   if (settings.app_folder) stand_ins.programs.folder = *settings.app_folder;
+  if (settings.app_data) stand_ins.app.data = *settings.app_data;
+  if (settings.orientation_switch) {
+    stand_ins.app.turn = [this](bool landscape) {
+      const auto& size = stand_ins_.screen.size;
+      if ((size.width >= size.height) == landscape) return false;
+      turn_to_landscape_ = landscape;
+      return true;
+    };
+  }
   stand_ins.lobby.queue_login_codes(settings.login_codes);
   if (settings.rejoin_can) {
     stand_ins.lobby.answer("on_can_reconnect_response",
                            {std::int64_t{0}, *settings.rejoin_can, settings.rejoin_record});
   }
-  advance(0);
+  advance(0, nullptr);
 }
 
-void HostSchedule::advance(double now_ms) {
+void HostSchedule::advance(double now_ms, host::ScriptState* state) {
+  if (turn_to_landscape_ && state) {
+    const bool landscape = *turn_to_landscape_;
+    turn_to_landscape_.reset();
+    // The sides as they are now (a size asked for since the turn counts).
+    const auto [width, height] = stand_ins_.screen.size;
+    const int longer = std::max(width, height);
+    const int shorter = std::min(width, height);
+    const host::Resolution turned = landscape ? host::Resolution{longer, shorter}
+                                              : host::Resolution{shorter, longer};
+    host::rotate(*state, stand_ins_, landscape ? "LandscapeRight" : "Portrait", turned);
+    host::resize(*state, stand_ins_, turned);
+  }
   auto& lobby = stand_ins_.lobby;
   for (; next_entrance_ < settings_.entrance.size() &&
          settings_.entrance[next_entrance_].at_ms <= now_ms;

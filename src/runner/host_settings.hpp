@@ -3,6 +3,8 @@
 //
 //   {
 //     "screen": {"width": 1280, "height": 720},
+//     "orientation_switch": true,
+//     "app_data": {"lobby_to_start_game_name": "arena"},
 //     "app_folder": "/opt/client/",
 //     "packages": "served",
 //     "lobby": {
@@ -14,7 +16,11 @@
 //     }
 //   }
 //
-// "packages" is the folder the loopback package service serves (relative
+// With "orientation_switch" the host offers the switch and turns the
+// screen for real: a turn to the other orientation swaps the screen's
+// sides and reports the new orientation and size at the next frame
+// boundary. "app_data" is the record the host keeps for the app (texts,
+// numbers, true and false). "packages" is the folder the loopback package service serves (relative
 // to the settings file; the file root's "Packages" by default). Lobby
 // login codes answer the logins in order (0 succeeds; later logins
 // succeed); entrance entries take effect when the virtual clock reaches
@@ -42,6 +48,8 @@ struct HostSettings {
 
   std::optional<int> screen_width;
   std::optional<int> screen_height;
+  bool orientation_switch = false;
+  std::optional<host::Record> app_data;
   std::optional<std::string> app_folder;
   std::optional<std::filesystem::path> packages;
   std::vector<std::int64_t> login_codes;
@@ -65,13 +73,18 @@ HostSettingsResult parse_host_settings(const std::string& text, const std::files
 class HostSchedule {
  public:
   HostSchedule(const HostSettings& settings, host::StandIns& stand_ins);
-  void advance(double now_ms);
+  ~HostSchedule() { stand_ins_.app.turn = nullptr; }
+  HostSchedule(const HostSchedule&) = delete;
+  HostSchedule& operator=(const HostSchedule&) = delete;
+  // `state` hears what is due of it (a turn of the screen), when there is one.
+  void advance(double now_ms, host::ScriptState* state);
 
  private:
   const HostSettings& settings_;
   host::StandIns& stand_ins_;
   size_t next_entrance_ = 0;
   bool remote_login_sent_ = false;
+  std::optional<bool> turn_to_landscape_;  // asked, not yet reported
 };
 
 }  // namespace runner

@@ -314,7 +314,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
             << '\n';
         dump_failed = true;
       }
-      schedule.advance(clock.monotonic_ms());
+      schedule.advance(clock.monotonic_ms(), state.get());
       while (next_event < events.size() &&
              due(events[next_event], frames_run, clock.monotonic_ms())) {
         deliver(events[next_event++], *input, *state, stand_ins.shortcuts, logger);

@@ -31,6 +31,7 @@ std::vector<std::string> HeadlessApp::deliver() {
 
 bool HeadlessApp::switch_orientation(bool landscape) {
   calls_.push_back(landscape ? "switch_orientation landscape" : "switch_orientation portrait");
+  if (turn) return turn(landscape);
   return orientation_answer.value_or(false);
 }
 

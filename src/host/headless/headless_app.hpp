@@ -6,6 +6,7 @@
 // is recorded, in order, as one text per call.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ class HeadlessApp final : public AppBridge {
   double version() const override { return version_number; }
   Record app_data() const override { return data; }
   void clear_shader_cache() override { calls_.emplace_back("clear_shader_cache"); }
-  bool has_orientation_switch() const override { return orientation_answer.has_value(); }
+  bool has_orientation_switch() const override { return orientation_answer.has_value() || turn; }
   bool switch_orientation(bool landscape) override;
   void raise_window() override { calls_.emplace_back("raise_window"); }
   bool can_exclude_vertex_features() const override { return vertex_exclusion; }
@@ -39,6 +40,9 @@ class HeadlessApp final : public AppBridge {
   // switch. A turn changes nothing by itself: the test reports the new
   // size (host::rotate, host::resize).
   std::optional<bool> orientation_answer;
+  // When set, the switch answers through it instead (a run that turns its
+  // screen for real; `has_orientation_switch` is then true).
+  std::function<bool(bool landscape)> turn;
   // Whether the app can leave vertex features out.
   bool vertex_exclusion = true;
   // The calls above, oldest first: "clear_shader_cache",

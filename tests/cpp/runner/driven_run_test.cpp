@@ -200,6 +200,33 @@ TEST(DrivenRun, TheLobbySettingsAnswerLoginsEntranceAndRejoinOnTheClock) {
   }
 }
 
+TEST(DrivenRun, TheAppDataAndAnOrientationSwitchThatTurnsTheScreenForReal) {
+  const struct {
+    const char* host;
+    const char* platform;
+    std::vector<const char*> lines;  // in the output, in order
+  } cases[] = {
+      {R"({"orientation_switch": true, "app_data": {"lobby_to_start_game_name": "app", "n": 2}})",
+       "Android",
+       {"TO_START_GAME_MAP: app", "orientation changed. wait for resolution change to go.",
+        "resolution: 1080, 2340"}},
+      {R"({"orientation_switch": true, "app_data": {"lobby_to_start_game_name": "arena"}})", "Android",
+       {"TO_START_GAME_MAP: arena", "orientation not change", "resolution: 1280, 720"}},
+      {R"({"app_data": {"lobby_to_start_game_name": "arena"}})", "Android",
+       {"TO_START_GAME_MAP: arena", "no orientation switch on this host"}},
+      {R"({"orientation_switch": true})", "Windows", {"no orientation switch on this host"}},
+  };
+  for (const auto& c : cases) {
+    DrivenRun r;
+    const auto got = r.run("", {"--kind", "app", "--platform", c.platform, "--frames", "2"}, "", c.host);
+    size_t at = 0;
+    for (const char* line : c.lines) {
+      at = got.out.find(line, at);
+      EXPECT_NE(at, std::string::npos) << c.host << ": " << line << '\n' << got.out;
+    }
+  }
+}
+
 // Every refusal ends the run with status 2 before anything runs, naming the
 // line or the key.
 TEST(DrivenRun, BadInputLinesAndHostSettingsAreRefused) {
@@ -223,6 +250,8 @@ TEST(DrivenRun, BadInputLinesAndHostSettingsAreRefused) {
       {"", R"({"screen": {"height": 0}})", {}, "'screen.height' must lie between 1 and 100000"},
       {"", R"({"lobby": {"entrance": [{"at_ms": 5}]}})", {}, "'lobby.entrance[0]' must be a drop or an error"},
       {"", R"({"colour": 1})", {}, "unknown key 'colour'"},
+      {"", R"({"orientation_switch": "yes"})", {}, "'orientation_switch' must be true or false"},
+      {"", R"({"app_data": {"list": [1]}})", {}, "'app_data.list' must be a text, a number, true or false"},
       {"", R"([1, 2])", {}, "the settings' must be an object"},
       {"", "{\"screen\": ", {}, "host.json: not a JSON text"},
       {"", "", {"--dump-at", "1", "--frames", "2"}, "--dump-at needs --dump-controls FILE"},
