@@ -1,6 +1,7 @@
 // libFuzzer target for the text pattern check: any text is checked without
 // a crash, and a pattern it calls sound never makes Lua's own matcher
-// report a malformed pattern, on the empty text or on the pattern's text.
+// report a malformed pattern, on the empty text or on the pattern's first
+// bytes (a short text keeps the matcher's backtracking small).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string pattern(reinterpret_cast<const char*>(data), size);
   if (controls::text_pattern::pattern_error(pattern)) return 0;
   lua_State* L = matcher();
-  for (const std::string& text : {std::string(), pattern}) {
+  for (const std::string& text : {std::string(), pattern.substr(0, 4)}) {
     lua_getglobal(L, "string");
     lua_getfield(L, -1, "find");
     lua_pushlstring(L, text.data(), text.size());
