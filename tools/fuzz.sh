@@ -39,13 +39,13 @@ printf '\xdd\xff\xff\xff\xff' >"$corpus/seed-forged-length"
 
 corpus="$build/corpus/archive_scan"
 mkdir -p "$corpus"
-cp "$root/fuzz/seeds/archive.zip" "$root/fuzz/seeds/archive.7z" "$corpus/"
-# libarchive's readers ask for as much memory as a forged header claims (and
-# fail cleanly when the allocation does): the allocator answers such asks
-# with nothing, and the runs that still exceed the limit are the library's
-# and are passed over, in a forked run, rather than ending the search.
-ASAN_OPTIONS=allocator_may_return_null=1 "$build/bin/archive_scan_fuzz" -max_total_time="$seconds" -max_len=8192 -fork=1 -ignore_ooms=1 \
-  -artifact_prefix="$build/" "$corpus"
+cp "$root/fuzz/seeds/archive.zip" "$root/fuzz/seeds/archive.7z" "$root/tests/fixtures/archive/"* "$corpus/"
+# libarchive's readers ask for as much memory as a forged header claims: the
+# target holds its process to the reader's memory bound, so such an ask is
+# refused (the allocator answers with nothing) and the read fails cleanly;
+# a small quarantine keeps the sanitizer's own holding inside that bound.
+ASAN_OPTIONS=allocator_may_return_null=1:quarantine_size_mb=32 "$build/bin/archive_scan_fuzz" \
+  -max_total_time="$seconds" -max_len=8192 -artifact_prefix="$build/" "$corpus"
 
 corpus="$build/corpus/patch_apply"
 mkdir -p "$corpus"

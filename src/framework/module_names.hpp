@@ -142,5 +142,17 @@ inline constexpr const char* game_hashtable = "base.hashtable";
 inline constexpr const char* game_hashtable_path = "Res/script/common/base/hashtable";
 inline constexpr const char* game_array = "base.array";
 inline constexpr const char* game_array_path = "Res/script/common/base/array";
+inline constexpr const char* game_eff = "base.eff";
+inline constexpr const char* game_eff_path = "Res/script/common/base/eff";
+inline constexpr const char* game_actor = "base.actor";
+inline constexpr const char* game_actor_path = "Res/script/common/base/actor";
+inline constexpr const char* game_server = "base.server";
+inline constexpr const char* game_server_path = "Res/script/common/base/server";
+inline constexpr const char* game_pay = "base.pay";
+inline constexpr const char* game_pay_path = "Res/script/common/base/pay";
+inline constexpr const char* game_pay_proto = "base.pay.proto";
+inline constexpr const char* game_pay_proto_path = "Res/script/common/base/pay/proto";
+inline constexpr const char* game_shell = "base.shell";
+inline constexpr const char* game_shell_path = "Res/script/common/base/shell";
 
 }  // namespace framework::module_names

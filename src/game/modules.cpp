@@ -2,9 +2,14 @@
 
 #include "framework/module_names.hpp"
 #include "framework/same_module.hpp"
+#include "game/actor/actor_binding.hpp"
 #include "game/array/array_binding.hpp"
+#include "game/eff/eff_binding.hpp"
 #include "game/hashtable/hashtable_binding.hpp"
 #include "game/lni_loader/lni_loader_binding.hpp"
+#include "game/pay/pay_binding.hpp"
+#include "game/server/server_binding.hpp"
+#include "game/shell/shell_binding.hpp"
 #include "game/table/table_binding.hpp"
 #include "game/utility/utility_binding.hpp"
 #include "lua/boundary.hpp"
@@ -24,6 +29,18 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::game_hashtable_path, lua::fn<same_module<&names::game_hashtable>>);
   registry.add(names::game_array, lua::fn<open_array>);
   registry.add(names::game_array_path, lua::fn<same_module<&names::game_array>>);
+  registry.add(names::game_eff, lua::fn<open_eff>);
+  registry.add(names::game_eff_path, lua::fn<same_module<&names::game_eff>>);
+  registry.add(names::game_actor, lua::fn<open_actor>);
+  registry.add(names::game_actor_path, lua::fn<same_module<&names::game_actor>>);
+  registry.add(names::game_server, lua::fn<open_server>);
+  registry.add(names::game_server_path, lua::fn<same_module<&names::game_server>>);
+  registry.add(names::game_pay, lua::fn<open_pay>);
+  registry.add(names::game_pay_path, lua::fn<same_module<&names::game_pay>>);
+  registry.add(names::game_pay_proto, lua::fn<open_pay_proto>);
+  registry.add(names::game_pay_proto_path, lua::fn<same_module<&names::game_pay_proto>>);
+  registry.add(names::game_shell, lua::fn<open_shell>);
+  registry.add(names::game_shell_path, lua::fn<same_module<&names::game_shell>>);
 }
 
 }  // namespace game

@@ -2,11 +2,14 @@
 // script state (the sender's included), the end of the app, and the app's
 // own version number; and what the startup application asks of the app at
 // its start: the app's own data, the shader cache, the screen's orientation,
-// the window, the shaders' vertex features and the particle detail.
+// the window, the shaders' vertex features and the particle detail; and the
+// display and sound calls of its settings, each of which a host may lack.
 #pragma once
 
 #include <string_view>
+#include <vector>
 
+#include "host/screen.hpp"
 #include "host/value.hpp"
 
 namespace host {
@@ -43,6 +46,43 @@ class AppBridge {
   virtual void exclude_vertex_features(std::string_view features) = 0;
   // The particle detail level: 0 high, 1 middle, 2 low.
   virtual void set_particle_level(int level) = 0;
+
+  // The display and sound calls of the settings. A host may lack any of
+  // them; `offers` tells which it has, and a caller asks before it calls.
+  enum class Call {
+    screen_resolutions,
+    desktop_resolution,
+    is_fullscreen,
+    set_screen_size,
+    get_vsync,
+    set_vsync,
+    apply_display_mode,
+    raise_window,
+    set_window_position,
+    set_frame_cap,
+    set_bangs_height,
+    set_volume,
+    set_particle_level,
+  };
+  virtual bool offers(Call call) const = 0;
+  // The screen resolutions the device offers, the device's own first.
+  virtual std::vector<Resolution> screen_resolutions() const = 0;
+  // The desktop's size.
+  virtual Resolution desktop_resolution() const = 0;
+  virtual bool is_fullscreen() const = 0;
+  // The window's size, in full screen or as a window.
+  virtual void set_screen_size(int width, int height, bool fullscreen) = 0;
+  virtual bool vsync() const = 0;
+  virtual void set_vsync(bool on) = 0;
+  // Applies a changed display mode (the vertical sync).
+  virtual void apply_display_mode() = 0;
+  virtual void set_window_position(int x, int y) = 0;
+  // The frame-rate cap, in frames a second.
+  virtual void set_frame_cap(int frames) = 0;
+  // The notch height in pixels that the screen keeps clear.
+  virtual void set_bangs_height(double height) = 0;
+  // The volume 0-100 of a sound class ("BackgroundMusic", "Effect", ...).
+  virtual void set_volume(std::string_view sound_class, double volume) = 0;
 };
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace host {
 
@@ -24,8 +25,13 @@ enum FileJobCode : int {
 };
 
 struct FileJobResult {
+  FileJobResult() = default;
+  FileJobResult(int code_, std::string error_ = {}, std::string md5_ = {})
+      : code(code_), error(std::move(error_)), md5(std::move(md5_)) {}
+
   int code = kFileJobOk;
   std::string error;  // what went wrong, empty on success
+  std::string md5;    // a patch's result: the digest of the file it made
   bool ok() const { return code == kFileJobOk; }
 };
 
@@ -49,7 +55,10 @@ class FileJobs {
   // is absolute or climbs with "..", and anything but files, folders and
   // links refuse the whole archive (kFileJobUnsafeEntry). An archive
   // without entries leaves the folder as it was. A job that fails after
-  // writing removes the folder again when it made it.
+  // writing removes the folder again when it made it. The reading is held
+  // to a memory bound and its data to what the entries declare, within a
+  // bound of its own (host/archive/archive_files.hpp `Limits`): past either
+  // the job fails (kFileJobBadArchive) and says which.
   virtual void unzip(std::string archive, std::string folder, Progress progress, Done done) = 0;
   // Packs a folder (what it holds, paths relative to it) or a single file
   // into a zip archive, which is written beside its place and moved there

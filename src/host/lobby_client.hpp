@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,7 +81,8 @@ class LobbyClient {
   // The game host.
   virtual void set_game_host_address(std::string_view address) = 0;
   virtual void set_game_host_port(std::string_view port) = 0;
-  virtual void set_test_map(std::string_view map_name) = 0;
+  // No name (the console's "map" without one) is passed on as none.
+  virtual void set_test_map(std::optional<std::string_view> map_name) = 0;
   virtual void connect_game_host() = 0;
   // Whether the previous game-host connection is still held.
   virtual bool has_old_game_connection() = 0;

@@ -31,12 +31,4 @@ class Clipboard {
   virtual void copy(std::string text) = 0;
 };
 
-// What the host tells of itself.
-class HostInfo {
- public:
-  virtual ~HostInfo() = default;
-  // The host's own version number.
-  virtual double version() const = 0;
-};
-
 }  // namespace host

@@ -21,6 +21,8 @@ class PatchTool {
 
   // Writes the new file beside its place and moves it there once whole; on
   // failure nothing is left at `new_file` (a file there before is kept).
+  // On success the result's `md5` is the new file's digest, taken off the
+  // frame loop.
   // Codes: kFileJobUnreadable (the old file or the patch cannot be read),
   // kFileJobBadArchive (not a patch, a damaged one, or one that reaches
   // outside what it makes), kFileJobUnwritable, kFileJobStopped.

@@ -15,6 +15,7 @@
 #include "host/environment.hpp"
 #include "host/file_jobs.hpp"
 #include "host/files.hpp"
+#include "host/game_objects.hpp"
 #include "host/game_session.hpp"
 #include "host/game_state.hpp"
 #include "host/game_tables.hpp"
@@ -73,11 +74,10 @@ struct Services {
   // tool; absent where the host runs without them.
   FileJobs* file_jobs = nullptr;
   PatchTool* patch_tool = nullptr;
-  // The client logs' host side, the clipboard and the host's facts; absent
-  // where the host has none.
+  // The client logs' host side and the clipboard; absent where the host has
+  // none. The host's version number is the app's (AppBridge::version).
   LogHost* logs = nullptr;
   Clipboard* clipboard = nullptr;
-  const HostInfo* host_info = nullptr;
   // The system browser and the starter of the app folder's programs;
   // absent where the host has none.
   Browser* browser = nullptr;
@@ -87,6 +87,9 @@ struct Services {
   std::function<std::unique_ptr<ImmediateUi>(ControlHost&)> make_immediate_ui{};
   // The game-table read; absent in a state without the host's game state.
   GameTables* game_tables = nullptr;
+  // The game's presentation objects (actors, attaching); absent outside
+  // the host's game.
+  GameObjects* objects = nullptr;
 };
 
 }  // namespace host

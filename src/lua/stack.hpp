@@ -1,6 +1,7 @@
 // Small helpers over the Lua stack shared by the bindings.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,19 @@ inline void push_number(lua_State* L, double value) {
   } else {
     lua_pushnumber(L, value);
   }
+}
+
+// A script's number that is to become a count, an index or a size, floored:
+// NaN, the infinities and values whose floor lies outside low..high are
+// refused with an error naming `what` (casting them to an integer is
+// undefined, and a loop over them never ends). low and high lie within
+// +-2^53, where a double holds every whole number.
+inline lua_Integer check_whole(lua_State* L, double value, lua_Integer low, lua_Integer high, const char* what) {
+  const double whole = std::floor(value);
+  if (!(whole >= static_cast<double>(low) && whole <= static_cast<double>(high))) {
+    luaL_error(L, "%s must be a number from %I to %I, got %f", what, low, high, static_cast<lua_Number>(value));
+  }
+  return static_cast<lua_Integer>(whole);
 }
 
 // The text form of any value, as `tostring` gives it (metamethods included).

@@ -94,10 +94,22 @@ host::Record record(const Json& value, const std::string& key) {
 }
 
 void read_screen(const Json& value, HostSettings& out) {
-  const Json& screen = object(value, "screen", {"width", "height"});
+  const Json& screen = object(value, "screen", {"width", "height", "resolutions"});
   if (screen.contains("width")) out.screen_width = int(whole(screen["width"], "screen.width", 1, kMaxSide));
   if (screen.contains("height")) {
     out.screen_height = int(whole(screen["height"], "screen.height", 1, kMaxSide));
+  }
+  if (screen.contains("resolutions")) {
+    const Json& sizes = array(screen["resolutions"], "screen.resolutions");
+    if (sizes.empty()) refuse("screen.resolutions", "must name at least one size");
+    std::vector<host::Resolution> read;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const std::string key = "screen.resolutions[" + std::to_string(i) + "]";
+      const Json& size = array(sizes[i], key);
+      if (size.size() != 2) refuse(key, "must be a width and a height");
+      read.push_back({int(whole(size[0], key + "[0]", 1, kMaxSide)), int(whole(size[1], key + "[1]", 1, kMaxSide))});
+    }
+    out.screen_resolutions = std::move(read);
   }
 }
 
@@ -176,6 +188,7 @@ HostSchedule::HostSchedule(const HostSettings& settings, host::StandIns& stand_i
   auto& screen = stand_ins.screen.size;
   if (settings.screen_width) screen.width = *settings.screen_width;
   if (settings.screen_height) screen.height = *settings.screen_height;
+  if (settings.screen_resolutions) stand_ins.app.resolutions = *settings.screen_resolutions;
   if (settings.app_folder) stand_ins.programs.folder = *settings.app_folder;
   if (settings.app_data) stand_ins.app.data = *settings.app_data;
   if (settings.orientation_switch) {

@@ -2,7 +2,7 @@
 // is optional and defaults to what the stand-in host does without it:
 //
 //   {
-//     "screen": {"width": 1280, "height": 720},
+//     "screen": {"width": 1280, "height": 720, "resolutions": [[1920, 1080], [1280, 720]]},
 //     "orientation_switch": true,
 //     "app_data": {"lobby_to_start_game_name": "arena"},
 //     "app_folder": "/opt/client/",
@@ -48,6 +48,7 @@ struct HostSettings {
 
   std::optional<int> screen_width;
   std::optional<int> screen_height;
+  std::optional<std::vector<host::Resolution>> screen_resolutions;  // the device's first
   bool orientation_switch = false;
   std::optional<host::Record> app_data;
   std::optional<std::string> app_folder;

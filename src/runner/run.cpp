@@ -21,6 +21,7 @@
 #include "host/headless/package_service.hpp"
 #include "host/headless/stand_ins.hpp"
 #include "host/patch/background_patch_tool.hpp"
+#include "host/stray_files.hpp"
 #include "runner/host_settings.hpp"
 #include "runner/input_script.hpp"
 #include "startup/module_names.hpp"
@@ -221,6 +222,10 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   std::optional<host::TeeLogger> tee;
   if (extensions.extra_logger) tee.emplace(stream, *extensions.extra_logger);
   ErrorCounter logger(tee ? static_cast<host::Logger&>(*tee) : stream);
+  // What a run cut short left behind goes before anything else writes.
+  for (const auto& stray : host::sweep_stray_files(*root)) {
+    logger.log(host::Level::info, "removed what a cut-short run left: " + stray.generic_string());
+  }
   host::VirtualClock clock;
   host::StandIns stand_ins;
   HostSchedule schedule(settings, stand_ins);

@@ -20,5 +20,12 @@ inline constexpr const char* register_dialog = "Res/startup/application/entrance
 inline constexpr const char* mini_game = "Res/startup/application/entrance/wx_qq";
 inline constexpr const char* extractor = "Res/startup/application/entrance/extractor";
 inline constexpr const char* settings = "Res/startup/application/settings";
+// The settings dialog's modules.
+inline constexpr const char* settings_config = "Res/startup/application/settings/config";
+inline constexpr const char* settings_merge = "Res/startup/application/settings/merge";
+inline constexpr const char* settings_dialog = "Res/startup/application/settings/dialog";
+inline constexpr const char* settings_detail = "Res/startup/application/settings/detail";
+inline constexpr const char* settings_navigation = "Res/startup/application/settings/navigation";
+inline constexpr const char* settings_ui = "Res/startup/application/settings/settings_ui";
 
 }  // namespace startup::module_names

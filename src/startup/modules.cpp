@@ -8,6 +8,11 @@
 #include "startup/module_names.hpp"
 #include "startup/notice/notice_binding.hpp"
 #include "startup/orientation/orientation_binding.hpp"
+#include "startup/settings/builders.hpp"
+#include "startup/settings/config/config_binding.hpp"
+#include "startup/settings/merge/merge_binding.hpp"
+#include "startup/settings/model/settings_binding.hpp"
+#include "startup/settings/settings_ui/settings_ui_binding.hpp"
 #include "startup/start_page/start_page_binding.hpp"
 
 namespace startup {
@@ -24,7 +29,13 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::register_dialog, lua::fn<open_not_built>);
   registry.add(names::mini_game, lua::fn<open_not_built>);
   registry.add(names::extractor, lua::fn<open_not_built>);
-  registry.add(names::settings, lua::fn<open_not_built>);
+  registry.add(names::settings, lua::fn<settings::open_settings>);
+  registry.add(names::settings_config, lua::fn<open_settings_config>);
+  registry.add(names::settings_merge, lua::fn<settings::open_settings_merge>);
+  registry.add(names::settings_dialog, lua::fn<settings::open_settings_dialog>);
+  registry.add(names::settings_detail, lua::fn<settings::open_settings_detail>);
+  registry.add(names::settings_navigation, lua::fn<settings::open_settings_navigation>);
+  registry.add(names::settings_ui, lua::fn<settings::open_settings_ui>);
 }
 
 }  // namespace startup

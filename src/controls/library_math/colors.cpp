@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace controls::colors {
 
@@ -97,10 +98,24 @@ std::optional<Rgba> decode(std::string_view text) {
   return decode_functional(text, true);
 }
 
+namespace {
+
+// A channel rounded down for "%d": a value past the integer range (a text
+// of twenty digits, or infinity) takes the nearest end, NaN takes 0.
+int whole_channel(double value) {
+  constexpr double kLow = std::numeric_limits<int>::min();
+  constexpr double kHigh = std::numeric_limits<int>::max();
+  const double whole = std::floor(value);
+  if (std::isnan(whole)) return 0;
+  return static_cast<int>(whole < kLow ? kLow : whole > kHigh ? kHigh : whole);
+}
+
+}  // namespace
+
 std::string encode(const Rgba& color) {
   char text[96];
-  std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%f)", static_cast<int>(std::floor(color.r)),
-                static_cast<int>(std::floor(color.g)), static_cast<int>(std::floor(color.b)), color.a);
+  std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%f)", whole_channel(color.r), whole_channel(color.g),
+                whole_channel(color.b), color.a);
   return text;
 }
 

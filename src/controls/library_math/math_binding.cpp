@@ -27,7 +27,8 @@ int lerp(lua_State* L) {
   return 1;
 }
 
-// The value or the bound taken, as it was given.
+// The value or the bound taken, as it was given; a value that is below
+// neither bound nor above either (NaN too) comes back unchanged.
 int clamp(lua_State* L) {
   const double value = luaL_checknumber(L, 1);
   double low = luaL_checknumber(L, 2);
@@ -37,8 +38,7 @@ int clamp(lua_State* L) {
     std::swap(low, high);
     std::swap(low_at, high_at);
   }
-  const double result = colors::clamp(value, low, high);
-  lua_pushvalue(L, result == value ? 1 : (result == low && value < low ? low_at : high_at));
+  lua_pushvalue(L, value < low ? low_at : value > high ? high_at : 1);
   return 1;
 }
 

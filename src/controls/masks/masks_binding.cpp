@@ -83,13 +83,15 @@ int round_corner_define(lua_State* L) {
   const int props = 2;
   lua_pushinteger(L, 0);
   kit::add_prop(L, 1, props, "radius", lua::fn<radius_setter>);
-  for (const char* name : {"color", "image", "show", "opacity"}) {
+  // `static` has no default: unset, the panel keeps the control tree's own
+  // (the window's title strip binds it to follow the window).
+  for (const char* name : {"color", "image", "show", "opacity", "static"}) {
     lua_pushnil(L);
     kit::add_prop(L, 1, props, name, lua::fn<kit::bind_setter>);
   }
   lua_setfield(L, 1, "props");
   kit::node(L, "panel");
-  for (const char* field : {"show", "color", "image", "border", "opacity", "mask_image"}) {
+  for (const char* field : {"show", "color", "image", "border", "opacity", "mask_image", "static"}) {
     kit::bind_to(L, field, field);
   }
   kit::place_children(L, 1, false);

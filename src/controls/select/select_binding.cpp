@@ -322,7 +322,7 @@ int cascade_clicked(lua_State* L) {
   }
   if (lua_istable(L, -1)) {
     lua_getfield(L, -1, "sub_options");
-    select::walk_descendants(L, -1, [L, self, path, checked, depth](const std::vector<lua_Integer>& below, int) {
+    select::walk_descendants(L, -1, [=](const std::vector<lua_Integer>& below, int) {
       lua_createtable(L, 0, 2);
       lua_createtable(L, static_cast<int>(depth + static_cast<lua_Integer>(below.size())), 0);
       for (lua_Integer d = 1; d <= depth; ++d) {

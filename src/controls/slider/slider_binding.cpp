@@ -6,6 +6,7 @@
 
 #include "controls/basic/basic_binding.hpp"
 #include "controls/module_names.hpp"
+#include "controls/round_corner_image/mask_rule.hpp"
 #include "controls/slider/slider_value.hpp"
 #include "controls/support/component_kit.hpp"
 #include "controls/theme/theme_binding.hpp"
@@ -63,6 +64,29 @@ void set_flag(lua_State* L, int self, const char* name, bool on) {
 void write_number(lua_State* L, int self, const char* field, double value) {
   lua_pushnumber(L, value);
   kit::write_change(L, self, field);
+}
+
+// The bars and the handle take their corners from the bind field
+// `corner_radius` through the two control properties that round a panel:
+// the nine-slice `border` (the radius on each side) and the mask image of
+// that radius. 16 on a slider 10 high makes the bars' ends and the handle
+// round.
+void write_corner_radius(lua_State* L, int self, double radius) {
+  write_number(L, self, "corner_radius", radius);
+  lua_createtable(L, 4, 0);
+  for (int side = 1; side <= 4; ++side) {
+    lua::push_number(L, radius);
+    lua_rawseti(L, -2, side);
+  }
+  kit::write_bind(L, self, "corner_border");
+  lua::push(L, masks::mask_image(masks::mask_radius(radius)));
+  kit::write_bind(L, self, "corner_mask");
+}
+
+// The template node on top follows the corner fields.
+void round_corners(lua_State* L) {
+  kit::bind_to(L, "border", "corner_border");
+  kit::bind_to(L, "mask_image", "corner_mask");
 }
 
 
@@ -281,6 +305,7 @@ void push_template(lua_State* L, int self) {
   lua_pushboolean(L, 1);
   lua_setfield(L, -2, "static");
   kit::bind_to(L, "color", "bg_color");
+  round_corners(L);
   kit::add_child(L);
 
   kit::node(L, "panel");  // the fill and the handle at its end, in a row
@@ -299,6 +324,7 @@ void push_template(lua_State* L, int self) {
   lua_setfield(L, -2, "static");
   kit::bind_to(L, "layout.grow_width", "h_percent");
   kit::bind_to(L, "color", "fg_color");
+  round_corners(L);
   kit::add_child(L);
 
   kit::node(L, "panel");  // the handle
@@ -316,7 +342,7 @@ void push_template(lua_State* L, int self) {
   lua_pop(L, 1);
   kit::bind_to(L, "layout.grow_height", "handle_size");
   kit::bind_to(L, "color", "handle_color");
-  kit::bind_to(L, "corner_radius", "corner_radius");
+  round_corners(L);
   set_closure_in(L, self, "event", "on_mouse_enter", lua::fn<handle_enter>);
   set_closure_in(L, self, "event", "on_mouse_leave", lua::fn<handle_leave>);
   kit::node(L, "panel");  // the inner disc
@@ -324,6 +350,7 @@ void push_template(lua_State* L, int self) {
   lua_pushboolean(L, 1);
   lua_setfield(L, -2, "static");
   kit::bind_to(L, "color", "handle_color_inner");
+  round_corners(L);
   kit::add_child(L);
   kit::add_child(L);  // the handle into the row
 
@@ -380,7 +407,7 @@ int handle_event(lua_State* L) {
 int init(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_settop(L, 1);
-  write_number(L, 1, "corner_radius", 16);
+  write_corner_radius(L, 1, 16);
   update_style(L, 1);
   kit::call_method(L, 1, "handle_event");
   kit::follow_theme(L, 1, lua::fn<theme_changed>);

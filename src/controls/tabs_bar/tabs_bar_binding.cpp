@@ -337,6 +337,22 @@ int select_item_method(lua_State* L) {
   return 0;
 }
 
+// Sets the node on top to fill its parent.
+void fill(lua_State* L) {
+  kit::set_in(L, "layout", "grow_width", 1);
+  kit::set_in(L, "layout", "grow_height", 1);
+}
+
+// Sets a border radius record on the node on top.
+void set_radius(lua_State* L, double top, double left, double right, double bottom) {
+  lua_createtable(L, 0, 4);
+  for (const auto& [side, radius] : {std::pair{"top", top}, {"left", left}, {"right", right}, {"bottom", bottom}}) {
+    lua::push_number(L, radius);
+    lua_setfield(L, -2, side);
+  }
+  lua_setfield(L, -2, "border_radius");
+}
+
 void push_template(lua_State* L) {
   kit::node(L, "panel");  // the strip
   lua_pushboolean(L, 1);
@@ -349,18 +365,19 @@ void push_template(lua_State* L) {
   kit::bind_to(L, "layout.width", "width");
   kit::bind_to(L, "layout.height", "height");
 
-  kit::node(L, "panel");  // its fill
-  kit::set_in(L, "layout", "grow_width", 1);
-  kit::set_in(L, "layout", "grow_height", 1);
-  lua_pushboolean(L, 1);
-  lua_setfield(L, -2, "static");
-  kit::bind_to(L, "color", "color");
+  kit::library_node(L, module_names::border);  // its border, rounded on top
+  lua_pushstring(L, "tabs_border");
+  lua_setfield(L, -2, "name");
+  fill(L);
+  lua_pushinteger(L, 1);
+  lua_setfield(L, -2, "border_width");
+  set_radius(L, 6, 6, 6, 0);
+  kit::bind_props(L, {{"color", "color"}});
 
   kit::node(L, "panel");  // the repeated tabs, as a row
   lua_pushstring(L, "tabs");
   lua_setfield(L, -2, "name");
-  kit::set_in(L, "layout", "grow_width", 1);
-  kit::set_in(L, "layout", "grow_height", 1);
+  fill(L);
   kit::set_text_in(L, "layout", "direction", "row");
   kit::set_text_in(L, "layout", "row_content", "start");
   lua_pushboolean(L, 1);
@@ -369,10 +386,10 @@ void push_template(lua_State* L) {
   lua_setfield(L, -2, "array");
   kit::bind_to(L, "array", "array");
 
-  kit::node(L, "panel");  // one tab
+  kit::node(L, "panel");  // one tab, as wide as its content
   lua_pushstring(L, "tab");
   lua_setfield(L, -2, "name");
-  kit::set_in(L, "layout", "width", 80);
+  kit::set_in(L, "layout", "width", -1);
   kit::set_in(L, "layout", "grow_height", 1);
   lua_createtable(L, 0, 2);
   lua_pushinteger(L, 2);
@@ -383,35 +400,36 @@ void push_template(lua_State* L) {
   lua_insert(L, -2);
   lua_setfield(L, -2, "margin");
   lua_pop(L, 1);
-  lua_pushboolean(L, 0);
+  lua_pushboolean(L, 1);
   lua_setfield(L, -2, "static");
-  kit::bind_to(L, "color", "item_color");
-  kit::bind_to(L, "window_id", "window_id");
-  kit::bind_to(L, "event.on_click", "on_tab_click");
-  kit::bind_to(L, "event.on_mouse_enter", "on_tab_hover");
-  kit::bind_to(L, "event.on_mouse_leave", "on_tab_unhover");
 
-  kit::node(L, "panel");  // the icon's colour mark
-  kit::set_in(L, "layout", "width", 16);
-  kit::set_in(L, "layout", "height", 16);
-  lua_pushboolean(L, 1);
-  lua_setfield(L, -2, "static");
-  kit::bind_to(L, "color", "icon_color");
-  kit::bind_to(L, "image", "icon");
-  kit::add_child(L);
-  kit::node(L, "label");  // the title
-  kit::set_in(L, "layout", "grow_width", 1);
-  kit::set_in(L, "layout", "grow_height", 1);
-  lua_pushboolean(L, 1);
-  lua_setfield(L, -2, "static");
-  kit::bind_to(L, "text", "text");
-  kit::bind_to(L, "font.color", "text_color");
-  kit::bind_to(L, "font.size", "text_size");
-  kit::add_child(L);
+  kit::library_node(L, module_names::border);  // the tab's background
+  lua_pushstring(L, "tab_background");
+  lua_setfield(L, -2, "name");
+  lua_pushinteger(L, 0);
+  lua_setfield(L, -2, "border_width");
+  lua_pushinteger(L, 4);
+  lua_setfield(L, -2, "border_radius");
+  kit::bind_props(L, {{"color", "item_color"}});
+
+  kit::library_node(L, module_names::icon_text);  // the icon and the title
+  lua_pushstring(L, "tab_title");
+  lua_setfield(L, -2, "name");
+  kit::bind_props(L, {{"window_id", "window_id"},
+                      {"icon", "icon"},
+                      {"icon_color", "icon_color"},
+                      {"text", "text"},
+                      {"text_color", "text_color"},
+                      {"text_size", "text_size"},
+                      {"on_click", "on_tab_click"},
+                      {"on_mouse_enter", "on_tab_hover"},
+                      {"on_mouse_leave", "on_tab_unhover"}});
+  kit::add_child(L);  // the title into the background
+  kit::add_child(L);  // the background into the tab
 
   kit::add_child(L);  // the tab into the row
-  kit::add_child(L);  // the row into the fill
-  kit::add_child(L);  // the fill into the strip
+  kit::add_child(L);  // the row into the border
+  kit::add_child(L);  // the border into the strip
 }
 
 int define(lua_State* L) {

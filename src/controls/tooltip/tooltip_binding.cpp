@@ -61,9 +61,16 @@ void push_pair(lua_State* L, double a, double b) {
   lua_rawseti(L, -2, 2);
 }
 
+// Turns a number on top into its text, in place; other values stay.
+void number_to_text(lua_State* L) {
+  if (lua_type(L, -1) == LUA_TNUMBER) lua_tolstring(L, -1, nullptr);
+}
+
+// A text prop; a number counts as its text.
 std::string text_prop(lua_State* L, int self, const char* name) {
   kit::push_prop(L, self, name);
-  std::string text = lua_type(L, -1) == LUA_TSTRING ? lua::to_text(L, -1) : "";
+  number_to_text(L);
+  std::string text = lua_type(L, -1) == LUA_TSTRING ? std::string(lua::to_view(L, -1)) : "";
   lua_pop(L, 1);
   return text;
 }
@@ -344,6 +351,7 @@ void create_tip_ui(lua_State* L, int self) {
                 {"text_align", "text_align"}};
   for (const auto& pass : passes) {
     kit::push_prop(L, self, pass.from);
+    if (pass.from == std::string_view("tip")) number_to_text(L);
     lua_setfield(L, -2, pass.to);
   }
   lua_createtable(L, 0, 6);
@@ -446,6 +454,7 @@ int tooltip_tip_setter(lua_State* L) {
   kit::push_prop(L, self, "tip_show");
   kit::set_prop(L, self, "tip_show");
   lua_pushvalue(L, 1);
+  number_to_text(L);
   write_tip(L, self, "tip");
   return 0;
 }

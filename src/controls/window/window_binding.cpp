@@ -138,7 +138,7 @@ void push_title_bar(lua_State* L) {
     lua_setfield(L, -2, side);
   }
   lua_setfield(L, -2, "radius");
-  kit::bind_props(L, {{"color", "dialog_title_bar_color"}, {"show", "show_title_icon_text"}});
+  kit::bind_props(L, {{"color", "dialog_title_bar_color"}, {"show", "show_title_icon_text"}, {"static", "static"}});
 
   kit::node(L, "panel");  // the text row, which always takes input
   lua_pushliteral(L, "window_title_row");

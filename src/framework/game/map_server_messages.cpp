@@ -4,15 +4,29 @@
 
 #include "framework/game/facade.hpp"
 #include "framework/base_table.hpp"
+#include "framework/support/kept.hpp"
 #include "host/msgpack_codec.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
 namespace framework::game {
 
+namespace {
+
+const char kSendRecordKey = 0;
+
+// The one record every send writes and packs at once.
+void push_send_record(lua_State* L) {
+  if (push_kept(L, &kSendRecordKey)) return;
+  lua_createtable(L, 0, 2);
+  keep(L, &kSendRecordKey);
+}
+
+}  // namespace
+
 void send_to_map_server(lua_State* L, std::string_view type, int args) {
   args = lua_absindex(L, args);
-  lua_createtable(L, 0, 2);
+  push_send_record(L);
   lua::push(L, type);
   lua_setfield(L, -2, "type");
   lua_pushvalue(L, args);

@@ -55,10 +55,13 @@ void store(lua_State* L, int record, const Stopwatch& watch) {
   lua_setfield(L, record, "finished");
 }
 
+void push_metatable(lua_State* L);
+
 int stopwatch_new(lua_State* L) {
   lua_createtable(L, 0, 3);
   store(L, lua_gettop(L), Stopwatch{});
-  set_kept_metatable(L, kMetatable);
+  push_metatable(L);
+  lua_setmetatable(L, -2);
   return 1;
 }
 
@@ -89,13 +92,27 @@ const luaL_Reg kMethods[] = {
     {nullptr, nullptr},
 };
 
-}  // namespace
-
-int open_profiler(lua_State* L) {
-  push_kept_metatable(L, kMetatable);
+// Pushes the stopwatches' metatable, made with its methods on first use.
+void push_metatable(lua_State* L) {
+  if (!push_kept_metatable(L, kMetatable)) return;
   lua_newtable(L);
   lua::set_functions(L, kMethods);
   lua_setfield(L, -2, "__index");
+}
+
+}  // namespace
+
+void push_stopwatch(lua_State* L, const Stopwatch& watch) {
+  lua_createtable(L, 0, 3);
+  store(L, lua_gettop(L), watch);
+  push_metatable(L);
+  lua_setmetatable(L, -2);
+}
+
+void store_stopwatch(lua_State* L, int record, const Stopwatch& watch) { store(L, lua_absindex(L, record), watch); }
+
+int open_profiler(lua_State* L) {
+  push_metatable(L);
   lua_pop(L, 1);
   lua_newtable(L);
   lua_pushcfunction(L, lua::fn<stopwatch_new>);

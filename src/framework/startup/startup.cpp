@@ -121,9 +121,12 @@ void load_game_map_model(lua_State* L) {
   auto& state = host::ScriptState::of(L);
   include(L, module_names::game_utility);
   include(L, module_names::game_table);
+  state.load(L, module_names::game_eff);
+  state.load(L, module_names::game_actor);
   state.load(L, module_names::game_hashtable);
   state.load(L, module_names::game_array);
   state.load(L, module_names::game_table);
+  include(L, module_names::game_server);
 }
 
 void set_fff(lua_State* L, int base) {
@@ -170,6 +173,10 @@ int open_base(lua_State* L) {
 
   if (startup_conditions(state.info(), state.services().args).exit_capsule) {
     create_exit_capsule(L);
+  }
+  if (startup_conditions(state.info(), state.services().args).game_map_model) {
+    state.load(L, module_names::game_pay);
+    state.load(L, module_names::game_shell);
   }
   set_fff(L, base);
   state.load(L, module_names::disconnect);

@@ -56,15 +56,25 @@ void CallTree::finish(std::int64_t now) {
 }
 
 std::string CallTree::report(const std::function<bool(double)>& keep) const {
+  std::vector<size_t> top;
+  for (const auto& entry : nodes_[0].children) top.push_back(entry.second);
+  return report_from(top, 0, keep);
+}
+
+std::string CallTree::report_from(const std::vector<size_t>& nodes, int first_level,
+                                  const std::function<bool(double)>& keep) const {
   const size_t width = static_cast<size_t>(std::max(0, std::min(limit_, max_))) * 2 + 20;
-  // The children of a node, largest used time first.
-  auto ordered = [this](size_t node) {
-    std::vector<size_t> order;
-    for (const auto& entry : nodes_[node].children) order.push_back(entry.second);
+  // Nodes largest used time first.
+  auto by_used = [this](std::vector<size_t> order) {
     std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
       return nodes_[a].watch.used > nodes_[b].watch.used;
     });
     return order;
+  };
+  auto ordered = [this, &by_used](size_t node) {
+    std::vector<size_t> order;
+    for (const auto& entry : nodes_[node].children) order.push_back(entry.second);
+    return by_used(std::move(order));
   };
   struct Level {
     std::vector<size_t> order;
@@ -72,7 +82,8 @@ std::string CallTree::report(const std::function<bool(double)>& keep) const {
   };
   std::string out;
   std::vector<Level> stack;
-  stack.push_back({ordered(0)});
+  stack.push_back({by_used(nodes)});
+  const size_t first = static_cast<size_t>(std::max(0, first_level));
   while (!stack.empty()) {
     Level& level = stack.back();
     if (level.next == level.order.size()) {
@@ -83,7 +94,7 @@ std::string CallTree::report(const std::function<bool(double)>& keep) const {
     const double used = static_cast<double>(node.watch.used);
     if (!keep(used)) continue;
     std::string line;
-    for (size_t i = 1; i < stack.size(); ++i) line += "--";
+    for (size_t i = 1; i < stack.size() + first; ++i) line += "--";
     line += " " + node.name;
     if (line.size() < width) line.resize(width + 1, ' ');
     const long long count = static_cast<long long>(node.count);

@@ -40,12 +40,14 @@ class CallTree {
   // The report: every line begins with "\r\n"; `keep` decides from a node's
   // used milliseconds whether it and its descendants are reported.
   std::string report(const std::function<bool(double)>& keep) const;
+  // The same for the given nodes (in any order) as if they stood at `level`.
+  std::string report_from(const std::vector<size_t>& nodes, int level, const std::function<bool(double)>& keep) const;
 
   int depth() const { return depth_; }
   int max_depth() const { return max_; }
   int limit() const { return limit_; }
+  void set_limit(int limit) { limit_ = limit; }
 
- private:
   // Nodes live in one list and refer to each other by position (the root
   // is 0), so neither a deep tree's teardown nor its report recurses.
   struct Node {
@@ -55,7 +57,11 @@ class CallTree {
     std::int64_t count = 0;
     Stopwatch watch;
   };
+  size_t size() const { return nodes_.size(); }
+  const Node& at(size_t node) const { return nodes_[node]; }
+  size_t current() const { return current_; }
 
+ private:
   int limit_;
   int depth_ = 0;
   int max_ = 0;

@@ -441,6 +441,36 @@ void destroy_ctrl(lua_State* L, int control) {
   run(L, 1);
 }
 
+namespace {
+
+// Most parent links a cycle check follows: script records may link their
+// parents in a ring, and no real tree is this deep.
+constexpr int kMaxParentLinks = 100'000;
+
+// Whether the ui control at `node` is `ancestor` or lies under it, by its
+// `parent` links (a ring of links counts as under it: the move is refused).
+bool within(lua_State* L, int node, int ancestor) {
+  const int top = lua_gettop(L);
+  lua_pushvalue(L, node);
+  bool found = false;
+  for (int links = 0; lua_istable(L, -1); ++links) {
+    if (lua_rawequal(L, -1, ancestor) || links == kMaxParentLinks) {
+      found = true;
+      break;
+    }
+    push_raw(L, -1, "parent");
+    lua_remove(L, -2);
+  }
+  lua_settop(L, top);
+  return found;
+}
+
+void warn_cycle(lua_State* L, const char* operation) {
+  log_line(L, host::Level::warn, std::string(operation) + ": a control cannot go under itself or its descendants");
+}
+
+}  // namespace
+
 void move_to_new_parent(lua_State* L, int control, int parent) {
   const int top = lua_gettop(L);
   control = lua_absindex(L, control);
@@ -450,6 +480,12 @@ void move_to_new_parent(lua_State* L, int control, int parent) {
   push_ui(L, parent);
   const int new_parent = lua_gettop(L);
   if (!lua_istable(L, moved) || !lua_istable(L, new_parent)) lua::raise(L, "move_to_new_parent: no control");
+  // The host refuses such a move; the script side must not form the cycle.
+  if (within(L, new_parent, moved)) {
+    warn_cycle(L, "move_to_new_parent");
+    lua_settop(L, top);
+    return;
+  }
   push_raw(L, moved, "parent");
   if (lua_istable(L, -1) && push_raw(L, -1, "child") == LUA_TTABLE) ui::take_out_first(L, -1, moved);
   lua_settop(L, new_parent);
@@ -496,6 +532,11 @@ void as_sibling_of(lua_State* L, int control, int target, lua_Integer position) 
     return;
   }
   const int parent = lua_gettop(L);
+  if (within(L, parent, control)) {
+    warn_cycle(L, "as_sibling_of");
+    lua_settop(L, top);
+    return;
+  }
   if (position < 0 || position > 3) position = 0;
   // The script-side list follows the host's order, whichever parent it had.
   push_raw(L, control, "parent");

@@ -5,7 +5,9 @@
 #include "gui/declarative/declarative.hpp"
 #include "gui/ui/deep_copy.hpp"
 #include "gui/ui/ui_binding.hpp"
+#include "gui/ui/ui_tree.hpp"
 #include "lua/boundary.hpp"
+#include "lua/stack.hpp"
 
 namespace framework::declarative {
 
@@ -53,7 +55,7 @@ int array_get(lua_State* L) {
 int array_set(lua_State* L) {
   const int arg = array_count_arg(L);
   if (lua_type(L, arg) != LUA_TNUMBER) return 0;
-  const auto count = static_cast<lua_Integer>(lua_tonumber(L, arg));
+  const lua_Integer count = lua::check_whole(L, lua_tonumber(L, arg), 0, ui::kMaxRows, "array part: set count");
   lua_settop(L, 0);
   lua_pushvalue(L, lua_upvalueindex(1));
   const int array = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/guard/guarded_call.hpp"
+#include "framework/support/kept.hpp"
 #include "framework/support/logging.hpp"
 #include "gui/image_cache/image_cache.hpp"
 #include "gui/ui/gui_proxy.hpp"
@@ -58,6 +59,67 @@ std::string saved_path(lua_State* L, const std::string& file) {
 
 std::string bracketed(std::string_view text) { return "[" + std::string(text) + "]"; }
 
+// ---- the value bound last ------------------------------------------------
+// Per control (weak keys) and property, the URL a `run` was asked for last,
+// or nothing once a plain value was bound since: a download that ends after
+// a newer value was bound does not replace it.
+
+const char kWanted = 0;
+
+// Pushes the record of what the control at `control` wants shown, made on
+// first use when `make` (else pushes nil when there is none).
+void push_wanted(lua_State* L, int control, bool make) {
+  control = lua_absindex(L, control);
+  if (!push_kept(L, &kWanted)) {
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    keep(L, &kWanted);  // and leaves it on top
+  }
+  lua_pushvalue(L, control);
+  if (lua_rawget(L, -2) == LUA_TNIL && make) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, control);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_remove(L, -2);
+}
+
+// wanted[control][property] = the value at `value` (nil to forget).
+void set_wanted(lua_State* L, int control, int property, int value) {
+  control = lua_absindex(L, control);
+  property = lua_absindex(L, property);
+  value = lua_absindex(L, value);
+  push_wanted(L, control, !lua_isnil(L, value));
+  if (lua_istable(L, -1)) {
+    lua_pushvalue(L, property);
+    lua_pushvalue(L, value);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+}
+
+// Whether the URL at `url` is still what the control wants for the property.
+bool still_wanted(lua_State* L, int control, int property, int url) {
+  control = lua_absindex(L, control);
+  property = lua_absindex(L, property);
+  url = lua_absindex(L, url);
+  push_wanted(L, control, false);
+  bool same = false;
+  if (lua_istable(L, -1)) {
+    lua_pushvalue(L, property);
+    lua_rawget(L, -2);
+    same = lua_rawequal(L, -1, url);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return same;
+}
+
 // ---- waiting records -----------------------------------------------------
 // A `run` waits with {control = , property = , setter = }, a `get` with
 // {callback = , name = }.
@@ -97,6 +159,11 @@ int serve_waiter(lua_State* L) {
     return 0;
   }
   if (!lua_toboolean(L, 2)) return 0;  // the control keeps what it had
+  lua_settop(L, 4);
+  push_raw(L, 1, "control");
+  push_raw(L, 1, "property");
+  push_raw(L, 1, "url");
+  if (!still_wanted(L, 5, 6, 7)) return 0;  // a newer value was bound meanwhile
   lua_settop(L, 4);
   lua_pushcfunction(L, lua::fn<show_file>);
   push_raw(L, 1, "control");
@@ -205,6 +272,7 @@ int cache_run(lua_State* L) {
   luaL_checkstring(L, 2);
   luaL_checkstring(L, 3);
   const std::string url = lua::to_text(L, 3);
+  set_wanted(L, 1, 2, 3);
   auto& cache = cache_data(L);
   auto it = cache.by_url.find(url);
   log_line(L, host::Level::info,
@@ -219,11 +287,13 @@ int cache_run(lua_State* L) {
     lua_call(L, 4, 0);
     return 0;
   }
-  lua_createtable(L, 0, 3);
+  lua_createtable(L, 0, 4);
   lua_pushvalue(L, 1);
   set_raw(L, -2, "control");
   lua_pushvalue(L, 2);
   set_raw(L, -2, "property");
+  lua_pushvalue(L, 3);
+  set_raw(L, -2, "url");
   if (lua_isfunction(L, 4)) {
     lua_pushvalue(L, 4);
     set_raw(L, -2, "setter");
@@ -303,6 +373,15 @@ void run(lua_State* L, int control, int property, int url) {
   lua_pushvalue(L, property);
   lua_pushvalue(L, url);
   lua_call(L, 3, 0);
+}
+
+void forget(lua_State* L, int control, int property) {
+  // Only an image property ever waits for a download (a cheap test on the
+  // path of every bound write).
+  if (lua_type(L, property) != LUA_TSTRING || lua::to_view(L, property) != "image") return;
+  lua_pushnil(L);
+  set_wanted(L, control, property, -1);
+  lua_pop(L, 1);
 }
 
 }  // namespace image_cache

@@ -18,6 +18,9 @@ bool is_image_url(lua_State* L, int property, int value);
 // Makes the control show the picture of the URL at `url` for the property
 // at `property`, setting it through the host's property setter.
 void run(lua_State* L, int control, int property, int url);
+// A plain value was bound to the property: a download still under way for
+// it no longer replaces what the control shows.
+void forget(lua_State* L, int control, int property);
 }  // namespace image_cache
 
 }  // namespace framework

@@ -51,6 +51,26 @@ double number_field(lua_State* L, int record, const char* field, double otherwis
   return is_number ? value : otherwise;
 }
 
+// Most cards one write may ask for (`array`, `add_card`'s count, the
+// templates at creation): each is a control tree, so `math.huge` must be
+// refused rather than looped over.
+constexpr lua_Integer kMaxCards = 1000;
+
+// A card count from a script: below 0 counts as 0; NaN, the infinities and
+// counts past kMaxCards are refused with an error naming `what`.
+lua_Integer card_count(lua_State* L, double value, const char* what) {
+  if (std::isfinite(value) && value < 0) value = 0;
+  return lua::check_whole(L, value, 0, kMaxCards, what);
+}
+
+// An insertion index from a script, clamped to 1 .. count + 1; NaN and the
+// infinities are refused.
+lua_Integer card_index(lua_State* L, double value, lua_Integer count, const char* what) {
+  if (!std::isfinite(value)) luaL_error(L, "%s must be a finite number, got %f", what, static_cast<lua_Number>(value));
+  const double last = static_cast<double>(count + 1);
+  return lua::check_whole(L, value < 1 ? 1 : value > last ? last : value, 1, count + 1, what);
+}
+
 lua_Integer list_length(lua_State* L, int list) {
   return lua_istable(L, list) ? static_cast<lua_Integer>(lua_rawlen(L, list)) : 0;
 }
@@ -192,10 +212,7 @@ int hand_add_card(lua_State* L) {
   const int binds = push_list(L, 1, "_card_binds");
   const lua_Integer count = list_length(L, cards);
   lua_Integer index = count + 1;
-  if (lua_isnumber(L, 3)) {
-    const double wanted = std::floor(lua_tonumber(L, 3));
-    index = wanted < 1 ? 1 : wanted > static_cast<double>(count + 1) ? count + 1 : static_cast<lua_Integer>(wanted);
-  }
+  if (lua_isnumber(L, 3)) index = card_index(L, lua_tonumber(L, 3), count, "card_in_hand: add_card index");
 
   push_card_template(L, 2);
   p_ui::push_new_store(L);
@@ -687,14 +704,16 @@ int hand_init(lua_State* L) {
   int is_number = 0;
   const double array = lua_tonumberx(L, -1, &is_number);
   lua_pop(L, 1);
-  if (is_number && array > 0) {
-    const double count = std::floor(array);
-    for (double i = 0; i < count; ++i) {
+  const lua_Integer count = is_number ? card_count(L, array, "card_in_hand: array") : 0;
+  if (count > 0) {
+    for (lua_Integer i = 0; i < count; ++i) {
       lua_getfield(L, 1, "_card_template");
       call_method(L, 1, "add_card", 1);
     }
   } else {
-    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, prop));
+    const lua_Unsigned length = lua_rawlen(L, prop);
+    if (length > static_cast<lua_Unsigned>(kMaxCards)) luaL_error(L, "card_in_hand: more than %I cards", kMaxCards);
+    const auto n = static_cast<lua_Integer>(length);
     for (lua_Integer i = 1; i <= n; ++i) {
       lua_geti(L, prop, i);
       call_method(L, 1, "add_card", 1);
@@ -720,7 +739,7 @@ int watch_array(lua_State* L) {
   int is_number = 0;
   const double wanted = lua_tonumberx(L, value, &is_number);
   if (!is_number) return 0;
-  const lua_Integer target = wanted > 0 ? static_cast<lua_Integer>(std::floor(wanted)) : 0;
+  const lua_Integer target = card_count(L, wanted, "card_in_hand: array");
   const int cards = push_list(L, self, "_cards");
   const lua_Integer count = list_length(L, cards);
   for (lua_Integer i = count; i < target; ++i) {
@@ -741,18 +760,17 @@ int watch_add_card(lua_State* L) {
   if (!lua_istable(L, value)) return 0;
   const int cards = push_list(L, self, "_cards");
   const lua_Integer count = list_length(L, cards);
-  double index = std::floor(number_field(L, value, "index", static_cast<double>(count + 1)));
-  if (index < 1) index = 1;
-  if (index > static_cast<double>(count + 1)) index = static_cast<double>(count + 1);
-  const double times = std::floor(number_field(L, value, "count", 1));
+  const lua_Integer index =
+      card_index(L, number_field(L, value, "index", static_cast<double>(count + 1)), count, "card_in_hand: add_card index");
+  const lua_Integer times = card_count(L, number_field(L, value, "count", 1), "card_in_hand: add_card count");
   if (lua_getfield(L, value, "ui") == LUA_TNIL) {
     lua_pop(L, 1);
     lua_getfield(L, self, "_card_template");
   }
   const int content = lua_gettop(L);
-  for (double i = 0; i < times; ++i) {
+  for (lua_Integer i = 0; i < times; ++i) {
     lua_pushvalue(L, content);
-    lua_pushinteger(L, static_cast<lua_Integer>(index));
+    lua_pushinteger(L, index);
     call_method(L, self, "add_card", 2);
   }
   request_layout(L, self);

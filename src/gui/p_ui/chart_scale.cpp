@@ -9,8 +9,10 @@ namespace framework::p_ui::chart {
 
 namespace {
 
-// Decades the search tries before it settles for what it has.
-constexpr int kMaxDecades = 40;
+// Decades the search tries before it settles for what it has: enough to
+// climb from the smallest double to the largest, so every finite range
+// whose search has an end finds it.
+constexpr int kMaxDecades = 700;
 
 // Floor of a quotient that lands within rounding noise of a whole number.
 double floor_quotient(double a, double b) {
@@ -58,32 +60,42 @@ Range beautify_step_range(double min, double max, std::int64_t count) {
     }
     return candidate;
   }
-  Range last{a, b, 1};
   double factor = 1;
-  for (int decade = 0; decade < kMaxDecades; ++decade, factor *= 10) {
+  for (int decade = 0; decade < kMaxDecades && std::isfinite(factor); ++decade, factor *= 10) {
     double l = min / factor;
     double r = max / factor;
     for (const double s : std::array{1.0, 2.0, 5.0}) {
       snap(l, r, s);
-      last = {l * factor, r * factor, s * factor};
-      if ((r - l) / s <= spaces) return last;
+      const Range found{l * factor, r * factor, s * factor};
+      // Far up, min / factor is within the rounding noise of 0 and the ends
+      // no longer cover the values: such a range is no answer.
+      if ((r - l) / s <= spaces && found.low <= min && found.high >= max && std::isfinite(found.high - found.low)) {
+        return found;
+      }
     }
   }
-  return last;
+  // No end (a count below 3 over a range across zero): the ends alone, so
+  // the ticks never outnumber the count the chart asked for. A range wider
+  // than the largest double has no ticks.
+  const double step = (max - min) / std::fmax(spaces, 1.0);
+  if (!std::isfinite(step)) return {};
+  return {min, max, step};
 }
 
 Stride label_stride(std::int64_t rows, std::int64_t max_count) {
   if (rows <= 0) return {1, 0};
   if (max_count < 1) max_count = 1;
-  for (std::int64_t s = 1;; ++s) {
-    const std::int64_t c = (rows - 1) / s + 1;
-    if (c <= max_count) return {s, c};
-  }
+  // floor((rows - 1) / s) <= max_count - 1 holds first at this s: no search,
+  // so a list that claims 2^62 rows costs no more than one of six.
+  const std::int64_t s = (rows - 1) / max_count + 1;
+  return {s, (rows - 1) / s + 1};
 }
 
 std::int64_t tick_count(const Range& range) {
-  if (range.step == 0) return 0;
-  return std::llround((range.high - range.low) / range.step) + 1;
+  const double spaces = std::nearbyint((range.high - range.low) / range.step);
+  if (!(spaces >= 0)) return 0;  // an empty range, NaN or a step of 0
+  if (spaces >= static_cast<double>(kMaxTicks)) return kMaxTicks;
+  return static_cast<std::int64_t>(spaces) + 1;
 }
 
 std::string tick_text(double value) {

@@ -16,8 +16,9 @@ struct Range {
 
 // Round range covering [min, max] with at most `count` ticks. Values that are
 // all equal are widened to the unit around them; a search that finds no end
-// (tiny counts) stops after a bounded number of decades with its best range.
-// Non-finite input gives the empty range {0, 0, 0}.
+// (counts below 3 over a range across zero) gives the two ends as its ticks.
+// Non-finite input, and a range wider than the largest double, give the empty
+// range {0, 0, 0}.
 Range beautify_step_range(double min, double max, std::int64_t count);
 
 struct Stride {
@@ -29,8 +30,12 @@ struct Stride {
 // (the first row always labelled). A max_count below 1 counts as 1.
 Stride label_stride(std::int64_t rows, std::int64_t max_count);
 
+// Most ticks or labels on one axis, whatever the settings or the data: the
+// count settings are refused above it and the tick rows are cut to it.
+inline constexpr std::int64_t kMaxTicks = 100;
+
 // Number of ticks of a range: (high - low) / step to the nearest whole
-// number, plus 1; 0 for an empty range.
+// number, plus 1, at most kMaxTicks; 0 for an empty range.
 std::int64_t tick_count(const Range& range);
 
 // A tick value as text: whole numbers without a fraction, others with 14

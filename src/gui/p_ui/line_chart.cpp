@@ -5,6 +5,7 @@
 // held by reference, so a legend click or `add_data` changes them in place.
 #include "gui/p_ui/line_chart.hpp"
 
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -68,8 +69,26 @@ double setting(lua_State* L, int self, const char* name) {
   return value;
 }
 
+// Most entries the chart reads from one of its lists (rows, shown series,
+// names, colours): a list from a server, or one whose length reads as 2^62,
+// must not hold every state of the process in one draw.
+constexpr lua_Integer kMaxRows = 10'000;
+
 lua_Integer length_of(lua_State* L, int list) {
-  return lua_istable(L, list) ? static_cast<lua_Integer>(lua_rawlen(L, list)) : 0;
+  if (!lua_istable(L, list)) return 0;
+  const lua_Unsigned n = lua_rawlen(L, list);
+  return n > static_cast<lua_Unsigned>(kMaxRows) ? kMaxRows : static_cast<lua_Integer>(n);
+}
+
+// A count setting (y_info_max_count, x_info_max_count) as a whole number of
+// 1 to kMaxTicks; anything else is refused with an error naming it.
+std::int64_t count_setting(lua_State* L, int self, const char* name) {
+  push_setting(L, self, name);
+  int is_number = 0;
+  const double value = lua_tonumberx(L, -1, &is_number);
+  lua_pop(L, 1);
+  const std::string what = std::string("line chart: ") + name;
+  return lua::check_whole(L, is_number ? value : std::nan(""), 1, chart::kMaxTicks, what.c_str());
 }
 
 // An entry of a list as a number, when it is one.
@@ -436,6 +455,8 @@ int chart_read(lua_State* L) {
     lua_setfield(L, 1, field);
   }
   call_method(L, 1, "override_properties", 0);
+  // A bad count is refused when the chart is built, not at its first draw.
+  for (const char* count : {"y_info_max_count", "x_info_max_count"}) count_setting(L, 1, count);
   return 0;
 }
 
@@ -605,7 +626,7 @@ int chart_count_delta(lua_State* L) {
   chart::Range range;
   if (low <= high) {
     range = chart::beautify_step_range(
-        low, high, static_cast<std::int64_t>(setting(L, 1, "y_info_max_count")));
+        low, high, count_setting(L, 1, "y_info_max_count"));
   }
   set_number(L, 1, "_axis_y_min", range.low);
   set_number(L, 1, "_axis_y_max", range.high);
@@ -712,7 +733,7 @@ int chart_show_x_info(lua_State* L) {
     write_impl(L, 1, "x_info_array");
     return 0;
   }
-  const auto stride = chart::label_stride(n, static_cast<std::int64_t>(setting(L, 1, "x_info_max_count")));
+  const auto stride = chart::label_stride(n, count_setting(L, 1, "x_info_max_count"));
   lua_pushinteger(L, static_cast<lua_Integer>(stride.count));
   write_impl(L, 1, "x_info_array");
   lua_getfield(L, 1, "_columns_name");
@@ -962,9 +983,12 @@ int watch_add_data(lua_State* L) {
     lua_setfield(L, self, "_datas");
   }
   const int rows = lua_gettop(L);
-  const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, value));
-  lua_Integer end = static_cast<lua_Integer>(lua_rawlen(L, rows));
-  for (lua_Integer i = 1; i <= n; ++i) {
+  const lua_Unsigned n = lua_rawlen(L, value);
+  lua_Integer end = length_of(L, rows);
+  if (n > static_cast<lua_Unsigned>(kMaxRows - end)) {
+    luaL_error(L, "line chart: add_data would hold more than %I rows", kMaxRows);
+  }
+  for (lua_Integer i = 1; i <= static_cast<lua_Integer>(n); ++i) {
     lua_rawgeti(L, value, i);
     lua_rawseti(L, rows, ++end);
   }

@@ -12,4 +12,6 @@ double global_scale(const Reference& reference, double width, double height) {
   return std::exp2(a + (b - a) * t);
 }
 
+bool usable(double scale) { return std::isfinite(scale) && scale > 0; }
+
 }  // namespace framework::scale

@@ -14,4 +14,8 @@ struct Reference {
 // computed as 2 to the power of the blend of the two logarithms.
 double global_scale(const Reference& reference, double width, double height);
 
+// Whether a computed scale can be used: a size or reference of 0, or a NaN
+// anywhere, gives 0, an infinity or NaN, which no screen can show.
+bool usable(double scale);
+
 }  // namespace framework::scale

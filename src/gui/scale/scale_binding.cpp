@@ -1,9 +1,11 @@
 #include "gui/scale/scale_binding.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "framework/support/logging.hpp"
+#include "framework/text/text_forms.hpp"
 #include "gui/scale/scale.hpp"
 #include "gui/ui/game_events.hpp"
 #include "gui/ui/ui_state.hpp"
@@ -32,7 +34,20 @@ void set_host_scale(lua_State* L, double value) { ui::controls(L).call("set_glob
 
 void apply(lua_State* L, double width, double height) {
   auto& s = scale_data(L);
-  s.scale = scale::global_scale(s.reference, width, height);
+  const double computed = scale::global_scale(s.reference, width, height);
+  if (!scale::usable(computed)) {
+    // The host keeps the last good scale; nothing is announced.
+    char buffer[text::kNumberTextSize];
+    std::string text = "set_global_scale: no scale from ";
+    for (const auto& [value, after] : {std::pair{width, " x "}, {height, " against "}, {s.reference.width, " x "},
+                                       {s.reference.height, ", keeping "}, {s.scale, ""}}) {
+      text += text::real_text(value, buffer);
+      text += after;
+    }
+    log_line(L, host::Level::warn, text);
+    return;
+  }
+  s.scale = computed;
   lua_pushliteral(L, "set_global_scale");
   lua_pushnumber(L, s.scale);
   const std::string text = lua::joined_text(L, lua_gettop(L) - 1, lua_gettop(L));
@@ -64,7 +79,11 @@ int set_reference_resolution(lua_State* L) {
 
 int set_match_width_or_height(lua_State* L) {
   auto& s = scale_data(L);
-  if (!lua_isnoneornil(L, 1)) s.reference.match = std::clamp(luaL_checknumber(L, 1), 0.0, 1.0);
+  // A NaN match keeps the present one, as an absent value does.
+  if (!lua_isnoneornil(L, 1)) {
+    const double match = luaL_checknumber(L, 1);
+    if (!std::isnan(match)) s.reference.match = std::clamp(match, 0.0, 1.0);
+  }
   apply_present(L);
   return 0;
 }

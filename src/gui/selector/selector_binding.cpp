@@ -210,10 +210,13 @@ int l_get_by_selector_str(lua_State* L) {
   return selector::get(L, -1);
 }
 
-int foreach_finish(lua_State* L, int status, lua_KContext ctx);
+int foreach_k(lua_State* L, int status, lua_KContext ctx);
 
-// Stack: 1 selector, 2 visitor, 3 targets; ctx the next position.
-int foreach_step(lua_State* L, lua_KContext at) {
+// Stack: 1 selector, 2 visitor, 3 targets. Calls the visitor on each target
+// from position `at` on that still exists, in one loop (one C frame however
+// many targets), until one answers true. After a visitor yielded, the
+// continuation reads its answer and comes back here.
+int foreach_from(lua_State* L, lua_KContext at) {
   lua_settop(L, 3);
   for (; at <= static_cast<lua_KContext>(lua_rawlen(L, 3)); ++at) {
     lua_rawgeti(L, 3, static_cast<lua_Integer>(at));
@@ -223,21 +226,24 @@ int foreach_step(lua_State* L, lua_KContext at) {
     }
     lua_pushvalue(L, 2);
     lua_insert(L, -2);
-    return lua::call<foreach_finish>(L, 1, 1, at);
+    lua_callk(L, 1, 1, at, &lua::continuation<foreach_k>);
+    const bool stop = lua_toboolean(L, -1);
+    lua_settop(L, 3);
+    if (stop) return 0;
   }
   return 0;
 }
 
-int foreach_finish(lua_State* L, int, lua_KContext at) {
+int foreach_k(lua_State* L, int, lua_KContext at) {
   if (lua_toboolean(L, -1)) return 0;
-  return foreach_step(L, at + 1);
+  return foreach_from(L, at + 1);
 }
 
 int l_foreach_target_ctrl(lua_State* L) {
   lua_settop(L, 2);
   // The controls at the start; each is asked whether it exists when its turn comes.
   selector::push_controls(L, 1, false);
-  return foreach_step(L, 1);
+  return foreach_from(L, 1);
 }
 
 }  // namespace

@@ -69,26 +69,9 @@ bool in_ancestry(lua_State* L, int queue, lua_Integer at, int value) {
   return false;
 }
 
-int visit_finish(lua_State* L, int status, lua_KContext ctx);
-
-// Stack: 1 record, 2 visitor, 3 queue; ctx the next position to visit.
-int visit_step(lua_State* L, lua_KContext at) {
-  lua_settop(L, 3);
-  if (at > static_cast<lua_KContext>(lua_rawlen(L, 3))) return 0;
-  lua_rawgeti(L, 3, at);             // 4 entry
-  lua_pushvalue(L, 2);
-  lua_rawgeti(L, 4, 2);              // key
-  lua_rawgeti(L, 4, 3);              // value
-  lua_rawgeti(L, 4, 1);
-  const lua_Integer parent = lua_tointeger(L, -1);
-  lua_pop(L, 1);
-  if (parent > 0) lua_rawgeti(L, 3, parent);
-  else lua_pushnil(L);
-  lua_pushvalue(L, 3);
-  return lua::call<visit_finish>(L, 4, 1, at);
-}
-
-int visit_finish(lua_State* L, int, lua_KContext at) {
+// The visitor of entry `at` gave its answer (on top of the entry, slot 4):
+// when it asked to enter a record, its string-keyed entries join the queue.
+void visit_done(lua_State* L, lua_KContext at) {
   const bool enter = lua_toboolean(L, -1);
   lua_pop(L, 1);
   lua_rawgeti(L, 4, 3);
@@ -112,7 +95,35 @@ int visit_finish(lua_State* L, int, lua_KContext at) {
       lua_pop(L, 1);
     }
   }
-  return visit_step(L, at + 1);
+}
+
+int visit_k(lua_State* L, int status, lua_KContext at);
+
+// Stack: 1 record, 2 visitor, 3 queue. Visits the queue from position `at`
+// on in one loop, so a long walk holds one C frame; after a visitor
+// yielded, the continuation finishes that entry and comes back here.
+int visit_from(lua_State* L, lua_KContext at) {
+  for (;; ++at) {
+    lua_settop(L, 3);
+    if (at > static_cast<lua_KContext>(lua_rawlen(L, 3))) return 0;
+    lua_rawgeti(L, 3, at);             // 4 entry
+    lua_pushvalue(L, 2);
+    lua_rawgeti(L, 4, 2);              // key
+    lua_rawgeti(L, 4, 3);              // value
+    lua_rawgeti(L, 4, 1);
+    const lua_Integer parent = lua_tointeger(L, -1);
+    lua_pop(L, 1);
+    if (parent > 0) lua_rawgeti(L, 3, parent);
+    else lua_pushnil(L);
+    lua_pushvalue(L, 3);
+    lua_callk(L, 4, 1, at, &lua::continuation<visit_k>);
+    visit_done(L, at);
+  }
+}
+
+int visit_k(lua_State* L, int, lua_KContext at) {
+  visit_done(L, at);
+  return visit_from(L, at + 1);
 }
 
 int iterate_table_recursively_bf(lua_State* L) {
@@ -124,7 +135,7 @@ int iterate_table_recursively_bf(lua_State* L) {
   lua_pushvalue(L, 1);
   lua_rawseti(L, -2, 3);
   lua_rawseti(L, 3, 1);
-  return visit_step(L, 1);
+  return visit_from(L, 1);
 }
 
 }  // namespace

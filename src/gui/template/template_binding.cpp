@@ -372,7 +372,9 @@ int open_templates(lua_State* L) {
   for (const ControlType* type : gui::templates::registered_types(game_state(L))) {
     const std::string name(type->name);
     include(L, std::string(kTypePrefix) + name);
-    lua_pushcfunction(L, lua::fn<ui::register_type>);
+    // Loaded once per state and again by hot reload, which brings the
+    // types' new create functions: this registration replaces.
+    lua_pushcfunction(L, lua::fn<ui::reregister_type>);
     lua_insert(L, -2);
     lua::push(L, name);
     lua_call(L, 2, 1);

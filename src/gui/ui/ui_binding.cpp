@@ -536,24 +536,45 @@ void make_registries(lua_State* L) {
 
 namespace ui {
 
+namespace {
+
+// Enters the create function at 1 under the type name at 2 in the type
+// registry (the registry on top, popped) and returns the type's constructor.
+int enter_type(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  lua::push<constructor>(L, 1);
+  return 1;
+}
+
+}  // namespace
+
 // template(create function, type name) -> constructor. A second
-// registration of a name is reported and replaces the create function, and
-// the constructor is still returned (so reloading a type keeps it usable).
+// registration of a name is refused: the error is logged, the type keeps
+// its create function and nothing is returned.
 int register_type(lua_State* L) {
   luaL_checktype(L, 1, LUA_TFUNCTION);
   luaL_checktype(L, 2, LUA_TSTRING);
+  lua_settop(L, 2);
   push_ref(L, data(L).creates);
   lua_pushvalue(L, 2);
   if (lua_rawget(L, -2) != LUA_TNIL) {
     log_line(L, host::Level::error, "repeat register ui:" + std::string(lua::to_view(L, 2)));
+    return 0;
   }
   lua_pop(L, 1);
-  lua_pushvalue(L, 2);
-  lua_pushvalue(L, 1);
-  lua_rawset(L, -3);
-  lua_pushvalue(L, 2);
-  lua::push<constructor>(L, 1);
-  return 1;
+  return enter_type(L);
+}
+
+int reregister_type(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TFUNCTION);
+  luaL_checktype(L, 2, LUA_TSTRING);
+  lua_settop(L, 2);
+  push_ref(L, data(L).creates);
+  return enter_type(L);
 }
 
 }  // namespace ui

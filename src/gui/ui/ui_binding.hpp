@@ -14,8 +14,14 @@ int open_ui(lua_State* L);
 int open_ui_entry(lua_State* L);
 
 namespace ui {
-// template(create function, type name) -> the type's constructor.
+// template(create function, type name) -> the type's constructor; a name
+// already registered is refused ("repeat register ui:" logged, nothing
+// returned, the registered type stays).
 int register_type(lua_State* L);
+// The same for the built-in types' own module, which runs again on hot
+// reload: it replaces the type's create function, deliberately and without
+// a word. Nothing a script reaches calls it.
+int reregister_type(lua_State* L);
 }  // namespace ui
 
 }  // namespace framework

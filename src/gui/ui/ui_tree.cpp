@@ -39,6 +39,7 @@ int apply_value(lua_State* L, int /*status*/, lua_KContext /*ctx*/) {
     image_cache::run(L, control, name, value);
     return 0;
   }
+  image_cache::forget(L, control, name);
   lua_pushvalue(L, name);
   lua_pushvalue(L, value);
   lua_rawset(L, control);
@@ -566,7 +567,7 @@ void begin_children(lua_State* L, int frame) {
     set_slot_integer(L, frame, kRows, -1);
     return;
   }
-  const auto rows = static_cast<lua_Integer>(lua_tonumber(L, -1));
+  const lua_Integer rows = lua::check_whole(L, lua_tonumber(L, -1), 0, kMaxRows, "template: array");
   lua_pop(L, 1);
   set_slot_integer(L, frame, kRows, rows);
   set_slot_integer(L, frame, kRow, 1);
@@ -870,11 +871,14 @@ int ui_create(lua_State* L) {
 int ui_set_array(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   const lua_Integer count = luaL_checkinteger(L, 2);
+  luaL_argcheck(L, 0 <= count && count <= kMaxRows, 2, "row count out of range");
   luaL_checktype(L, 3, LUA_TTABLE);
   luaL_checktype(L, 4, LUA_TTABLE);
   lua_settop(L, 4);
   if (raw_flag(L, 1, "removed") || push_raw(L, 1, "array") == LUA_TNIL) return 0;
-  const lua_Integer old = static_cast<lua_Integer>(lua_tonumber(L, -1));
+  // The record's own count was checked when it was set; a script may have
+  // rewritten it since.
+  const lua_Integer old = lua::check_whole(L, lua_tonumber(L, -1), 0, kMaxRows, "control: array");
   lua_pop(L, 1);
   if (old == count) return 0;
   lua_pushinteger(L, count);

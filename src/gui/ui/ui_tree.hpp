@@ -12,6 +12,10 @@
 
 namespace framework::ui {
 
+// Most rows a repeated control or an array part holds: every row is a set of
+// controls, so a script's count of 1e300 or NaN is refused, not built.
+inline constexpr lua_Integer kMaxRows = 10'000;
+
 // watch(control, template, store, key, format)
 int ui_watch(lua_State* L);
 // The same from native code: stack indices, `format` 0 for none.

@@ -3,6 +3,7 @@
 // directly.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -27,18 +28,44 @@ std::optional<std::string> safe_entry_path(std::string_view path);
 // another link of the same archive, so none is taken.)
 bool safe_link_target(std::string_view target);
 
-// Reads zip and 7z archives.
+// What reading one archive may take. An archive's headers make the reader
+// allocate what they claim, and its data may inflate to more than its
+// entries declare: past either bound the job fails with kFileJobBadArchive
+// and says which.
+struct Limits {
+  // Memory the reading may add to its process (it runs in a process of its
+  // own, limited to this much more than it started with).
+  std::uint64_t memory = std::uint64_t{256} << 20;
+  // Bytes of data all entries together may declare and unpack to; no entry
+  // may unpack to more than it declares.
+  std::uint64_t unpacked = std::uint64_t{4} << 30;
+};
+
+// Reads zip and 7z archives, in a process of its own (the program
+// `client-archive` beside the running one) held to `limits`; a stop ends
+// that process.
 FileJobResult unpack(const std::filesystem::path& archive, const std::filesystem::path& folder,
-                     const Report& report, const Stop& stop);
-// Reads a zip or 7z archive held in memory through, every entry checked as
-// `unpack` checks it and its data read; writes nothing. Gives the count of
-// entries read.
-FileJobResult scan(std::string_view bytes, int& count);
+                     const Report& report, const Stop& stop, const Limits& limits = {});
+// As `unpack`, in this process and thread: the data bound holds, the memory
+// bound only as far as the process has limited itself (`limit_memory`).
+FileJobResult unpack_here(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                          const Report& report, const Stop& stop, const Limits& limits = {});
+// Limits this whole process to `bytes` more address space than it holds
+// now; false when the system refused. For a process that only reads
+// archives.
+bool limit_memory(std::uint64_t bytes);
+// Reads a zip or 7z archive held in memory through, in this process, every
+// entry checked as `unpack` checks it and its data read against the data
+// bound; writes nothing. Gives the count of entries read.
+FileJobResult scan(std::string_view bytes, int& count, const Limits& limits = {});
 // The data of the regular file entry named exactly `name` in a zip or 7z
 // archive; nothing when the archive cannot be read, holds no such entry or
 // the entry is larger than `limit` bytes.
 std::optional<std::string> read_entry(const std::filesystem::path& archive, std::string_view name,
                                       std::size_t limit);
+// The program that `unpack` runs: `client-archive unpack ARCHIVE FOLDER
+// MEMORY DATA` (the bounds in bytes) answers on its standard output.
+int reader_main(int argc, char** argv);
 // Writes a zip archive of a folder's contents or of one file.
 FileJobResult pack(const std::filesystem::path& source, const std::filesystem::path& archive,
                    const Report& report, const Stop& stop);

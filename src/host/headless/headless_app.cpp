@@ -1,6 +1,7 @@
 #include "host/headless/headless_app.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace host {
 
@@ -41,6 +42,42 @@ void HeadlessApp::exclude_vertex_features(std::string_view features) {
 
 void HeadlessApp::set_particle_level(int level) {
   calls_.push_back("set_particle_level " + std::to_string(level));
+}
+
+namespace {
+
+std::string shown(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+}  // namespace
+
+void HeadlessApp::set_screen_size(int width, int height, bool full) {
+  fullscreen = full;
+  calls_.push_back("set_screen_size " + std::to_string(width) + " " + std::to_string(height) +
+                   (full ? " fullscreen" : " window"));
+}
+
+void HeadlessApp::set_vsync(bool on) {
+  vsync_on = on;
+  calls_.push_back(on ? "set_vsync on" : "set_vsync off");
+}
+
+void HeadlessApp::set_window_position(int x, int y) {
+  calls_.push_back("set_window_position " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void HeadlessApp::set_frame_cap(int frames) { calls_.push_back("set_frame_cap " + std::to_string(frames)); }
+
+void HeadlessApp::set_bangs_height(double height) {
+  if (screen_) screen_->bangs = height;
+  calls_.push_back("set_bangs_height " + shown(height));
+}
+
+void HeadlessApp::set_volume(std::string_view sound_class, double volume) {
+  calls_.push_back("set_volume " + std::string(sound_class) + " " + shown(volume));
 }
 
 }  // namespace host

@@ -8,16 +8,21 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host/app_bridge.hpp"
+#include "host/headless/memory_screen.hpp"
 #include "host/script_state.hpp"
 
 namespace host {
 
 class HeadlessApp final : public AppBridge {
  public:
+  // The notch height set through the app is what `screen` reports.
+  explicit HeadlessApp(MemoryScreen* screen = nullptr) : screen_(screen) {}
+
   void attach(ScriptState& state) override;
   void detach(ScriptState& state) override;
   void broadcast(std::string_view text) override;
@@ -57,6 +62,32 @@ class HeadlessApp final : public AppBridge {
   // escaped the callbacks (already logged by each state).
   std::vector<std::string> deliver();
 
+  // The display and sound calls. Each call is recorded in `calls()`:
+  // "set_screen_size <w> <h> fullscreen|window", "set_vsync on|off",
+  // "apply_display_mode", "set_window_position <x> <y>",
+  // "set_frame_cap <frames>", "set_bangs_height <height>",
+  // "set_volume <class> <volume>" (numbers as "%g" gives them).
+  bool offers(Call call) const override { return !absent.contains(call); }
+  std::vector<Resolution> screen_resolutions() const override { return resolutions; }
+  Resolution desktop_resolution() const override { return desktop; }
+  bool is_fullscreen() const override { return fullscreen; }
+  void set_screen_size(int width, int height, bool full) override;
+  bool vsync() const override { return vsync_on; }
+  void set_vsync(bool on) override;
+  void apply_display_mode() override { calls_.emplace_back("apply_display_mode"); }
+  void set_window_position(int x, int y) override;
+  void set_frame_cap(int frames) override;
+  void set_bangs_height(double height) override;
+  void set_volume(std::string_view sound_class, double volume) override;
+
+  // The calls this host lacks.
+  std::set<Call> absent;
+  // What the display calls answer; a screen size sets `fullscreen`.
+  std::vector<Resolution> resolutions{{1920, 1080}, {1600, 900}, {1280, 720}};
+  Resolution desktop{1920, 1080};
+  bool fullscreen = false;
+  bool vsync_on = true;
+
   // Every text broadcast so far, oldest first.
   const std::vector<std::string>& broadcasts() const { return broadcasts_; }
   int exits() const { return exits_; }
@@ -67,6 +98,7 @@ class HeadlessApp final : public AppBridge {
   std::vector<std::string> pending_;
   std::vector<std::string> calls_;
   int exits_ = 0;
+  MemoryScreen* screen_;
 };
 
 }  // namespace host

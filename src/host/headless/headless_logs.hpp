@@ -47,10 +47,4 @@ class MemoryClipboard final : public Clipboard {
   std::vector<std::string> copies;
 };
 
-class FixedHostInfo final : public HostInfo {
- public:
-  double version() const override { return number; }
-  double number = 0;
-};
-
 }  // namespace host

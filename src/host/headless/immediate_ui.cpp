@@ -217,6 +217,20 @@ std::vector<ImmediateKey> HeadlessImmediateUi::take_removed() {
   return removed;
 }
 
+std::vector<ImmediateKey> HeadlessImmediateUi::chain(ImmediateKey from) {
+  std::vector<ImmediateKey> keys;
+  // Parent links have no cycles: each element's parent was made before it.
+  for (ImmediateKey at = from; at != 0;) {
+    auto it = items_.find(at);
+    if (it == items_.end() || it->second.view) break;
+    keys.push_back(at);
+    auto parent = items_.find(it->second.parent);
+    if (parent == items_.end()) break;
+    at = parent->second.view ? element_of(parent->second.control) : parent->first;
+  }
+  return keys;
+}
+
 ImmediateKey HeadlessImmediateUi::element_of(std::string_view id) const {
   std::string at(id);
   // The walk follows the tree's parent links, which have no cycles.
@@ -251,11 +265,16 @@ void HeadlessImmediateUi::input(const HeadlessControls::InputReport& report) {
   } else if (event == "on_mouse_down") {
     pressed_ = std::string(report.id);
     pressed_button_ = report.button;
-    if (item) item->next.on_mouse_down = report.button;
+    pressed_panel_ = 0;
+    for (const ImmediateKey at : chain(key)) {
+      Item& above = items_[at];
+      above.next.on_mouse_down = report.button;
+      if (pressed_panel_ == 0 && above.type == "panel") pressed_panel_ = at;
+    }
   } else if (event == "on_click") {
-    if (item) item->next.on_click = report.button;
+    for (const ImmediateKey at : chain(key)) items_[at].next.on_click = report.button;
   } else if (event == "on_double_click") {
-    if (item) item->next.on_double_click = report.button;
+    for (const ImmediateKey at : chain(key)) items_[at].next.on_double_click = report.button;
   } else if (event == "on_input") {
     if (item) {
       item->next.on_input = std::string(report.text);
@@ -292,6 +311,7 @@ void HeadlessImmediateUi::remove_undescribed() {
       by_control_.erase(item.control);
     }
     if (dragging_ == key) dragging_ = 0;
+    if (pressed_panel_ == key) pressed_panel_ = 0;
     by_identity_.erase(item.identity);
     removed_.push_back(key);
   }
@@ -311,17 +331,13 @@ void HeadlessImmediateUi::latch_input() {
     }
   }
   const ImmediateKey drop_target = drop_under.empty() ? 0 : element_of(drop_under);
-  const ImmediateKey pressed = pressed_.empty() ? 0 : element_of(pressed_);
-  const ImmediateKey focused = focused_.empty() ? 0 : element_of(focused_);
-  // The hovered element and every element above it.
-  std::vector<ImmediateKey> hovered;
-  for (ImmediateKey at = element_of(under); at != 0;) {
-    hovered.push_back(at);
-    auto parent = items_.find(items_[at].parent);
-    if (parent == items_.end()) break;
-    // Above a view's first elements: the element holding its root, if any.
-    at = parent->second.view ? element_of(parent->second.control) : parent->first;
-  }
+  const ImmediateKey focused_input = focused_.empty() ? 0 : element_of(focused_);
+  const std::vector<ImmediateKey> pressed = pressed_.empty() ? std::vector<ImmediateKey>() : chain(element_of(pressed_));
+  const std::vector<ImmediateKey> focused = chain(focused_input != 0 ? focused_input : pressed_panel_);
+  const std::vector<ImmediateKey> hovered = chain(element_of(under));
+  auto holds = [](const std::vector<ImmediateKey>& keys, ImmediateKey key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+  };
   for (auto& [key, item] : items_) {
     if (item.view) continue;
     item.now = std::move(item.next);
@@ -330,13 +346,13 @@ void HeadlessImmediateUi::latch_input() {
       item.next.on_drag_end = item.end_due;
       item.end_due.reset();
     }
-    const bool hover = std::find(hovered.begin(), hovered.end(), key) != hovered.end();
+    const bool hover = holds(hovered, key);
     item.now.hover = hover;
     item.now.on_mouse_enter = hover && !item.hovered;
     item.now.on_mouse_leave = !hover && item.hovered;
     item.hovered = hover;
-    item.now.focus = key == focused;
-    if (key == pressed) item.now.press = pressed_button_;
+    item.now.focus = holds(focused, key);
+    if (holds(pressed, key)) item.now.press = pressed_button_;
     if (key == dragging_) item.now.drag = drag_button_;
     if (key == drop_target) item.now.drop_hover = dragging_;
   }

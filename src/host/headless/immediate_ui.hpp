@@ -11,8 +11,12 @@
 //   (enter and leave against the frame before);
 // - press, mouse down, click, double click: the element of the control the
 //   report names, or of its nearest ancestor that is an element (a control
-//   of a hosted retained tree counts for its wrapper);
-// - focus: the focused input; typed text on it is its `on_input`, and its
+//   of a hosted retained tree counts for its wrapper), and every element
+//   above it, as for hover;
+// - focus: the focused input, else the panel element last pressed (the
+//   nearest at or above the pressed control; a press on no element takes
+//   it away); the element holding it and every element above it have the
+//   focus; typed text on the focused input is its `on_input`, and its
 //   `input_text` is the text last typed, else its `text` prop;
 // - drag: a drag begins on the element pressed, is reported each frame
 //   while it lasts, hovers the topmost other element with `enable_drop`
@@ -98,6 +102,9 @@ class HeadlessImmediateUi final : public ImmediateUi, HeadlessControls::InputObs
   Item* top();
   // The element whose control is `id` or the nearest one above it; 0 for none.
   ImmediateKey element_of(std::string_view id) const;
+  // The element and every element above it (across a view to the element
+  // holding the view's root, if any).
+  std::vector<ImmediateKey> chain(ImmediateKey from);
   void remove_undescribed();
   void latch_input();
   void fold_views();
@@ -117,6 +124,7 @@ class HeadlessImmediateUi final : public ImmediateUi, HeadlessControls::InputObs
   std::string focused_;
   std::string pressed_;
   int pressed_button_ = 0;
+  ImmediateKey pressed_panel_ = 0;  // holds the focus while no input does
   ImmediateKey dragging_ = 0;
   int drag_button_ = 0;
 

@@ -130,7 +130,7 @@ void HeadlessLobby::guest_login() {
   record("guest_login");
   const std::int64_t error = next_login_error();
   guest_ = error == 0;
-  login_outcome(0, "token-" + std::to_string(logins_ + 1), error);
+  login_outcome(999, "token-" + std::to_string(logins_ + 1), error);
 }
 
 bool HeadlessLobby::uses_store_login() { return uses_store_login_; }
@@ -160,14 +160,14 @@ std::int64_t HeadlessLobby::next_login_error() {
 
 void HeadlessLobby::login_outcome(std::int64_t login_way, std::string token, std::int64_t error) {
   ++logins_;
-  if (error != 0) {
-    queue(0, "on_login_response", {error});
-    return;
+  const Fate fate = next_fate("on_login_response");
+  Values values{error};
+  if (error == 0) {
+    user_id_ = std::to_string(std::int64_t{1000} + logins_);
+    values = {std::int64_t{0}, std::int64_t{1000} + logins_, "login-" + std::to_string(logins_),
+              std::string("player"), login_way, std::move(token)};
   }
-  user_id_ = std::to_string(std::int64_t{1000} + logins_);
-  queue(0, "on_login_response",
-        {std::int64_t{0}, std::int64_t{1000} + logins_, "login-" + std::to_string(logins_),
-         std::string("player"), login_way, std::move(token)});
+  for (int i = 0; i < fate.copies; ++i) queue(0, "on_login_response", values, fate.delay_ms);
 }
 
 std::string HeadlessLobby::lobby_map_name() { return lobby_map_; }
@@ -206,8 +206,8 @@ void HeadlessLobby::set_game_host_port(std::string_view port) {
   record("set_game_host_port", {text(port)});
 }
 
-void HeadlessLobby::set_test_map(std::string_view map_name) {
-  record("set_test_map", {text(map_name)});
+void HeadlessLobby::set_test_map(std::optional<std::string_view> map_name) {
+  record("set_test_map", map_name ? std::vector<std::string>{text(*map_name)} : std::vector<std::string>{});
 }
 
 void HeadlessLobby::connect_game_host() {
@@ -230,14 +230,19 @@ RequestId HeadlessLobby::reply(ScriptState& from, std::string_view callback) {
   const RequestId id = ++next_request_;
   Values values = answer_of(callback);
   values.insert(values.begin(), id);
+  const Fate fate = next_fate(callback);
+  last_delay_ = fate.delay_ms;
+  for (int i = 0; i < fate.copies; ++i) queue(id_of(from), callback, values, fate.delay_ms);
+  return id;
+}
+
+HeadlessLobby::Fate HeadlessLobby::next_fate(std::string_view callback) {
   Fate fate;
   if (auto it = fates_.find(callback); it != fates_.end() && !it->second.empty()) {
     fate = it->second.front();
     it->second.pop_front();
   }
-  last_delay_ = fate.delay_ms;
-  for (int i = 0; i < fate.copies; ++i) queue(id_of(from), callback, values, fate.delay_ms);
-  return id;
+  return fate;
 }
 
 HeadlessLobby::Values HeadlessLobby::answer_of(std::string_view callback) const {
@@ -396,6 +401,19 @@ void HeadlessLobby::fail_game_host() {
 void HeadlessLobby::notify(std::string_view callback, Values values) {
   check(values);
   queue(0, callback, std::move(values));
+}
+
+void HeadlessLobby::load_map(std::string_view name) {
+  pump_.post([this, name = std::string(name)] {
+    const auto states = states_;  // a callback may make or end states
+    for (const auto& [id, state] : states) {
+      if (id_of(*state) != id) continue;
+      state->callback_pushing("game_events", "on_game_start", [&](lua_State* L) {
+        lua_pushlstring(L, name.data(), name.size());
+        return 1;
+      });
+    }
+  });
 }
 
 int HeadlessLobby::count(std::string_view name) const {

@@ -96,7 +96,7 @@ class HeadlessLobby final : public LobbyClient {
 
   void set_game_host_address(std::string_view address) override;
   void set_game_host_port(std::string_view port) override;
-  void set_test_map(std::string_view map_name) override;
+  void set_test_map(std::optional<std::string_view> map_name) override;
   void connect_game_host() override;
   bool has_old_game_connection() override;
   void check_network() override;
@@ -132,7 +132,8 @@ class HeadlessLobby final : public LobbyClient {
   // The values after the request id of every later reply through
   // `callback` (each reply has a default answer that succeeds).
   void answer(std::string_view callback, Values values);
-  // The fate of the next reply through `callback`; fates queue up.
+  // The fate of the next reply through `callback` (a request's reply, or
+  // "on_login_response" for the next login); fates queue up.
   void next_reply(std::string_view callback, Fate fate);
   // Logins answer with this code (0: they succeed).
   void set_login_error(std::int64_t code) { login_error_ = code; }
@@ -157,6 +158,9 @@ class HeadlessLobby final : public LobbyClient {
   void fail_game_host();
   // Any notification, to every state.
   void notify(std::string_view callback, Values values);
+  // The host starts loading a map: "on_game_start" of `game_events` with
+  // its name, in every state, as the host raises it.
+  void load_map(std::string_view name);
 
   // ---- what crossed ------------------------------------------------------
   const std::vector<Call>& calls() const { return calls_; }
@@ -177,6 +181,8 @@ class HeadlessLobby final : public LobbyClient {
   void queue(StateId to, std::string_view callback, Values values, double delay_ms = 0);
   RequestId reply(ScriptState& from, std::string_view callback);
   Values answer_of(std::string_view callback) const;
+  // The scripted fate of the next reply through `callback`, taken.
+  Fate next_fate(std::string_view callback);
   // The code the next login answers with.
   std::int64_t next_login_error();
   void login_outcome(std::int64_t login_way, std::string token, std::int64_t error);

@@ -24,6 +24,7 @@
 #include "host/headless/recording_game.hpp"
 #include "host/headless/recording_statistics.hpp"
 #include "host/headless/recording_system.hpp"
+#include "host/headless/recording_world.hpp"
 #include "host/headless/request_services.hpp"
 #include "host/headless/scripted_hosts.hpp"
 #include "host/http/curl_http_client.hpp"
@@ -47,11 +48,11 @@ struct StandIns {
             kind == StateKind::editor ? &editor : nullptr};
     made.logs = &logs;
     made.clipboard = &clipboard;
-    made.host_info = &host_info;
     made.browser = &browser;
     made.programs = &programs;
     made.make_immediate_ui = [this](ControlHost& controls) { return make_immediate_ui(controls); };
     made.game_tables = &game_tables;
+    made.objects = &world;
     return made;
   }
 
@@ -96,14 +97,14 @@ struct StandIns {
   MapServerStandIn map_server;
   // The process's one app: whoever runs several states shares it (and so
   // these stand-ins) between them; it must outlive them.
-  HeadlessApp app;
+  HeadlessApp app{&screen};
   HeadlessEditorHost editor;  // reached only by editor states
   HeadlessLogs logs{pump};     // the client logs' host side
   MemoryClipboard clipboard;
-  FixedHostInfo host_info;
   RecordingBrowser browser;
   RecordingPrograms programs;
   MemoryGameTables game_tables;  // the game-table read
+  RecordingWorld world;          // the game's actors and attaching
 };
 
 // The headless control tree of a state made with the stand-ins' services.

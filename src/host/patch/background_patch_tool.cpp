@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/digest.hpp"
 #include "host/file_job_runner.hpp"
 #include "host/patch/bsdiff_patch.hpp"
 
@@ -17,7 +18,13 @@ void BackgroundPatchTool::apply(std::string old_file, std::string patch_file, st
   run_file_job(worker_, active_, nullptr, std::move(done),
                [from = full(old_file), patch = full(patch_file), into = full(new_file)](
                    const FileJobReport&, const FileJobStop& stop) {
-                 return patch::apply_files(from, patch, into, stop);
+                 FileJobResult result = patch::apply_files(from, patch, into, stop);
+                 if (result.ok()) {
+                   auto digest = md5_file(into);
+                   if (!digest) return FileJobResult{kFileJobUnreadable, "cannot read " + into.string(), {}};
+                   result.md5 = std::move(*digest);
+                 }
+                 return result;
                });
 }
 

@@ -152,6 +152,14 @@ void log_token_type(lua_State* L) {
 
 host::LobbyClient* lobby_client(lua_State* L) { return script_state(L).services().lobby; }
 
+// A game state runs a map's code: there the record and its file are only
+// read (the latest login still arrives from the other states).
+void refuse_in_game_state(lua_State* L, const char* operation) {
+  if (!game_state(L)) return;
+  lua::raise(L, std::string("account.") + operation +
+                    ": the account record is read-only in a game state");
+}
+
 // ---- the module's operations ----------------------------------------------
 
 int init(lua_State* L) {
@@ -163,7 +171,7 @@ int init(lua_State* L) {
     if (read) break;
     read = read_file(L, older);
   }
-  if (!read) save_record(L);
+  if (!read && !game_state(L)) save_record(L);
   info(L, "[account] guest_id: " + s.account.record.guest_id +
               ", token_type: " + std::to_string(s.account.record.token_type) +
               ", login: " + std::to_string(s.account.record.login));
@@ -172,6 +180,7 @@ int init(lua_State* L) {
 }
 
 int save(lua_State* L) {
+  refuse_in_game_state(L, "save");
   save_record(L);
   return 0;
 }
@@ -241,6 +250,7 @@ int get_user_name(lua_State* L) {
 }
 
 int logout(lua_State* L) {
+  refuse_in_game_state(L, "logout");
   auto& s = account_state(L);
   host::LobbyClient& lobby = client(L);
   if (lobby.offers("store_logout")) lobby.store_logout();
@@ -256,6 +266,7 @@ int get_login_state(lua_State* L) {
 }
 
 int set_token(lua_State* L) {
+  refuse_in_game_state(L, "set_token");
   account_state(L).account.set_token(text_at(L, 1), integer_at(L, 2));
   log_token_type(L);
   return 0;
@@ -267,6 +278,7 @@ int token_valid(lua_State* L) {
 }
 
 int mark_login_next_success(lua_State* L) {
+  refuse_in_game_state(L, "mark_login_next_success");
   account_state(L).account.mark_login = true;
   return 0;
 }

@@ -538,7 +538,7 @@ int on_entrance_lost(lua_State* L) {
 
 // A login through the account record, unless one is pending.
 void desk_login(lua_State* L) {
-  if (!dstate(L).desk.ask()) {
+  if (!dstate(L).desk.ask(script_state(L).services().clock.monotonic_ms())) {
     debug(L, "登录entrance: a login is pending");
     return;
   }

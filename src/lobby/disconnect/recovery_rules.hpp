@@ -18,13 +18,19 @@ bool login_retried(std::int64_t code);
 
 // The startup state's logins on request: one at a time. A request while a
 // login is pending is ignored, so the failures seen by several states ask
-// for one login, not one each.
+// for one login, not one each. A login that gets no answer stops being
+// pending after `kAnswerMs`, so it never holds back every later login.
 class LoginDesk {
  public:
-  // Whether a login is to be sent now; true makes it pending.
-  bool ask() {
-    if (pending_) return false;
+  // As long as the lobby requests wait for their answers.
+  static constexpr double kAnswerMs = 10000;
+
+  // Whether a login is to be sent now (`now_ms` on the state's clock); true
+  // makes it pending from then.
+  bool ask(double now_ms) {
+    if (pending_ && now_ms - asked_at_ < kAnswerMs) return false;
     pending_ = true;
+    asked_at_ = now_ms;
     return true;
   }
   // The pending login was answered, or can no longer be (the entrance went).
@@ -33,6 +39,7 @@ class LoginDesk {
 
  private:
   bool pending_ = false;
+  double asked_at_ = 0;
 };
 
 }  // namespace lobby::disconnect

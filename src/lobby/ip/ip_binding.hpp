@@ -9,8 +9,14 @@ namespace lobby {
 
 int open_ip(lua_State* L);
 
-// The current value of the global `IP` (read raw), empty when it is not a
-// text.
+// The state's entrance address as the host set it (its environment string
+// and the launch argument `server`, through the address rule), or as the
+// startup application chose since; empty when the state has none. Never
+// the global `IP`, which any script of the state may rewrite.
 std::string entrance_address(lua_State* L);
+
+// The startup application's own choice of address: taken (and `IP` set)
+// only when the address rule accepts it.
+bool choose_entrance_address(lua_State* L, const std::string& address);
 
 }  // namespace lobby

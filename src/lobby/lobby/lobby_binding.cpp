@@ -253,6 +253,17 @@ int forward_text(lua_State* L) {
   return 0;
 }
 
+// (map name): an absent name, as the console's "map" gives without one, is
+// passed on as none.
+int forward_set_test_map(lua_State* L) {
+  if (lua_isnoneornil(L, 1)) {
+    client(L).set_test_map(std::nullopt);
+  } else {
+    client(L).set_test_map(lua::check_view(L, 1));
+  }
+  return 0;
+}
+
 int forward_lobby_map_name(lua_State* L) {
   lua::push(L, client(L).lobby_map_name());
   return 1;
@@ -280,7 +291,7 @@ const luaL_Reg kForwards[] = {
     {"connect_game_host", lua::fn<forward_void<&C::connect_game_host>>},
     {"set_game_host_address", lua::fn<forward_text<&C::set_game_host_address>>},
     {"set_game_host_port", lua::fn<forward_text<&C::set_game_host_port>>},
-    {"set_test_map", lua::fn<forward_text<&C::set_test_map>>},
+    {"set_test_map", lua::fn<forward_set_test_map>},
     {"disconnect", lua::fn<forward_void<&C::disconnect>>},
     {"leave_game", lua::fn<forward_void<&C::leave_game>>},
     {"reset", lua::fn<forward_void<&C::reset>>},

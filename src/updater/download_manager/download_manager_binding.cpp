@@ -136,6 +136,24 @@ int http_address(lua_State* L) {
 
 // ---- update_version_info ----------------------------------------------------
 
+// The first of `keys` of the record at `index` that holds a value but no
+// acceptable count (row_count), or nullptr when every one is absent or
+// acceptable.
+const char* bad_count(lua_State* L, int index, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    const int type = lua_getfield(L, index, key);
+    const bool ok = type == LUA_TNIL || (type == LUA_TNUMBER && row_count(lua_tonumber(L, -1)));
+    lua_pop(L, 1);
+    if (!ok) return key;
+  }
+  return nullptr;
+}
+
+void refused(lua_State* L, const std::string& what, int record, const char* key) {
+  framework::log_error(L, what + " [" + field_text(L, record, "name") + "] refused: its " + key +
+                              " is not a whole number from 0 to 2^53");
+}
+
 // [self, request]
 int version_info_k(lua_State* L, int, lua_KContext ctx) {
   if (ctx == 0) {  // the address known
@@ -195,6 +213,11 @@ int version_info_k(lua_State* L, int, lua_KContext ctx) {
   for (const auto& text : lines->rows) {
     framework::json::decode(L, text);
     if (!lua_istable(L, -1)) lua::raise(L, "update-info row is not an object: " + text);
+    if (const char* key = bad_count(L, lua_gettop(L), {"version", "size"})) {
+      refused(L, "update-info row", lua_gettop(L), key);
+      lua_pop(L, 1);
+      continue;
+    }
     lua_getfield(L, -1, "suffix");
     if (lua_isnil(L, -1)) {
       lua_pushliteral(L, "client");
@@ -248,9 +271,14 @@ int download_info_k(lua_State* L, int, lua_KContext ctx) {
         lua_pushnil(L);
         while (lua_next(L, 5)) {  // asked rows, by position
           if (patch_key_names(key, field_text(L, -1, "name"))) {
-            lua_pushvalue(L, -3);
-            lua_setfield(L, -2, "patch_info");
             matched = true;
+            const char* bad = lua_istable(L, -3) ? bad_count(L, lua_gettop(L) - 2, {"size"}) : nullptr;
+            if (bad) {
+              refused(L, "the patch of", lua_gettop(L), bad);  // fetched whole
+            } else {
+              lua_pushvalue(L, -3);
+              lua_setfield(L, -2, "patch_info");
+            }
           }
           lua_pop(L, 1);
         }

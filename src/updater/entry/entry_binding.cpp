@@ -17,6 +17,7 @@
 #include "updater/entry/installer.hpp"
 #include "updater/host_calls/host_calls.hpp"
 #include "updater/modules.hpp"
+#include "updater/support/update_folder.hpp"
 
 namespace updater {
 
@@ -101,7 +102,12 @@ int save(lua_State* L) {
 }
 
 int add_resource_path(lua_State* L) {
-  const std::string path = "Update/" + lobby::entrance_address(L) + "/Res";
+  const auto folder = update_folder(L);
+  if (!folder) {
+    framework::log_error(L, "no resource path added: the state has no acceptable entrance address");
+    return 0;
+  }
+  const std::string path = *folder + "/Res";
   script_state(L).services().files.add_resource_path(path);
   info(L, "添加资源路径" + path);
   return 0;
@@ -135,7 +141,7 @@ int get_update_download_info(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_settop(L, 1);
   script_state(L).load_module(L, module_names::local_version);
-  lua::push(L, "Update/" + lobby::entrance_address(L));
+  lua::push(L, checked_update_folder(L));
   lua_getfield(L, -2, "load");
   lua_pushvalue(L, -3);
   lua_pushvalue(L, -3);

@@ -144,8 +144,8 @@ int upload_log(lua_State* L) {
   parts.environment = services.environment.environment_string();
   parts.prefix = prefix;
   parts.platform = state.info().platform;
-  if (!web && services.host_info != nullptr)
-    parts.version = static_cast<long long>(std::floor(services.host_info->version()));
+  if (const double version = std::floor(services.app.version()); !web && version >= 0 && version < 9.0e18)
+    parts.version = static_cast<long long>(version);
   log_line(L, Level::info,
            "upload_log, platform: " + parts.platform + ", pack_count: " + std::to_string(count));
   parts.guest_id = lobby::account_guest_id(L);

@@ -96,6 +96,18 @@ int pb_show(lua_State* L) {
   return 0;
 }
 
+}  // namespace
+
+int task_bind_show(lua_State* L) {
+  if (lua_toboolean(L, 2)) {
+    lua_pushboolean(L, !lua_toboolean(L, 4));
+    set_overlay(L, "loading_icon_show");
+  }
+  return pb_show(L);
+}
+
+namespace {
+
 // ---- DefaultProgressBind -----------------------------------------------------
 
 int dp_ctor(lua_State* L) {

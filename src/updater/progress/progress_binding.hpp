@@ -9,4 +9,9 @@ namespace updater {
 // module first loads in a state.
 int open_progress(lua_State* L);
 
+// The show operation the update task gives the default binding it makes
+// (self, show, reason, startup): as every binding's show, and when showing
+// the loading icon shows unless the update belongs to the startup flow.
+int task_bind_show(lua_State* L);
+
 }  // namespace updater

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "framework/support/logging.hpp"
@@ -23,6 +25,38 @@ constexpr const char* kArchive = "Replay/replay.zip";
 constexpr const char* kUnpacking = "Replay.unpacking";
 
 const host::Services& services_of(lua_State* L) { return host::ScriptState::of(L).services(); }
+
+// One replay download at a time per replay folder, across all the states
+// of the process: they share the archive and the unpacking folder. The
+// claim is held by the transfer's and the unpacking's callbacks and ends
+// with the last of them, whether or not the state still lives.
+class FolderClaim {
+ public:
+  static std::shared_ptr<FolderClaim> take(const std::string& folder) {
+    std::lock_guard lock(mutex());
+    if (!held().insert(folder).second) return nullptr;
+    return std::shared_ptr<FolderClaim>(new FolderClaim(folder));
+  }
+  ~FolderClaim() {
+    std::lock_guard lock(mutex());
+    held().erase(folder_);
+  }
+  FolderClaim(const FolderClaim&) = delete;
+  FolderClaim& operator=(const FolderClaim&) = delete;
+
+ private:
+  explicit FolderClaim(std::string folder) : folder_(std::move(folder)) {}
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::set<std::string>& held() {
+    static std::set<std::string> folders;
+    return folders;
+  }
+  std::string folder_;
+};
+using Claim = std::shared_ptr<FolderClaim>;
 
 std::string format(const char* pattern, double a, double b, double c) {
   char text[160];
@@ -49,7 +83,7 @@ void unpacked(lua_State* L, const host::FileJobResult& result) {
   services_of(L).dev.switches.apply(host::DevSwitch::function_key, {5});
 }
 
-void downloaded(lua_State* L, const host::HttpResponse& response) {
+void downloaded(lua_State* L, const host::HttpResponse& response, const Claim& claim) {
   if (!response.ok()) {
     const int code = response.code != 0 ? response.code : response.status;
     log_line(L, Level::alert, "录像下载失败, error code: " + std::to_string(code));
@@ -74,7 +108,7 @@ void downloaded(lua_State* L, const host::HttpResponse& response) {
           log_line(main, Level::info, text + progress.current);
         }
       },
-      [link](host::FileJobResult result) {
+      [link, claim](host::FileJobResult result) {
         if (lua_State* main = link.get()) unpacked(main, result);
       });
 }
@@ -83,8 +117,11 @@ void downloaded(lua_State* L, const host::HttpResponse& response) {
 int download_and_play(lua_State* L) {
   luaL_checkstring(L, 1);
   const std::string url = lua::to_text(L, 1);
-  log_line(L, Level::alert, "开始下载录像");
   const auto& services = services_of(L);
+  const auto folder = (services.files.root() / kFolder).lexically_normal().string();
+  Claim claim = FolderClaim::take(folder);
+  if (!claim) lua::raise(L, "replay: another replay download into this folder is under way");
+  log_line(L, Level::alert, "开始下载录像");
   services.files.create_dir(kFolder);
   host::HttpRequest request;
   request.url = url;
@@ -102,7 +139,9 @@ int download_and_play(lua_State* L) {
                     total / 1048576.0, speed / 1024));
   };
   updater::request(L, std::move(request),
-                   [](lua_State* main, host::HttpResponse response) { downloaded(main, response); });
+                   [claim = std::move(claim)](lua_State* main, host::HttpResponse response) {
+                     downloaded(main, response, claim);
+                   });
   return 0;
 }
 

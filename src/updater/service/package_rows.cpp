@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace updater {
 
@@ -105,6 +106,12 @@ std::optional<InstallFolders> install_folders(std::string_view path, std::string
 
 std::string cache_folder(std::string_view name, bool is_server) {
   return std::string(is_server ? "cache_server" : "cache") + "/maps/" + std::string(name);
+}
+
+std::optional<long long> row_count(double value) {
+  constexpr double kMax = 9007199254740992.0;  // 2^53: every whole number below is exact
+  if (!(value >= 0 && value <= kMax) || std::floor(value) != value) return std::nullopt;
+  return static_cast<long long>(value);
 }
 
 }  // namespace updater

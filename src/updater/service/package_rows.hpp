@@ -58,6 +58,11 @@ struct InstallFolders {
 std::optional<InstallFolders> install_folders(std::string_view path, std::string_view name, long long version,
                                               bool is_server);
 
+// A count from a package row (a version, a size in bytes): a whole number
+// from 0 to 2^53. Nothing for NaN, an infinity, a fraction, a negative or a
+// larger number, so no such value ever becomes an integer.
+std::optional<long long> row_count(double value);
+
 // The cache folder of a row, relative to the update folder.
 std::string cache_folder(std::string_view name, bool is_server);
 

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "host/digest.hpp"
+#include "updater/local_version/local_version.hpp"
 #include "updater/service/package_rows.hpp"
 
 namespace updater {
@@ -24,6 +24,23 @@ void remove_file(const fs::path& path) {
 
 std::string text_of(const PackageRow& row) { return row.name + "(" + row.record_suffix() + ")"; }
 
+// Whether `path` lies at or below `base` once both are resolved lexically.
+bool within(const fs::path& base, const fs::path& path) {
+  const fs::path b = base.lexically_normal();
+  const fs::path p = path.lexically_normal();
+  auto it = p.begin();
+  for (const auto& part : b) {
+    if (part.empty()) continue;
+    while (it != p.end() && it->empty()) ++it;
+    if (it == p.end() || *it != part) return false;
+    ++it;
+  }
+  for (; it != p.end(); ++it) {
+    if (*it == "..") return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 UpdateRun::UpdateRun(UpdateServices services, fs::path update_folder, std::vector<PackageRow> rows, UpdateHooks hooks)
@@ -32,7 +49,9 @@ UpdateRun::UpdateRun(UpdateServices services, fs::path update_folder, std::vecto
       rows_(std::move(rows)),
       hooks_(std::move(hooks)),
       fetcher_(services_.http, services_.delay, services_.fetch),
-      alive_(std::make_shared<bool>(true)) {}
+      alive_(std::make_shared<bool>(true)) {
+  if (services_.file_root.empty()) services_.file_root = folder_.parent_path().parent_path();
+}
 
 UpdateRun::~UpdateRun() { *alive_ = false; }
 
@@ -55,6 +74,12 @@ void UpdateRun::later(std::chrono::milliseconds delay, std::function<void()> fn)
   });
 }
 
+bool UpdateRun::confined(const fs::path& path) const {
+  return local_version::inside_update_folder(services_.file_root, path.string()) && within(folder_, path);
+}
+
+void UpdateRun::refuse(std::string error) { refused_ = std::move(error); }
+
 void UpdateRun::start(std::function<void()> ended) {
   on_ended_ = std::move(ended);
   started_ = true;
@@ -63,12 +88,31 @@ void UpdateRun::start(std::function<void()> ended) {
     return;
   }
   status_ = "pending";
-  // Every row's folders are checked before anything is fetched or touched.
+  if (!refused_.empty()) {
+    abort(refused_);
+    return;
+  }
+  // The folder itself and every row's folders are checked before anything
+  // is fetched or touched.
+  const fs::path updates = services_.file_root / std::string(local_version::kUpdateFolder);
+  if (!confined(folder_) || within(folder_, updates)) {
+    abort("unsafe update folder [" + folder_.string() + "]");
+    return;
+  }
   for (const auto& row : rows_) {
-    if (!install_folders(row.path, row.name, row.version, row.is_server)) {
+    const auto folders = install_folders(row.path, row.name, row.version, row.is_server);
+    if (!folders || !confined(folder_ / folders->install) || !confined(folder_ / folders->side) ||
+        !confined(folder_ / cache_folder(row.name, row.is_server))) {
       abort("unsafe install folder [" + row.path + "/" + row.name + "]");
       return;
     }
+  }
+  // A swap cut short (a kill, a crash) left a package moved aside: put
+  // right now, whatever becomes of this run.
+  for (const auto& row : rows_) {
+    const fs::path install = folder_ / install_folders(row.path, row.name, row.version, row.is_server)->install;
+    if (clear_leftovers(install) == Leftover::stuck)
+      log(host::Level::warn, "cannot put right " + aside_of(install).string());
   }
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     subs_.push_back(Sub{rows_[i], false, {}});
@@ -79,11 +123,20 @@ void UpdateRun::start(std::function<void()> ended) {
   check_end();
 }
 
+void UpdateRun::stop_fetches() {
+  for (const auto& [sub, id] : transfers_) {
+    fetcher_.cancel(id);
+    --fetching_;
+  }
+  transfers_.clear();
+}
+
 void UpdateRun::abort(const std::string& error) {
   if (status_ != "pending") return;
   log(host::Level::error, error);
   to_fetch_.clear();
   to_unpack_.clear();
+  stop_fetches();
   set_status("aborted", error);
   check_end();
 }
@@ -91,6 +144,7 @@ void UpdateRun::abort(const std::string& error) {
 void UpdateRun::cancel() {
   to_fetch_.clear();
   to_unpack_.clear();
+  stop_fetches();
   set_status("cancelled");
   if (started_) check_end();
 }
@@ -123,10 +177,15 @@ void UpdateRun::fetch(int sub) {
     abort("unsafe package name [" + s.row.name + "]");
     return;
   }
+  const fs::path file = folder_ / cache_folder(s.row.name, s.row.is_server) / cache_file_name(url);
+  if (!confined(file) || file.filename().empty()) {
+    abort("unsafe cache file [" + file.string() + "]");
+    return;
+  }
   ++fetching_;
   FetchJob job;
   job.candidates = candidates(hooks_.rewrite ? hooks_.rewrite(url, patch) : std::vector<std::string>{}, url);
-  job.file = (folder_ / cache_folder(s.row.name, s.row.is_server) / cache_file_name(url)).string();
+  job.file = file.string();
   job.md5 = patch ? s.row.patch->md5 : s.row.md5;
   job.on_bytes = [this](std::int64_t bytes) { downloaded_ += static_cast<double>(bytes); };
   job.on_attempt = [this](const std::string& candidate) { log(host::Level::info, "download[" + candidate + "] begin"); };
@@ -137,11 +196,13 @@ void UpdateRun::fetch(int sub) {
     log(host::Level::warn, "sub_task[" + text_of(subs_[static_cast<std::size_t>(sub)].row) + "] downloaded[" +
                                std::to_string(previous) + "] > now[" + std::to_string(now) + "], 非常奇怪");
   };
-  fetcher_.fetch(std::move(job), [this, sub, patch](FetchResult result) { fetched(sub, patch, result); });
+  transfers_[sub] =
+      fetcher_.fetch(std::move(job), [this, sub, patch](FetchResult result) { fetched(sub, patch, result); });
 }
 
 void UpdateRun::fetched(int sub, bool patch, const FetchResult& result) {
   Sub& s = subs_[static_cast<std::size_t>(sub)];
+  transfers_.erase(sub);
   if (!result.ok) {
     --fetching_;
     abort(result.error);
@@ -181,25 +242,27 @@ void UpdateRun::fetched(int sub, bool patch, const FetchResult& result) {
     }
   }
   if (!services_.patch_tool) {
-    merged(sub, base, result.file, merged_file, host::kFileJobUnreadable);
+    merged(sub, base, result.file, merged_file, host::FileJobResult{host::kFileJobUnreadable, {}, {}});
     return;
   }
   std::weak_ptr<bool> alive = alive_;
   services_.patch_tool->apply(base, result.file, merged_file,
                               [this, alive, sub, base, patch_file = result.file, merged_file](host::FileJobResult r) {
                                 if (alive.expired()) return;
-                                merged(sub, base, patch_file, merged_file, r.code);
+                                merged(sub, base, patch_file, merged_file, r);
                               });
 }
 
 void UpdateRun::merged(int sub, const std::string& base, const std::string& patch, const std::string& merged_file,
-                       int code) {
+                       const host::FileJobResult& result) {
   Sub& s = subs_[static_cast<std::size_t>(sub)];
+  const int code = result.code;
   --fetching_;
   remove_file(base);
   remove_file(patch);
-  // A merged archive counts only when it is the package's archive.
-  const bool ok = code == 0 && host::md5_matches(merged_file, s.row.md5);
+  // A merged archive counts only when it is the package's archive; the
+  // patch tool took its digest as it made it, off the frame loop.
+  const bool ok = code == 0 && same_digest(result.md5, s.row.md5);
   if (ok) {
     log(host::Level::info, "打补丁成功, " + base + ", " + merged_file + ", " + patch);
     s.archive = merged_file;
@@ -222,9 +285,13 @@ void UpdateRun::unpack(int sub) {
     abort("unsafe install folder [" + s.row.path + "/" + s.row.name + "]");
     return;
   }
-  unpacking_ = true;
   const fs::path side = folder_ / folders->side;
   const fs::path install = folder_ / folders->install;
+  if (!confined(side) || !confined(install) || !confined(s.archive)) {
+    abort("unsafe install folder [" + s.row.path + "/" + s.row.name + "]");
+    return;
+  }
+  unpacking_ = true;
   log(host::Level::info, "解压路径 : " + side.string());
   log(host::Level::info, "准备解压 : " + s.archive + " ...");
   auto go = [this, sub, side, install] {

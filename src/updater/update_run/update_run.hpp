@@ -17,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,9 @@ struct UpdateServices {
   FetchSettings fetch{};
   // How the swap moves folders; the system's rename unless set.
   std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)> rename{};
+  // The host's file root: the update folder must lie inside its "Update"
+  // folder. Unset: the update folder's grandparent.
+  std::filesystem::path file_root{};
 };
 
 struct UpdateHooks {
@@ -88,8 +92,15 @@ class UpdateRun {
   UpdateRun(const UpdateRun&) = delete;
   UpdateRun& operator=(const UpdateRun&) = delete;
 
-  // Starts the work; `ended` runs once nothing is under way any more.
+  // Before `start`: the run is refused; it aborts with `error` as it
+  // starts, before anything is fetched or touched.
+  void refuse(std::string error);
+  // Starts the work; `ended` runs once nothing is under way any more. What
+  // an interrupted swap left beside any of the run's packages is put right
+  // first.
   void start(std::function<void()> ended);
+  // Both end the transfers under way at once; a merge or an install under
+  // way runs to its end.
   void abort(const std::string& error);
   void cancel();
 
@@ -110,13 +121,18 @@ class UpdateRun {
   void pump();
   void fetch(int sub);
   void fetched(int sub, bool patch, const FetchResult& result);
-  void merged(int sub, const std::string& base, const std::string& patch, const std::string& merged, int code);
+  void merged(int sub, const std::string& base, const std::string& patch, const std::string& merged,
+              const host::FileJobResult& result);
   void unpack(int sub);
   void unpacked(int sub, const std::string& side, const std::string& install, int code);
   void swap(int sub, std::shared_ptr<SwapIn> swap, const std::string& side, const std::string& install);
   void installed(int sub);
   void check_end();
   void later(std::chrono::milliseconds delay, std::function<void()> fn);
+  void stop_fetches();
+  // Whether a path the run built stays inside its update folder, as the
+  // version file's folder must.
+  bool confined(const std::filesystem::path& path) const;
 
   UpdateServices services_;
   std::filesystem::path folder_;
@@ -126,6 +142,8 @@ class UpdateRun {
   std::vector<Sub> subs_;
   std::deque<int> to_fetch_;
   std::deque<int> to_unpack_;
+  std::map<int, Fetcher::Id> transfers_;  // sub -> its fetch in flight
+  std::string refused_;
   int fetching_ = 0;       // fetches and merges under way
   bool unpacking_ = false; // an install under way
   int waiting_ = 0;        // delays not run yet

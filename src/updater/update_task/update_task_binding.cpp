@@ -16,12 +16,14 @@
 #include "framework/support/logging.hpp"
 #include "host/script_state.hpp"
 #include "lobby/account/account_binding.hpp"
-#include "lobby/ip/ip_binding.hpp"
 #include "framework/support/records.hpp"
 #include "lua/anchors.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 #include "updater/modules.hpp"
+#include "updater/progress/progress_binding.hpp"
+#include "updater/service/package_rows.hpp"
+#include "updater/support/update_folder.hpp"
 #include "updater/update_run/update_run.hpp"
 #include "updater/url_rewrite/url_rewrite.hpp"
 
@@ -219,13 +221,16 @@ int new_task(lua_State* L) {
   lua_setfield(L, task, "request");
   lua_getfield(L, 2, "startup");
   lua_setfield(L, task, "startup");
-  const std::string root = "Update/" + lobby::entrance_address(L);
-  lua::push(L, root);
-  lua_setfield(L, task, "update_folder_root");
-  lua::push(L, root + "/cache/maps");
-  lua_setfield(L, task, "cache_folder_path");
-  lua::push(L, root + "/cache_server/maps");
-  lua_setfield(L, task, "cache_server_folder_path");
+  // Without an acceptable entrance address the folders stay unset and the
+  // run is refused.
+  if (const auto root = update_folder(L)) {
+    lua::push(L, *root);
+    lua_setfield(L, task, "update_folder_root");
+    lua::push(L, *root + "/cache/maps");
+    lua_setfield(L, task, "cache_folder_path");
+    lua::push(L, *root + "/cache_server/maps");
+    lua_setfield(L, task, "cache_server_folder_path");
+  }
   lua_pushliteral(L, "waiting");
   lua_setfield(L, task, "status");
   for (const char* counter : {"all_count", "finished_count", "total_download_size"}) {
@@ -255,25 +260,36 @@ int new_task(lua_State* L) {
 
 // ---- rows -------------------------------------------------------------------
 
-PackageRow read_row(lua_State* L, int row) {
+// A count field of a row (absent: 0); an error names it when it holds no
+// whole number from 0 to 2^53.
+long long count_field(lua_State* L, int row, const char* key, std::string& error) {
+  const lua_Number n = field_number(L, row, key);
+  if (const auto count = row_count(n)) return *count;
+  if (error.empty()) {
+    error = "row [" + field_text(L, row, "name") + "] refused: its " + key + " is not a whole number from 0 to 2^53";
+  }
+  return 0;
+}
+
+PackageRow read_row(lua_State* L, int row, std::string& error) {
   PackageRow out;
   out.name = field_text(L, row, "name");
-  out.version = static_cast<long long>(field_number(L, row, "version"));
+  out.version = count_field(L, row, "version", error);
   out.path = field_text(L, row, "path");
   out.url = field_text(L, row, "url");
   out.md5 = field_text(L, row, "md5");
-  out.size = static_cast<std::int64_t>(field_number(L, row, "size"));
+  out.size = count_field(L, row, "size", error);
   lua_getfield(L, row, "is_server");
   out.is_server = lua_toboolean(L, -1);
   lua_pop(L, 1);
   out.suffix = field_text(L, row, "suffix");
   if (out.suffix.empty()) out.suffix = "client";
-  out.old_version = static_cast<long long>(field_number(L, row, "old_version"));
+  out.old_version = count_field(L, row, "old_version", error);
   lua_getfield(L, row, "patch_info");
   if (lua_istable(L, -1)) {
     const int patch = lua_gettop(L);
     out.patch = PatchSource{field_text(L, patch, "url"), field_text(L, patch, "md5"),
-                            static_cast<std::int64_t>(field_number(L, patch, "size"))};
+                            count_field(L, patch, "size", error)};
   }
   lua_pop(L, 1);
   return out;
@@ -354,16 +370,19 @@ int start_run(lua_State* L) {
   if (!services.file_jobs) lua::raise(L, "the host unpacks no archives");
 
   std::vector<PackageRow> rows;
+  std::string refusal;
   lua_getfield(L, 1, "to_download_list");
   const int list = lua_gettop(L);
   const lua_Integer n = luaL_len(L, list);
   for (lua_Integer i = 1; i <= n; ++i) {
     lua_rawgeti(L, list, i);
     luaL_checktype(L, -1, LUA_TTABLE);
-    rows.push_back(read_row(L, lua_gettop(L)));
+    rows.push_back(read_row(L, lua_gettop(L), refusal));
     lua_pop(L, 1);
   }
   lua_pop(L, 1);
+  const auto root = update_folder(L);
+  if (!root && refusal.empty()) refusal = "the state has no acceptable entrance address for its update folder";
 
   // Every address's candidates, decided now through the rewriters; a patch
   // of the alpha environment's storage keeps its own address only.
@@ -434,8 +453,10 @@ int start_run(lua_State* L) {
     });
   };
 
-  const fs::path folder = services.files.root() / ("Update/" + lobby::entrance_address(L));
+  run_services.file_root = services.files.root();
+  const fs::path folder = services.files.root() / root.value_or("Update/-");
   h.run = std::make_unique<UpdateRun>(std::move(run_services), folder, std::move(rows), std::move(hooks));
+  if (!refusal.empty()) h.run->refuse(refusal);
   h.now = 0;
   h.next_tick = kProgressMs;
   h.last_downloaded = 0;
@@ -477,7 +498,10 @@ int run_finish(lua_State* L, int, lua_KContext ctx) {
   if (step == 0) {
     const std::string status = lua::to_text(L, 2);
     Handle& h = handle(L, 1);
-    if (status == "success" && field_text(L, 1, "status") == "pending") {
+    // The last install completes whatever came meanwhile: a cancel under
+    // way ends in success too (its finish promise stays as it was settled).
+    const std::string now = field_text(L, 1, "status");
+    if (status == "success" && (now == "pending" || now == "cancelled")) {
       lua_settop(L, 1);
       lua_pushliteral(L, "success");
       call_method(L, 1, "set_status", 1);
@@ -533,6 +557,8 @@ int run(lua_State* L) {
     lua_remove(L, -2);
     lua_call(L, 0, 1);
     lua_remove(L, -2);
+    lua_pushcfunction(L, lua::fn<task_bind_show>);
+    lua_setfield(L, -2, "show");
     lua_pushvalue(L, -1);
     lua_setfield(L, request, "progress_bind");
   }

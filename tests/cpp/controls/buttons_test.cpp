@@ -176,7 +176,8 @@ TEST(Button, ThemeChangesReachLiveButtonsOnly) {
   t.run(R"(
     made = setmetatable({}, {__mode = 'v'})
     local init = Button.__component.init
-    Button.__component.init = function(self) made[#made + 1] = self init(self) end
+    local count = 0  -- not #made: a collection may empty a slot before the next button
+    Button.__component.init = function(self) count = count + 1 made[count] = self init(self) end
     light = themes.get_theme('light')
     light.background_color1 = '#FFFFFF'
     light.font_size_regular = 20

@@ -108,6 +108,8 @@ TEST(LibraryMath, LerpClampAndTheStandardNames) {
             "0 10 2.5");
   EXPECT_EQ(t.eval("lmath.clamp(5, 10, 0) .. ' ' .. lmath.clamp(-1, 10, 0) .. ' ' .. lmath.clamp(11, 10, 0)"),
             "5 0 10");
+  // NaN is below neither bound and above neither: it comes back unchanged.
+  EXPECT_EQ(t.eval("(function(v) return tostring(v ~= v) end)(lmath.clamp(0/0, 0, 10))"), "true");
   EXPECT_EQ(t.eval("lmath.max(1, 3) .. ' ' .. lmath.floor(2.5) .. ' ' .. tostring(lmath.pi == math.pi)"), "3 2 true");
 }
 
@@ -131,6 +133,10 @@ TEST(LibraryMath, MergeColorPaintsSourceOverDestination) {
       {"'#000000'", "'#fff'", "#000000"},
       {"'#000000'", "'RGB(1,2,3)'", "#000000"},
       {"'rgba(10,20,30,0)'", "'rgba(110,120,130,0)'", "rgba(10,20,30,0.000000)"},
+      // Channels past the integer range take its nearest end.
+      {"'#000000'", "'rgb(99999999999999999999,5,2147483648)'", "rgba(2147483647,5,2147483647,1.000000)"},
+      {"string.format('rgb(%s,0,0)', string.rep('9', 400))", "string.format('rgba(%s,0,0,0.5)', string.rep('9', 400))",
+       "rgba(0,0,0,1.000000)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(t.eval(std::string("lmath.merge_color(") + c.dst + ", " + c.src + ")"), c.merged)

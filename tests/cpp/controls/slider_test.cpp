@@ -90,4 +90,17 @@ TEST(Slider, ARangeWithEqualEndsHoldsItsOneValue) {
   EXPECT_EQ(t.fill(), "0");
 }
 
+TEST(Slider, BarsAreRoundedAndTheHandleIsADisc) {
+  SliderState t;
+  t.run("make{}");
+  // Radius 16 on a slider 10 high: the host rounds each of them through the
+  // nine-slice border and the mask image of that radius.
+  for (const char* control : {"find(root, 'slider_bg')", "fill", "find(root, 'slider_handle')",
+                              "find(root, 'slider_handle').child[1]"}) {
+    EXPECT_EQ(t.read(control, "border"), "[16,16,16,16]") << control;
+    EXPECT_EQ(t.read(control, "mask_image"), "\"image/basic/radius_16.png\"") << control;
+  }
+  EXPECT_EQ(t.eval("find(root, 'slider_handle').corner_radius"), "nil") << "no property a panel lacks";
+}
+
 }  // namespace

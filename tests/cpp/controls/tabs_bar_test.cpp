@@ -124,4 +124,39 @@ TEST(TabStrip, UndoAfterTheStripWasRemovedDoesNothing) {
   EXPECT_EQ(t.windows(), "-+?");
 }
 
+TEST(TabStrip, RowsAreIconTextsInRoundedBackgroundsInsideTheStripsBorder) {
+  TabState t;
+  t.strip->add_title("w1", "");
+  t.strip->add_title("w2", "");
+  t.frame();
+  t.run(R"(
+    for _, c in pairs(base.ui_info().ui_map) do
+      if c.name == 'tabs' then tabs = c end
+    end
+    icons = require 'theme.icons'
+  )");
+  ASSERT_EQ(t.eval("#tabs.child"), "2");
+  // The strip's border: width 1, radius 6 on the top corners only.
+  EXPECT_EQ(t.read("tabs.parent", "border"), "[6,0,6,6]");
+  for (const char* i : {"1", "2"}) {
+    const std::string tab = std::string("tabs.child[") + i + "]";
+    EXPECT_EQ(t.eval(tab + ".layout.width"), "-1") << "a tab is as wide as its content";
+    EXPECT_EQ(t.read(tab + ".child[1].child[1]", "mask_image"), "\"image/basic/radius_4.png\"") << "radius 4";
+    // The icon's two layers show the images the icon table maps "edit" to.
+    const std::string icon = tab + ".child[1].child[2].child[1]";
+    EXPECT_EQ(t.eval(icon + ".image == icons.get_secondary('edit')"), "true") << t.eval(icon + ".image");
+    EXPECT_EQ(t.eval(icon + ".child[1].image == icons.get_primary('edit')"), "true");
+    EXPECT_EQ(t.eval(icon + ".child[1].image"), "image/icon/编辑-主.png");
+  }
+  EXPECT_EQ(t.windows(), "-+?");
+  // A click on the first row's icon text selects its window.
+  t.run("ui_events.on_click(tabs.child[1].child[1].child[2].id)");
+  EXPECT_EQ(t.windows(), "+-?");
+  // The selected row's background, drawn by its rounded border's fill.
+  t.run("themes = require 'theme.themes'");
+  EXPECT_EQ(t.eval("tabs.child[1].child[1].child[1].color == themes.get_current_theme().tab_selected_color"), "true");
+  EXPECT_EQ(t.eval("tabs.child[2].child[1].child[1].color"), "rgba(0,0,0,0)");
+}
+
 }  // namespace
+

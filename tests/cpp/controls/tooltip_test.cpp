@@ -107,4 +107,17 @@ TEST(Tooltip, ManualModeAndEmptyTexts) {
   EXPECT_EQ(t.json(tip, "show"), "false");
 }
 
+TEST(Tooltip, ANumberTipShowsAsText) {
+  TooltipState t;
+  t.run("make{auto = false, tip = 42, bind = {tip_show = 'ts', tip = 'text'}}");
+  t.run("outer.ts = true");
+  t.frames(3);
+  const std::string tip = t.tip_with("42");
+  ASSERT_NE(tip, "");
+  EXPECT_EQ(t.json(tip, "show"), "true");
+  t.run("outer.text = 1.5");
+  t.frames(3);
+  EXPECT_EQ(t.tip_with("1.5"), tip);
+}
+
 }  // namespace

@@ -73,7 +73,7 @@ TEST(Window, FixedDecidesWhetherTheInnerLayersTakeInput) {
     WindowState t;
     t.run(std::string("make") + c.args);
     EXPECT_EQ(t.read("root", "fixed"), c.fixed) << c.args;
-    for (const char* layer : {"window_focus", "window_title_bar", "window_bar_end"}) {
+    for (const char* layer : {"window_focus", "window_title_bar", "window_title_strip", "window_bar_end"}) {
       EXPECT_EQ(t.at(layer, "static"), c.inner_static) << c.args << " " << layer;
     }
     EXPECT_EQ(t.at("window_title_row", "static"), "false") << "the text row always takes input";

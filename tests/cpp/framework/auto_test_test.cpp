@@ -44,6 +44,61 @@ TEST(Tracer, HooksCallsOfTheStartingThreadIntoATree) {
   EXPECT_EQ(state.logs.lines().back().text, "");
 }
 
+TEST(Tracer, ScriptsReadTheTreeAndTheDepthsAsTheyGrow) {
+  TestState state;
+  state.start_up();
+  state.run(R"(
+    local tracer = require 'Res/script/common/base/tracer'
+    function child(node, prefix)
+      for name, c in pairs(node.children) do
+        if name:find('^' .. prefix .. ':') then return c end
+      end
+    end
+    local function leaf() return 1 end
+    local function twice() leaf(); leaf() end
+    local function probe() seen = {t.depth.current, t.depth.max, t.current.name, t.current.count} end
+    t = tracer.new({filter = function() return true end})
+    t:start()
+    at_start = t.current == t.tree
+    for _ = 1, 3 do twice() end
+    probe()
+    t:finish()
+    -- a limit written while it runs is the tree's limit from then on
+    shallow = tracer.new({filter = function() return true end})
+    shallow:start()
+    shallow.depth.limit = 1
+    twice()
+    shallow:finish()
+    -- the event step by hand names the function that called it
+    by_hand = tracer.new()
+    by_hand:__hook('call')
+    by_hand:__hook('return')
+  )");
+  EXPECT_EQ(state.eval("tostring(at_start)"), "true");
+  EXPECT_EQ(state.eval("table.concat({seen[1], seen[2], seen[3]:match('^probe:') and 'probe' or seen[3], seen[4]}, ' ')"),
+            "1 2 probe 1")
+      << "depth and the current node while the traced code runs";
+  // The root: an empty name, count and stopwatch; below it, node records.
+  EXPECT_EQ(state.eval("tostring(t.tree.name) .. tostring(t.tree.count) .. tostring(t.tree.profiler)"), "nilnilnil");
+  EXPECT_EQ(state.eval("t.current == t.tree"), "true") << "finish makes the root current";
+  EXPECT_EQ(state.eval("child(t.tree, 'twice').count .. ' ' .. child(child(t.tree, 'twice'), 'leaf').count"), "3 6");
+  EXPECT_EQ(state.eval("child(child(t.tree, 'twice'), 'leaf').parent == child(t.tree, 'twice')"), "true");
+  EXPECT_EQ(state.eval("child(t.tree, 'twice').parent == t.tree"), "true");
+  EXPECT_EQ(state.eval("child(t.tree, 'twice').name:match('^twice:%d+$') ~= nil"), "true");
+  EXPECT_EQ(state.eval("math.type(child(t.tree, 'twice').profiler:get_used())"), "integer");
+  EXPECT_EQ(state.eval("tostring(child(t.tree, 'twice').profiler.finished)"), "true");
+  // process: the report's step, for a children map at a level.
+  state.run("t:output()");
+  const std::string report = state.logs.lines().back().text;
+  EXPECT_EQ(state.eval("t:process(t.tree.children, 0)"), report);
+  EXPECT_EQ(state.eval("t:process(child(t.tree, 'twice').children, 1):match('^\\r\\n%-%- leaf:') ~= nil"), "true");
+  EXPECT_EQ(state.eval("t:process({fake = {name = 'x', children = {}}}, 0)"), "") << "only the tracer's own nodes";
+  EXPECT_EQ(state.eval("child(child(shallow.tree, 'twice'), 'leaf') == nil"), "true");
+  EXPECT_EQ(state.eval("child(shallow.tree, 'twice').count"), "1");
+  EXPECT_EQ(state.eval("child(by_hand.tree, 'null').count .. ' ' .. by_hand.depth.max .. ' ' .. by_hand.depth.current"),
+            "1 1 0");
+}
+
 TEST(Tracer, AStrippedRecordIsAnErrorNotACrash) {
   TestState state;
   state.run(R"(

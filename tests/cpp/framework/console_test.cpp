@@ -84,11 +84,15 @@ TEST(Console, ArgumentsAreExpressionsPassedOnToTheHost) {
   EXPECT_TRUE(std::isnan(state.switched()[1].second[1]));
 
   // "map": a quoted word is a text, a bare word the global of that name.
-  state.run("some_map = 'from_global'; enter(\"map 'quoted'\"); enter('map some_map')");
-  std::vector<std::string> maps;
+  // Without a word, and from its button, it passes no name at all.
+  const auto errors = state.lines(host::Level::error).size();
+  state.run("some_map = 'from_global'; enter(\"map 'quoted'\"); enter('map some_map'); enter('map')");
+  state.run("ui.list.___cmd__map.event.on_click(0, 1, 1)");
+  std::vector<std::vector<std::string>> maps;
   for (const auto& call : state.stand_ins.lobby.calls())
-    if (call.name == "set_test_map") maps.push_back(call.args.at(0));
-  EXPECT_EQ(maps, (std::vector<std::string>{"quoted", "from_global"}));
+    if (call.name == "set_test_map") maps.push_back(call.args);
+  EXPECT_EQ(maps, (std::vector<std::vector<std::string>>{{"quoted"}, {"from_global"}, {}, {}}));
+  EXPECT_EQ(state.lines(host::Level::error).size(), errors);
 
   state.run("enter('fps144'); enter('render_high'); enter('get_ren_quali')");
   EXPECT_EQ(state.switched().back().first, host::DevSwitch::max_frame_rate);

@@ -143,6 +143,7 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
                        {"base.shortcut", "base.shortcut"},
                        {"base.utility", "base.utility"},
                        {"base.table", "base.table"},
+                       {"base.server", "base.server"},
                        {"base.template", "base.template"}};
       for (const auto* type : gui::templates::registered_types(true)) {
         const std::string name = "Res/script/common/base/template/" + std::string(type->name);

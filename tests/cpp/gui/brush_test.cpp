@@ -11,7 +11,7 @@ TEST(Brush, OperationsReachTheCanvasWithItsIdFirst) {
   t.start_up();
   t.run(R"(
     ui = base.ui
-    ui.canvas = ui.template(function(t) return ui.view({type = 'canvas', name = t.name, id = t.id}) end, 'canvas')
+    ui.canvas = ui.template(function(t) return ui.view({type = 'canvas', name = t.name, id = t.id}) end, 'plain_canvas')
     ui.create(ui.canvas({id = 'board'}))
   )");
   t.driver->frame(16);

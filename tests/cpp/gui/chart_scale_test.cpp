@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -61,6 +63,32 @@ TEST(ChartScale, RangeSearchAlwaysEnds) {
   EXPECT_EQ(tick_count(bad), 0);
 }
 
+TEST(ChartScale, LargeValuesGiveNoMoreTicksThanAsked) {
+  struct Case {
+    double min, max;
+    long count;
+  };
+  const Case cases[] = {
+      {0, 1e46, 6}, {0, 1e300, 6}, {-1e300, 1e300, 6}, {5, 1.7e308, 6},
+      {-3, 4, 2},   {-3, 4, 1},    {1e-300, 2e-300, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.min << " to " << c.max << " count " << c.count);
+    const Range r = beautify_step_range(c.min, c.max, c.count);
+    EXPECT_TRUE(std::isfinite(r.low) && std::isfinite(r.high) && std::isfinite(r.step));
+    EXPECT_LE(r.low, c.min);
+    EXPECT_GE(r.high, c.max);
+    EXPECT_GE(tick_count(r), 2);
+    EXPECT_LE(tick_count(r), std::max(c.count, 2L));
+  }
+  // Wider than the largest double: no ticks rather than infinite ones.
+  EXPECT_EQ(tick_count(beautify_step_range(-1.7e308, 1.7e308, 6)), 0);
+  // A range read back from a script's record is bounded too.
+  EXPECT_EQ(tick_count({0, 1e300, 1}), framework::p_ui::chart::kMaxTicks);
+  EXPECT_EQ(tick_count({0, 1, NAN}), 0);
+  EXPECT_EQ(tick_count({0, 1, -1}), 0);
+}
+
 TEST(ChartScale, TicksAndTheirTexts) {
   EXPECT_EQ(tick_count({0, 20, 5}), 5);
   EXPECT_EQ(tick_count({10, 11, 0.2}), 6);
@@ -79,10 +107,13 @@ TEST(ChartScale, TicksAndTheirTexts) {
 
 TEST(ChartScale, LabelStride) {
   struct Case {
-    long rows, max_count, step, count;
+    std::int64_t rows, max_count, step, count;
   };
   const Case cases[] = {
       {17, 6, 3, 6}, {7, 6, 2, 4}, {6, 6, 1, 6}, {1, 6, 1, 1}, {0, 6, 1, 0}, {5, 0, 5, 1},
+      // A claimed length of 2^62 is answered at once.
+      {std::int64_t{1} << 62, 6, ((std::int64_t{1} << 62) - 1) / 6 + 1, 6},
+      {std::int64_t{1} << 62, 1, std::int64_t{1} << 62, 1},
   };
   for (const Case& c : cases) {
     const auto got = label_stride(c.rows, c.max_count);

@@ -12,11 +12,6 @@ using testing_support::TestState;
 
 constexpr const char* kTypes = R"(
   ui = base.ui
-  for _, type in ipairs({'label', 'input', 'panel'}) do
-    ui[type] = ui.template(function(t)
-      return ui.view({type = type, name = t.name, id = t.id, font = t.font, layout = t.layout})
-    end, type)
-  end
 )";
 
 // A state started on a screen of `size` pixels.
@@ -90,6 +85,39 @@ TEST(GlobalScale, OperationsSendAnnounceAndFollowTheResolution) {
   EXPECT_EQ(s.eval("string.format('%.4f', scale.current_scale())"), "2.6087");
 }
 
+TEST(GlobalScale, AZeroOrNaNSizeOrMatchKeepsTheLastGoodScale) {
+  HookState s;
+  s.run(R"(
+    scale = ui.auto_scale
+    announced = 0
+    base.game:event('画面-分辨率缩放变化', function() announced = announced + 1 end)
+  )");
+  const double good = s.controls.global_scale();
+  ASSERT_NEAR(good, 0.9058, 5e-5);
+  const char* attempts[] = {
+      "base.game:event_notify('画面-分辨率变化', 0, 0)",
+      "base.game:event_notify('画面-分辨率变化', 0/0, 1080)",
+      "base.game:event_notify('画面-分辨率变化', math.huge, 1080)",
+      "scale.set_reference_resolution(0, 1080)",
+      "scale.set_reference_resolution(0/0, 0/0)",
+  };
+  for (const char* attempt : attempts) {
+    s.logs.clear();
+    s.run(attempt);
+    EXPECT_EQ(s.controls.global_scale(), good) << attempt;
+    EXPECT_EQ(s.eval("string.format('%.4f', scale.current_scale())"), "0.9058") << attempt;
+    EXPECT_EQ(s.eval("announced"), "0") << attempt;
+    const auto warnings = s.logs.texts(host::Level::warn);
+    ASSERT_EQ(warnings.size(), 1u) << attempt;
+    EXPECT_EQ(warnings[0].substr(0, 32), "set_global_scale: no scale from ") << attempt;
+    EXPECT_NE(warnings[0].find(", keeping 0.9058"), std::string::npos) << warnings[0];
+  }
+  // A NaN match keeps the present match; the scale is computed from it.
+  s.run("scale.set_reference_resolution(2340, 1080); announced = 0; scale.set_match_width_or_height(0/0)");
+  EXPECT_NEAR(s.controls.global_scale(), good, 5e-5);
+  EXPECT_EQ(s.eval("announced"), "1");
+}
+
 TEST(TemplateHooks, LabelsAndInputsGetThePlatformsFontFamily) {
   struct Case {
     testing_support::Setup setup;
@@ -103,9 +131,10 @@ TEST(TemplateHooks, LabelsAndInputsGetThePlatformsFontFamily) {
   for (const auto& c : cases) {
     HookState s({1920, 1080}, c.setup);
     s.run(R"(
+      input = ui.input({id = 'b'})
       ui.create(ui.panel({name = 'p',
         ui.label({id = 'a', font = {family = 'Serif', size = 20}}),
-        ui.input({id = 'b'}),
+        input,
         ui.panel({id = 'c'}),
       }))
       map = base.ui_info().ui_map
@@ -115,7 +144,8 @@ TEST(TemplateHooks, LabelsAndInputsGetThePlatformsFontFamily) {
     EXPECT_EQ(s.eval("map.a.font.family"), family);
     EXPECT_EQ(s.eval("map.a.font.size"), "20") << "sizes are kept";
     EXPECT_EQ(s.eval("map.b.font.family"), family);
-    EXPECT_EQ(s.eval("next(map.b.font, 'family') == nil"), "true");
+    EXPECT_EQ(s.eval("input.font.family .. ' ' .. tostring(next(input.font, 'family'))"), family + " nil")
+        << "a template without a font gets one holding only the family";
     EXPECT_EQ(s.eval("tostring(map.c.font)"), "nil");
   }
 }

@@ -172,7 +172,7 @@ TEST(ImageCache, ABoundImageUrlIsShownOnceDownloaded) {
   const std::string file = cache::file_name_of(url);
   s.t.run(R"(
     ui = base.ui
-    ui.panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, image = t.image, bind = t.bind}) end, 'panel')
+    ui.panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, image = t.image, bind = t.bind}) end, 'plain_panel')
     a, api = ui.create(ui.panel({name = 'a', image = 'old.png', bind = {image = 'pic'}}))
   )");
   s.t.driver->frame(16);
@@ -207,6 +207,37 @@ TEST(ImageCache, ABoundImageUrlIsShownOnceDownloaded) {
   s.t.driver->frame(16);
   EXPECT_EQ(s.t.eval("a.image"), file);
   EXPECT_EQ(s.t.lines(host::Level::warn).back(), "下载图片失败, url [" + s.url("/missing.png") + "]");
+}
+
+TEST(ImageCache, ADownloadThatEndsLateDoesNotReplaceTheValueBoundSince) {
+  // The value bound while the slow download runs: another URL, or a plain
+  // file name. Each case has a server of its own (a released hold stays
+  // released).
+  for (const bool url : {true, false}) {
+    SCOPED_TRACE(url ? "another URL" : "a plain value");
+    CacheState s;
+    const std::string newer = url ? s.url("/pic/e.png") : "plain.png";
+    const std::string shown = url ? cache::file_name_of(newer) : "plain.png";
+    s.t.run(R"(
+      ui = base.ui
+      ui.panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, image = t.image, bind = t.bind}) end, 'plain_panel')
+      late, api = ui.create(ui.panel({name = 'late', bind = {image = 'pic'}}))
+    )");
+    s.t.driver->frame(16);
+    s.t.run("api.pic = '" + s.url("/pic/slow.png") + "'");
+    ASSERT_TRUE(s.frames_until([&] { return s.hits == 1; }));
+    s.t.run("api.pic = '" + newer + "'");
+    ASSERT_TRUE(s.frames_until([&] { return s.t.eval("late.image") == shown; }));
+    s.t.controls.clear_record();
+    s.server.release();
+    ASSERT_TRUE(s.frames_until([&] { return s.t.stand_ins.http.active() == 0; }));
+    for (int i = 0; i < 3; ++i) s.t.driver->frame(16);
+    EXPECT_EQ(s.t.eval("late.image"), shown);
+    EXPECT_TRUE(s.t.controls.writes().empty()) << "the host was not given the late file";
+    EXPECT_EQ(s.t.lines(host::Level::info).back(),
+              "下载图片完成, url [" + s.url("/pic/slow.png") + "], 缓存 [" +
+                  cache::file_name_of(s.url("/pic/slow.png")) + "].");
+  }
 }
 
 TEST(ImageCache, AStateThatEndsFirstNeverHearsOfItsDownload) {

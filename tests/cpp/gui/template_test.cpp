@@ -89,8 +89,22 @@ TEST(ControlTypes, WebViewOnlyOutsideAGameState) {
 
 TEST(ControlTypes, RegisteringATypeAgainIsRefusedWithTheNameLogged) {
   TemplateState state;
-  state.run("ui.template(function() end, 'label')");
+  state.run("again = ui.template(function() error('replaced') end, 'label')");
   EXPECT_EQ(state.lines(host::Level::error), std::vector<std::string>{"repeat register ui:label"});
+  EXPECT_EQ(state.eval("tostring(again)"), "nil");
+  state.run("c = ui.create(ui.label({id = 'l', text = 'still'})) tick()");
+  EXPECT_EQ(state.property("l", "text"), "\"still\"") << "the built-in type stays";
+}
+
+TEST(ControlTypes, HotReloadRegistersTheTypesAgainWithoutComplaint) {
+  TemplateState state;
+  state.run("before = ui.label");
+  state.logs.clear();
+  state.run("reload()");
+  EXPECT_TRUE(state.lines(host::Level::error).empty()) << state.lines(host::Level::error).front();
+  state.run("c = ui.create(ui.label({id = 'l', text = 'after'})) tick()");
+  EXPECT_EQ(state.property("l", "text"), "\"after\"");
+  EXPECT_EQ(state.eval("tostring(ui.label ~= before)"), "true") << "the reload made the constructors anew";
 }
 
 TEST(ControlTypes, AnInputHearsFocusAndTextWithoutHandlersAndStaysStatic) {

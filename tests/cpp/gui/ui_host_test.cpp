@@ -8,7 +8,7 @@ using testing_support::TestState;
 
 constexpr const char* kPanel = R"(
   ui = base.ui
-  ui.panel = ui.template(function(t) return ui.view({type = 'panel', id = t.id}) end, 'panel')
+  ui.panel = ui.template(function(t) return ui.view({type = 'panel', id = t.id}) end, 'plain_panel')
   function tick() game_events.on_ui_tick(16) end
   steps = {}
 )";

@@ -139,7 +139,7 @@ TEST(Ui, AFormatAppliesToBindWritesOnly) {
         return '<' .. v .. '>'
       end)
       return c
-    end, 'label')
+    end, 'plain_label')
     c, api = ui.create(ui.label({text = 'raw', bind = {text = 't'}}))
     literal = c.text
     api.t = 'x'
@@ -201,7 +201,7 @@ TEST(Ui, CommonPropertiesFollowTheTemplate) {
         local c = ui.view({type = 'label', image = 'own.png', opacity = 1, color = 'red'})
         ui.watch(c, t, store, 'text')
         return c
-      end, 'label')
+      end, 'plain_label')
     )");
     state.run(std::string("c, api = ui.create(ui.label(") + tmpl + ")) tick()");
     EXPECT_EQ(state.eval("tostring(c.image) .. ' ' .. c.opacity .. ' ' .. tostring(c.clip) .. ' ' .. "
@@ -270,8 +270,8 @@ TEST(Ui, StaticDefault) {
   for (const auto& c : cases) {
     UiState state;
     state.run(R"(
-      ui.viewport = ui.template(function(t) return ui.view({type = 'viewport', name = t.name}) end, 'viewport')
-      ui.panel = ui.template(function(t) local c = ui.view({type = 'panel'}) c.enable_scroll = t.enable_scroll return c end, 'panel')
+      ui.viewport = ui.template(function(t) return ui.view({type = 'viewport', name = t.name}) end, 'plain_viewport')
+      ui.panel = ui.template(function(t) local c = ui.view({type = 'panel'}) c.enable_scroll = t.enable_scroll return c end, 'plain_panel')
     )");
     state.run(std::string("c = ui.create(") + c.tmpl + ")");
     EXPECT_EQ(state.eval("tostring(c.static)"), c.expected) << c.tmpl;
@@ -506,13 +506,14 @@ TEST(Ui, TemplatesAndTheirConstructors) {
     same = ui.panel(t) == t
     tagged = ui.panel('head')({id = 'i'})
     again = ui.template(function(t) return ui.view({type = 'second'}) end, 'panel')
-    c = ui.create(again({}))
+    c = ui.create(ui.panel({}))
   )");
+  EXPECT_EQ(state.eval("tostring(again)"), "nil") << "a second registration is refused";
   EXPECT_EQ(state.eval("tostring(same) .. ' ' .. t.__ui_type .. ' ' .. tagged.__part_tags[1]"),
             "true panel head");
   EXPECT_EQ(state.eval("t.meta_info_str"), "=(test)  3 n");
   EXPECT_EQ(state.eval("tagged.meta_info_str"), "=(test)  4 i");
-  EXPECT_EQ(state.eval("c.type"), "second");
+  EXPECT_EQ(state.eval("c.type"), "panel") << "the registered type stays";
   EXPECT_EQ(state.lines(host::Level::error), std::vector<std::string>{"repeat register ui:panel"});
   EXPECT_EQ(state.eval("select(2, pcall(ui.create, {__ui_type = 'nothing'})):match('no control type') ~= nil"),
             "true");

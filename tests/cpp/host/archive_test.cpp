@@ -174,6 +174,39 @@ TEST(Archive, ScanChecksAnArchiveInMemory) {
   EXPECT_EQ(host::archive::scan("PK\x03\x04 broken", count).code, host::kFileJobBadArchive);
 }
 
+// Archives whose headers claim more memory or whose data holds more than
+// they may: refused with the bound named, nothing left behind.
+TEST(Archive, ReadingIsHeldToItsMemoryAndDataBounds) {
+  TempRoot root;
+  make_archive(root.path / "seven.zip", {{"a.txt", "abc"}, {"b.txt", "defg"}});
+  const fs::path fixtures = fs::path(TEST_FIXTURES_DIR) / "archive";
+  struct Case {
+    fs::path archive;
+    host::archive::Limits limits;
+    const char* error;
+  };
+  const Case cases[] = {
+      {fixtures / "claims-memory.7z", {}, "memory bound"},
+      {fixtures / "inflates-past-its-size.zip", {}, "entry unpacks to more than it declares: zeros.bin"},
+      {root.path / "seven.zip", {.unpacked = 6}, "the archive declares more data than its bound of 6 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive.filename().string());
+    const auto result = host::archive::unpack(c.archive, root.path / "out", nullptr, nullptr, c.limits);
+    EXPECT_EQ(result.code, host::kFileJobBadArchive);
+    EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    EXPECT_FALSE(fs::exists(root.path / "out"));
+  }
+  // Within its bounds the same archive unpacks.
+  EXPECT_TRUE(host::archive::unpack(root.path / "seven.zip", root.path / "out", nullptr, nullptr,
+                                    {.unpacked = 7})
+                  .ok());
+  // Read in memory, the data bound holds too.
+  int count = 0;
+  const auto scanned = host::archive::scan(read_file(fixtures / "inflates-past-its-size.zip"), count);
+  EXPECT_NE(scanned.error.find("entry unpacks to more than it declares"), std::string::npos) << scanned.error;
+}
+
 TEST(FileJobs, AnswersRunOnlyOnThePumpProgressBeforeTheCompletionInTheOrderQueued) {
   TempRoot root;
   host::Pump pump;

@@ -78,4 +78,33 @@ TEST(HeadlessApp, AnErrorInOneStateIsReportedAndTheOthersStillReceive) {
   EXPECT_EQ(got(*second), "x");
 }
 
+TEST(HeadlessApp, RecordsTheDisplayAndSoundCallsAndLacksThoseAskedAbsent) {
+  host::MemoryScreen screen;
+  host::HeadlessApp app(&screen);
+  using Call = host::AppBridge::Call;
+  EXPECT_TRUE(app.offers(Call::apply_display_mode));
+  app.absent = {Call::desktop_resolution, Call::set_window_position};
+  EXPECT_FALSE(app.offers(Call::desktop_resolution));
+  EXPECT_FALSE(app.offers(Call::set_window_position));
+  EXPECT_TRUE(app.offers(Call::raise_window));
+
+  app.set_screen_size(1920, 1080, true);
+  EXPECT_TRUE(app.is_fullscreen());
+  app.set_screen_size(1280, 720, false);
+  EXPECT_FALSE(app.is_fullscreen());
+  app.set_vsync(false);
+  EXPECT_FALSE(app.vsync());
+  app.apply_display_mode();
+  app.set_window_position(66, 66);
+  app.set_frame_cap(30);
+  app.set_bangs_height(210.6);
+  EXPECT_DOUBLE_EQ(screen.bangs_height(), 210.6) << "the screen reports the notch set through the app";
+  app.set_volume("BackgroundMusic", 37);
+  const std::vector<std::string> expected = {
+      "set_screen_size 1920 1080 fullscreen", "set_screen_size 1280 720 window", "set_vsync off",
+      "apply_display_mode", "set_window_position 66 66", "set_frame_cap 30", "set_bangs_height 210.6",
+      "set_volume BackgroundMusic 37"};
+  EXPECT_EQ(app.calls(), expected);
+}
+
 }  // namespace

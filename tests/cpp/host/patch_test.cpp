@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/digest.hpp"
 #include "host/patch/background_patch_tool.hpp"
 #include "pump_until.hpp"
 #include "temp_root.hpp"
@@ -149,13 +150,19 @@ TEST(Patch, TheToolAnswersOnThePump) {
   fs::copy_file(kFixtures / "old-new.patch", root.path / "map-1-2.patch");
   host::BackgroundPatchTool tool(root.path, pump);
   std::vector<int> codes;
-  tool.apply("1.zip", "map-1-2.patch", "2.zip", [&](host::FileJobResult r) { codes.push_back(r.code); });
-  tool.apply("missing.zip", "map-1-2.patch", "3.zip", [&](host::FileJobResult r) { codes.push_back(r.code); });
+  std::vector<std::string> digests;  // taken by the tool, not on the frame loop
+  const auto note = [&](host::FileJobResult r) {
+    codes.push_back(r.code);
+    digests.push_back(r.md5);
+  };
+  tool.apply("1.zip", "map-1-2.patch", "2.zip", note);
+  tool.apply("missing.zip", "map-1-2.patch", "3.zip", note);
   EXPECT_TRUE(codes.empty());
   EXPECT_EQ(tool.active(), 2u);
   ASSERT_TRUE(pump_until(pump, [&] { return tool.active() == 0; }));
   EXPECT_EQ(codes, (std::vector<int>{host::kFileJobOk, host::kFileJobUnreadable}));
   EXPECT_EQ(read_file(root.path / "2.zip"), read_file(kFixtures / "new.bin"));
+  EXPECT_EQ(digests, (std::vector<std::string>{*host::md5_file(kFixtures / "new.bin"), ""}));
 }
 
 }  // namespace

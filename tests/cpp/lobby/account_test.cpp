@@ -232,6 +232,22 @@ TEST(Account, TheStoreLoginFlagLastsUntilAResultOfAnotherWayThanTheGuests) {
   EXPECT_EQ(t.eval("tostring(account.is_during_sdk_login())"), "false");
 }
 
+// The lobby client's own guest login reports the guest's way: the record
+// keeps it and a store login under way is still under way.
+TEST(Account, AGuestLoginOfTheLobbyClientIsRecordedAsTheGuestWay) {
+  TempRoot root;
+  AccountState t(root);
+  t.load();
+  const std::string guest = t.eval("account.get_guest_id()");
+  t.run("account.sdk_login(); account.mark_login_next_success(); account.login()");
+  t.frame();
+  EXPECT_EQ(t.platform().count("guest_login"), 1);
+  EXPECT_EQ(t.eval("account.latest_login_info.login_way"), "999");
+  EXPECT_EQ(t.eval("tostring(account.is_during_sdk_login())"), "true");
+  EXPECT_EQ(t.eval("tostring(account.token_valid())"), "false");
+  EXPECT_EQ(t.file(), record(guest, 1, "token-1", 999));
+}
+
 TEST(Account, LogoutForgetsTheTokenAndLogsInAsAGuest) {
   TempRoot root;
   root.write(kFile, record("GUEST_a", 1, "tk-13", 13));
@@ -308,6 +324,24 @@ TEST(Account, TheTokenIsNeverLoggedNorSentAsAStatistic) {
   }
   // It went where it belongs: the token login and the file.
   EXPECT_NE(t.asked().find("token_login:13:secret-cached"), std::string::npos);
+}
+
+TEST(Account, AGameStateWritesNoAccountFile) {
+  TempRoot root;
+  AccountState game(root, host::StateKind::game);
+  game.load();
+  EXPECT_FALSE(fs::exists(root.path / kFile));
+  EXPECT_EQ(game.saves(), 0);
+  EXPECT_NE(game.eval("account.get_guest_id()"), "");
+  for (const char* call : {"account.save()", "account.set_token('t', 13)", "account.logout()",
+                           "account.mark_login_next_success()"}) {
+    const auto outcome = game.state->run_string(call);
+    EXPECT_FALSE(outcome.ok) << call;
+    EXPECT_NE(outcome.error.find("the account record is read-only in a game state"), std::string::npos)
+        << outcome.error;
+  }
+  EXPECT_FALSE(fs::exists(root.path / kFile));
+  EXPECT_EQ(game.asked().find("login"), std::string::npos);  // logout sent no guest login
 }
 
 }  // namespace

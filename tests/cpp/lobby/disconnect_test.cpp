@@ -1,8 +1,10 @@
 // The disconnect and reconnect flows in a process of two states: the
 // startup state and a game state with a game map loaded, driven by the
-// stand-in lobby's faults on the virtual clock. Each scenario checks the
-// texts the game state's dialog showed, the requests that reached the lobby
-// client and the flags at the end.
+// stand-in lobby's faults on the virtual clock. The host raises the map
+// load in both states, so both are in the game and each runs the game
+// recovery for itself. Each scenario checks the texts the game state's
+// dialog showed, the requests that reached the lobby client and the flags
+// at the end.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,7 +21,7 @@ using Values = host::HeadlessLobby::Values;
 
 struct TwoStates : LobbyTestState {
   // The startup state connected and logged in, then a game state with the
-  // map "fight" loaded.
+  // map "fight" loaded, the load raised in both states.
   explicit TwoStates(const TempRoot& temp, bool load_game = true)
       : LobbyTestState(testing_support::Setup{
             .info = {.kind = host::StateKind::application, .main_map_name = "common"},
@@ -34,7 +36,7 @@ struct TwoStates : LobbyTestState {
 
   void open_game() {
     game = lobby_state({.kind = host::StateKind::game});
-    in_game("base.game:event_notify('加载地图', 'fight')");
+    platform().load_map("fight");
     frame();
   }
 
@@ -122,10 +124,14 @@ TEST(DisconnectRules, TextsAndRetriedLogins) {
   EXPECT_TRUE(login_retried(3));
   EXPECT_TRUE(login_retried(-1));
   LoginDesk desk;
-  EXPECT_TRUE(desk.ask());
-  EXPECT_FALSE(desk.ask());
+  EXPECT_TRUE(desk.ask(0));
+  EXPECT_FALSE(desk.ask(1));
   desk.settle();
-  EXPECT_TRUE(desk.ask());
+  EXPECT_TRUE(desk.ask(2));
+  // A login never answered holds back the next ones only for a while.
+  EXPECT_FALSE(desk.ask(2 + LoginDesk::kAnswerMs - 1));
+  EXPECT_TRUE(desk.ask(2 + LoginDesk::kAnswerMs));
+  EXPECT_FALSE(desk.ask(3 + LoginDesk::kAnswerMs));
 }
 
 // The entrance goes down with the game host and stays down for a while; the
@@ -175,10 +181,11 @@ TEST(Disconnect, EntranceDownThenBack) {
     EXPECT_GE(t.broadcasts("重连entrance"), seconds);
     EXPECT_LE(t.broadcasts("重连entrance"), 2 * (seconds + 1));
     EXPECT_EQ(t.logins(), logins_before + 1);  // one login once the entrance is back
-    EXPECT_EQ(t.asked("reconnect"), c.rejoins);
-    EXPECT_EQ(t.returns("on_game_disconnect").size(), static_cast<std::size_t>(c.game_returns));
-    // The startup state, not in a game, ran a lobby recovery of its own.
-    EXPECT_EQ(t.returns("on_lobby_disconnect").size(), 1u);
+    // Each state's game recovery asks for itself; neither returns to the
+    // lobby map while the other rejoins.
+    EXPECT_EQ(t.asked("reconnect"), 2 * c.rejoins);
+    EXPECT_EQ(t.returns("on_game_disconnect").size(), static_cast<std::size_t>(2 * c.game_returns));
+    EXPECT_EQ(t.returns("on_lobby_disconnect").size(), 0u);
     EXPECT_EQ(t.flags(t.state.get()), kAllClear);
     EXPECT_EQ(t.flags(t.game), kAllClear);
   }
@@ -204,7 +211,7 @@ TEST(Disconnect, FailedLoginsThenSuccess) {
   t.platform().set_login_error(0);
   t.run_for(4000);
   EXPECT_LE(t.logins(), failing + 2);
-  EXPECT_EQ(t.asked("reconnect"), 1);
+  EXPECT_EQ(t.asked("reconnect"), 2);  // one from each state's recovery
   EXPECT_EQ(t.flags(t.game), kAllClear);
 }
 
@@ -278,13 +285,14 @@ TEST(Disconnect, GameHostLostAndRejoined) {
     if (c.connected_during_wait) t.platform().notify("on_game_connected", {});
     t.run_for(3000);
     EXPECT_EQ(t.game_eval("lost"), "2");
-    EXPECT_EQ(t.asked("reset_network"), c.resets);
-    EXPECT_EQ(t.asked("reconnect"), c.rejoins);
+    // Both states are in the game: each recovers for itself.
+    EXPECT_EQ(t.asked("reset_network"), 2 * c.resets);
+    EXPECT_EQ(t.asked("reconnect"), 2 * c.rejoins);
     EXPECT_EQ(t.broadcasts("重连entrance"), 0);
     EXPECT_EQ(t.shown, c.rejoins ? texts({"连接服务器 ..."}) : texts({}));
     EXPECT_EQ(t.flags(t.game), kAllClear);
-    // The startup state's lobby recovery found the old connection held.
     EXPECT_EQ(t.returns("on_lobby_disconnect").size(), 0u);
+    EXPECT_EQ(t.returns("on_game_disconnect").size(), 0u);
     EXPECT_EQ(t.flags(t.state.get()), kAllClear);
   }
 }
@@ -299,7 +307,10 @@ TEST(Disconnect, RejoinRefusedOrTimedOut) {
   const Case cases[] = {
       {"game over", [](host::HeadlessLobby&) {}, 1, 0},
       {"question times out",
-       [](host::HeadlessLobby& p) { p.next_reply("on_can_reconnect_response", {0, 0}); }, 0, 1},
+       [](host::HeadlessLobby& p) {
+         for (int state = 0; state < 2; ++state) p.next_reply("on_can_reconnect_response", {0, 0});
+       },
+       0, 1},
       {"rejoin fails",
        [](host::HeadlessLobby& p) {
          p.answer("on_can_reconnect_response", Values{std::int64_t{0}, true, std::string("f")});
@@ -309,7 +320,7 @@ TEST(Disconnect, RejoinRefusedOrTimedOut) {
       {"rejoin times out",
        [](host::HeadlessLobby& p) {
          p.answer("on_can_reconnect_response", Values{std::int64_t{0}, true, std::string("f")});
-         p.next_reply("on_reconnect_response", {0, 0});
+         for (int state = 0; state < 2; ++state) p.next_reply("on_reconnect_response", {0, 0});
        },
        0, 1},
   };
@@ -321,10 +332,12 @@ TEST(Disconnect, RejoinRefusedOrTimedOut) {
     t.platform().set_old_game_connection(true);
     t.platform().notify("on_game_disconnected", {});
     t.run_for(6000);
-    EXPECT_EQ(t.returns("on_game_disconnect").size(), static_cast<std::size_t>(c.returns));
-    EXPECT_EQ(t.asked("return_to_lobby"), c.returns);
-    EXPECT_EQ(t.asked("check_network"), c.checks);
+    // Per state: each runs the game recovery.
+    EXPECT_EQ(t.returns("on_game_disconnect").size(), static_cast<std::size_t>(2 * c.returns));
+    EXPECT_EQ(t.asked("return_to_lobby"), 2 * c.returns);
+    EXPECT_EQ(t.asked("check_network"), 2 * c.checks);
     EXPECT_EQ(t.flags(t.game), kAllClear);
+    EXPECT_EQ(t.flags(t.state.get()), kAllClear);
   }
 }
 
@@ -379,7 +392,7 @@ TEST(Disconnect, AFailedConnectionWhileSwitchingStartsARecovery) {
   t.platform().notify("on_game_connect_failed", {});
   t.run_for(20);
   EXPECT_EQ(t.flags(t.game), "falsetruefalse");
-  EXPECT_EQ(t.flags(t.state.get()), "truefalsefalse");
+  EXPECT_EQ(t.flags(t.state.get()), "falsetruefalse");
   const auto fails = t.stand_ins.statistics.of("connect_fail");
   ASSERT_EQ(fails.size(), 2u);
 }
@@ -416,6 +429,27 @@ TEST(Disconnect, TheStartupStateReconnectsOnceForRequestsThatReplaceEachOther) {
   t.run("base.game:send_broadcast('重连entrance')");
   t.run_for(6000);
   EXPECT_EQ(t.asked("connect_entrance"), connects + 1);
+}
+
+// The startup state sends one login at a time; one whose answer never
+// comes stops holding back the next after a while.
+TEST(Disconnect, ALoginNeverAnsweredHoldsBackLaterOnesOnlyForAWhile) {
+  TempRoot root;
+  TwoStates t(root, false);
+  const int before = t.logins();
+  t.platform().next_reply("on_login_response", {0, 0});
+  const auto ask = [&] {
+    t.run("base.game:send_broadcast('登录entrance')");
+    t.run_for(20);
+  };
+  ask();
+  EXPECT_EQ(t.logins(), before + 1);
+  ask();
+  EXPECT_EQ(t.logins(), before + 1) << "still pending";
+  t.run_for(lobby::disconnect::LoginDesk::kAnswerMs);
+  ask();
+  EXPECT_EQ(t.logins(), before + 2);
+  EXPECT_EQ(t.state->escaped_errors(), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "lobby/ip/ip.hpp"
+#include "lobby/ip/ip_binding.hpp"
 #include "lobby/modules.hpp"
 #include "test_state.hpp"
 
@@ -112,6 +113,23 @@ TEST(ServerAddress, SetOncePerStateAndTriedAgainWhileUnset) {
   EXPECT_EQ(u.load(), "nil");
   u.stand_ins.environment.text = "Update/now.example/Res";
   EXPECT_EQ(u.load_again(), "now.example");
+}
+
+// The address the updater and the launcher use is the state's own record:
+// a script that rewrites `IP` changes nothing, the startup application's own
+// choice changes both, and a choice the address rule refuses neither.
+TEST(ServerAddress, TheRecordFollowsTheHostAndTheStartupApplicationNotTheGlobal) {
+  IpState t;
+  t.stand_ins.environment.text = "Update/first.example/Res";
+  EXPECT_EQ(t.load(), "first.example");
+  t.run("IP = '../../outside'");
+  EXPECT_EQ(lobby::entrance_address(t.L()), "first.example");
+  EXPECT_TRUE(lobby::choose_entrance_address(t.L(), "dev.example:9"));
+  EXPECT_EQ(lobby::entrance_address(t.L()), "dev.example:9");
+  EXPECT_EQ(t.eval("IP"), "dev.example:9");
+  EXPECT_FALSE(lobby::choose_entrance_address(t.L(), "../x"));
+  EXPECT_EQ(lobby::entrance_address(t.L()), "dev.example:9");
+  EXPECT_EQ(t.eval("IP"), "dev.example:9");
 }
 
 }  // namespace

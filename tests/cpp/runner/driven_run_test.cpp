@@ -92,8 +92,9 @@ TEST(DrivenRun, ADragMovesTheSlidersFillBetweenTwoDumps) {
   const std::string before = read_file(r.folder.path / "tree.1.json");
   const std::string after = read_file(r.folder.path / "tree.2.json");
   const std::string fill = R"("layout":{"grow_height":0.8,"grow_width":)";
-  EXPECT_TRUE(has(before, fill + R"(0,"margin":2},"name":"slider_fill")")) << "dumped before the drag";
-  EXPECT_TRUE(has(after, fill + R"(0.5,"margin":2},"name":"slider_fill")"));
+  const std::string named = R"("mask_image":"image/basic/radius_16.png","name":"slider_fill")";
+  EXPECT_TRUE(has(before, fill + R"(0,"margin":2},)" + named)) << "dumped before the drag";
+  EXPECT_TRUE(has(after, fill + R"(0.5,"margin":2},)" + named));
   EXPECT_FALSE(std::filesystem::exists(r.folder.path / "tree.json")) << "no dump at exit";
 }
 
@@ -151,6 +152,16 @@ TEST(DrivenRun, TheScreenSettingSizesTheTree) {
   ASSERT_EQ(got.status, 0) << got.err;
   const std::string tree = read_file(r.folder.path / "tree.json");
   EXPECT_TRUE(has(tree, R"("rect":{"x":395,"y":295,"width":10,"height":10})")) << tree;
+}
+
+TEST(DrivenRun, TheScreenSettingListsTheDevicesResolutions) {
+  DrivenRun r;
+  const auto got = r.run(
+      "local config = require 'Res/startup/application/settings/config'\n"
+      "print('device ' .. config.SRC_RESOLUTION.width .. ' ' .. config.RESOLUTIONS_PHONE[2].height)\n",
+      {"--kind", "game"}, "", R"({"screen": {"resolutions": [[2400, 600], [1280, 720]]}})");
+  ASSERT_EQ(got.status, 0) << got.err;
+  EXPECT_TRUE(has(got.out, "device 2400 600")) << got.out;
 }
 
 TEST(DrivenRun, TheFolderSettingsNameTheAppFolderAndWhatThePackageServiceServes) {
@@ -248,6 +259,11 @@ TEST(DrivenRun, BadInputLinesAndHostSettingsAreRefused) {
       {"", R"({"lobby": {"login_codes": [0, "x"]}})", {}, "'lobby.login_codes[1]' must be a number"},
       {"", R"({"screen": {"width": "wide"}})", {}, "'screen.width' must be a number"},
       {"", R"({"screen": {"height": 0}})", {}, "'screen.height' must lie between 1 and 100000"},
+      {"", R"({"screen": {"resolutions": []}})", {}, "'screen.resolutions' must name at least one size"},
+      {"", R"({"screen": {"resolutions": [[1920, 1080], [800]]}})", {},
+       "'screen.resolutions[1]' must be a width and a height"},
+      {"", R"({"screen": {"resolutions": [[1920, 1e9]]}})", {},
+       "'screen.resolutions[0][1]' must lie between 1 and 100000"},
       {"", R"({"lobby": {"entrance": [{"at_ms": 5}]}})", {}, "'lobby.entrance[0]' must be a drop or an error"},
       {"", R"({"colour": 1})", {}, "unknown key 'colour'"},
       {"", R"({"orientation_switch": "yes"})", {}, "'orientation_switch' must be true or false"},

@@ -62,7 +62,7 @@ TEST(LogUpload, SendsTheNewestLogsUnderASafeNameAndReportsTheResult) {
   UploadState s;
   LogService service(s);
   s.t.stand_ins.environment.text = "127.0.0.1/script/";
-  s.t.stand_ins.host_info.number = 3.9;
+  s.t.stand_ins.app.version_number = 3.9;  // the one answer of the host's version
   const std::string bytes("binary\0log\r\n\xff", 14);
   for (int i = 0; i < 4; ++i) {
     const std::string name = "logs/client" + std::to_string(i) + ".log";

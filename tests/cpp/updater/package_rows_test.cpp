@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,25 @@ TEST(PackageRows, FoldersAreBuiltOnlyFromSafeNamesAndPaths) {
   EXPECT_FALSE(updater::install_folders(std::string("Res\0/x", 6), "appui", 1, false));
   EXPECT_EQ(updater::cache_folder("appui", false), "cache/maps/appui");
   EXPECT_EQ(updater::cache_folder("hostmap", true), "cache_server/maps/hostmap");
+}
+
+TEST(PackageRows, OnlyWholeCountsInRangeBecomeIntegers) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double value;
+    std::optional<long long> count;
+  };
+  const Case cases[] = {
+      {0, 0},           {3, 3},       {9007199254740992.0, 9007199254740992LL},
+      {nan, {}},        {inf, {}},    {-inf, {}},
+      {1e300, {}},      {-1, {}},     {2.5, {}},
+      {9007199254740994.0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(updater::row_count(c.value), c.count);
+  }
 }
 
 }  // namespace

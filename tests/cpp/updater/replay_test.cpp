@@ -90,4 +90,30 @@ TEST(Replay, FailuresPressNothingAndLeaveTheOldReplay) {
   }
 }
 
+TEST(Replay, ASecondDownloadWhileOneRunsIsRefusedAndTheFirstCompletes) {
+  ReplayRun run(std::vector<Entry>{{"game.rep", "moves"}});
+  // Three more, from this state and from a second state on the same root,
+  // while the first is under way.
+  const std::string again = "require 'base.replay'('" + run.s.server.url("/r.zip") + "')";
+  for (int i = 0; i < 2; ++i) {
+    const auto outcome = run.s.t.state->run_string(again);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.error.find("another replay download into this folder is under way") !=
+                std::string::npos)
+        << outcome.error;
+  }
+  const auto other = run.s.t.another_state();
+  ASSERT_TRUE(other->require("base").ok);
+  const auto outcome = other->run_string(again);
+  EXPECT_FALSE(outcome.ok) << "a second state shares the folder";
+  ASSERT_TRUE(run.ended());
+  EXPECT_EQ(read_file(run.s.file("Replay/game.rep")), "moves");
+  EXPECT_EQ(read_file(run.s.file("Replay/replay.zip")), run.archive);
+  EXPECT_EQ(run.presses(), 1);
+  EXPECT_FALSE(holds(run.s.t.lines(host::Level::alert), "失败"));
+  // Once it has ended, the next one may run, and runs to its end.
+  EXPECT_TRUE(run.s.t.state->run_string(again).ok);
+  EXPECT_TRUE(run.s.frames_until([&] { return run.presses() == 2; }));
+}
+
 }  // namespace

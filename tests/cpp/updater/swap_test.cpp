@@ -1,6 +1,7 @@
 // Swapping a new package folder in: a process killed at each point of a
-// swap leaves the package installed, and the next swap finishes the job;
-// a swap that cannot rename the new folder in keeps the old install.
+// swap leaves the package installed once the next update run starts, and
+// the next swap finishes the job; a swap that cannot rename the new folder
+// in keeps the old install.
 #include "updater/swap/swap.hpp"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,11 @@
 #include <optional>
 #include <string>
 
+#include "host/archive/background_file_jobs.hpp"
+#include "host/http/curl_http_client.hpp"
+#include "host/pump.hpp"
 #include "temp_root.hpp"
+#include "updater/update_run/update_run.hpp"
 
 namespace {
 
@@ -32,12 +37,13 @@ SwapIn::Result run(SwapIn& swap) {
 
 struct Package {
   TempRoot root;
-  fs::path install = root.path / "Res/maps/appui";
-  fs::path side = root.path / "Res/maps/appui-2_new";
+  fs::path update = root.path / "Update/x";
+  fs::path install = update / "Res/maps/appui";
+  fs::path side = update / "Res/maps/appui-2_new";
 
   Package() {
-    root.write("Res/maps/appui/main.lua", "one");
-    root.write("Res/maps/appui-2_new/main.lua", "two");
+    root.write("Update/x/Res/maps/appui/main.lua", "one");
+    root.write("Update/x/Res/maps/appui-2_new/main.lua", "two");
   }
   std::string installed() const { return read_file(install / "main.lua"); }
 };
@@ -61,14 +67,26 @@ TEST(Swap, AProcessKilledAtAnyPointLosesNoInstalledPackage) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ends at the point";
 
-    // What the next start sees: a package in place once leftovers are put right.
-    updater::clear_leftovers(package.install);
-    const std::string now = package.installed();
-    EXPECT_TRUE(now == "one" || now == "two") << "found [" << now << "]";
-    EXPECT_FALSE(fs::exists(updater::aside_of(package.install)));
+    // What the next start sees: the package in place as soon as an update
+    // run for it starts, before anything is fetched.
+    {
+      host::Pump pump;
+      host::BackgroundFileJobs jobs(package.root.path, pump);
+      host::CurlHttpClient http;
+      updater::PackageRow row;
+      row.name = "appui";
+      row.version = 2;
+      row.path = "Res/maps";
+      row.url = "http://127.0.0.1:9/appui/2.zip";
+      updater::UpdateRun next({http, jobs, nullptr, [](auto, auto) {}}, package.update, {row}, {});
+      next.start([] {});
+      const std::string now = package.installed();
+      EXPECT_TRUE(now == "one" || now == "two") << "found [" << now << "]";
+      EXPECT_FALSE(fs::exists(updater::aside_of(package.install)));
+    }
 
     // The next update unpacks again (when the side folder went) and swaps.
-    if (!fs::exists(package.side)) package.root.write("Res/maps/appui-2_new/main.lua", "two");
+    if (!fs::exists(package.side)) package.root.write("Update/x/Res/maps/appui-2_new/main.lua", "two");
     SwapIn again(package.side, package.install);
     ASSERT_EQ(run(again), SwapIn::Result::done);
     EXPECT_EQ(package.installed(), "two");
@@ -88,7 +106,7 @@ TEST(Swap, StepsThroughEveryPointAndInstallsWhereNothingWasInstalled) {
   EXPECT_EQ(package.installed(), "two");
 
   fs::remove_all(package.install);
-  package.root.write("Res/maps/appui-2_new/main.lua", "fresh");
+  package.root.write("Update/x/Res/maps/appui-2_new/main.lua", "fresh");
   SwapIn first(package.side, package.install);
   ASSERT_EQ(run(first), SwapIn::Result::done);
   EXPECT_EQ(package.installed(), "fresh");
@@ -127,7 +145,7 @@ TEST(Swap, LeftoversOfAnInterruptedSwapArePutRight) {
     SCOPED_TRACE(c.name);
     Package package;
     if (!c.install) fs::remove_all(package.install);
-    if (c.aside) package.root.write("Res/maps/appui-old/main.lua", "old");
+    if (c.aside) package.root.write("Update/x/Res/maps/appui-old/main.lua", "old");
     EXPECT_EQ(updater::clear_leftovers(package.install), c.expected);
     EXPECT_EQ(package.installed(), c.installed);
     EXPECT_FALSE(fs::exists(updater::aside_of(package.install)));

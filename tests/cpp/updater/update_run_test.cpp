@@ -269,4 +269,34 @@ TEST(UpdateRun, EightFetchesAtOnceOneInstallAtATimeAndUnsafeRowsAbortBeforeAnyFo
   service.stop();
 }
 
+// A run whose update folder is not one entrance's folder inside the root's
+// "Update" folder touches nothing: no leftover put right, nothing fetched.
+TEST(UpdateRun, AnUpdateFolderOutsideTheRootsUpdateFolderIsRefused) {
+  for (const char* folder : {"Update", "Update/../outside", "outside", "Update/x/../../outside"}) {
+    SCOPED_TRACE(folder);
+    Bench bench;
+    const fs::path update = bench.root.path / folder;
+    bench.root.write("outside/Res/maps/pkg/main.lua", "mine");
+    bench.root.write("outside/Res/maps/pkg-old/main.lua", "aside");
+    bench.root.write("Update/Res/maps/pkg-old/main.lua", "aside");
+    updater::PackageRow row;
+    row.name = "pkg";
+    row.version = 1;
+    row.path = "Res/maps";
+    row.url = "http://127.0.0.1:9/pkg/1.zip";
+    host::CurlHttpClient http;
+    updater::UpdateServices services{http, bench.jobs, &bench.patches, bench.delay()};
+    services.file_root = bench.root.path;
+    updater::UpdateRun run(services, update, {row}, {});
+    bool ended = false;
+    run.start([&] { ended = true; });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(run.status(), "aborted");
+    EXPECT_EQ(http.active(), 0u);
+    EXPECT_EQ(read_file(bench.root.path / "outside/Res/maps/pkg-old/main.lua"), "aside");
+    EXPECT_EQ(read_file(bench.root.path / "Update/Res/maps/pkg-old/main.lua"), "aside");
+    EXPECT_FALSE(fs::exists(bench.root.path / "outside/cache"));
+  }
+}
+
 }  // namespace

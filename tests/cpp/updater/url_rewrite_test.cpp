@@ -70,13 +70,16 @@ TEST(UrlRewrite, TheModuleListsTheMirrorThenTheCdnRewriterWithTheBuildSettings) 
   const ur::Settings& built = ur::settings();
   const std::string url = "http://formal" + built.storage_suffix + "/m/1.zip";
   const std::string inner = "http://" + built.internal_bucket_host + "/m/1.zip";
-  TestState state;
+  TestState state(testing_support::Setup{.args = {{"server", "entrance.example"}}});
   state.run("rewriters = require 'update.core.replace_update_url'");
   EXPECT_EQ(state.eval("#rewriters"), "2");
-  state.run("IP = 'entrance.example'");
   EXPECT_EQ(state.eval("rewriters[1]('" + inner + "')"), "nil");
+  // The entrance the host set decides, not the global a script rewrites.
   state.run("IP = '127.0.0.1'");
-  EXPECT_EQ(state.eval("rewriters[1]('" + inner + "')"), "http://" + built.internal_mirror_host + "/m/1.zip");
+  EXPECT_EQ(state.eval("rewriters[1]('" + inner + "')"), "nil");
+  TestState internal(testing_support::Setup{.args = {{"server", "127.0.0.1"}}});
+  internal.run("rewriters = require 'update.core.replace_update_url'");
+  EXPECT_EQ(internal.eval("rewriters[1]('" + inner + "')"), "http://" + built.internal_mirror_host + "/m/1.zip");
   const std::string cdn = "http://formal" + built.cdn_suffix + "/m/1.zip";
   EXPECT_EQ(state.eval("rewriters[2]('" + url + "')"), cdn);
   EXPECT_EQ(state.eval("rewriters[2]('" + url + "')"), url);

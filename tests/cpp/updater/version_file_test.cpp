@@ -27,11 +27,15 @@ constexpr const char* kFolder = "Update/10.0.0.1";
 struct VersionState : TestState {
   explicit VersionState(const TempRoot& temp, host::StateKind kind = host::StateKind::application,
                         std::string platform = "Windows",
-                        std::vector<std::pair<std::string, std::string>> launch = {})
+                        std::vector<std::pair<std::string, std::string>> launch = {},
+                        std::optional<std::string> environment = std::nullopt)
       : TestState(Setup{{.kind = kind, .main_map_name = "common", .platform = std::move(platform)},
                         std::move(launch),
                         {},
-                        temp.path}) {
+                        temp.path,
+                        [environment](host::Services& s) {
+                          if (environment) dynamic_cast<host::MemoryEnvironment&>(s.environment).text = environment;
+                        }}) {
     run("vm = require 'update.core.local_version'; path = require 'Res/script/common/base/path'");
   }
 
@@ -114,27 +118,26 @@ TEST(VersionFile, TheResourceArchiveCopyServesWhenTheFileIsMissingOutsideGameSta
   struct Case {
     const char* label;
     host::StateKind kind;
-    const char* ip;          // nil: no entrance address
+    const char* environment;  // the host's environment string; no two slashes: no address
     const char* entry;       // the archive's copy; none: no archive
     const char* expected;    // get of "appui"
     bool warned;
   };
   const Case cases[] = {
-      {"startup state", host::StateKind::application, "'10.0.0.1'", R"({"appui": {"client": 6}})",
+      {"startup state", host::StateKind::application, "x/10.0.0.1/", R"({"appui": {"client": 6}})",
        "integer 6 client", false},
-      {"no address", host::StateKind::application, "nil", R"({"appui": {"client": 6}})", "integer 0 client",
+      {"no address", host::StateKind::application, "no address", R"({"appui": {"client": 6}})", "integer 0 client",
        false},
-      {"game state", host::StateKind::game, "'10.0.0.1'", R"({"appui": {"client": 6}})", "integer 0 client",
+      {"game state", host::StateKind::game, "x/10.0.0.1/", R"({"appui": {"client": 6}})", "integer 0 client",
        false},
-      {"corrupt copy", host::StateKind::application, "'10.0.0.1'", R"({"appui": )", "integer 0 client", true},
-      {"no archive", host::StateKind::application, "'10.0.0.1'", nullptr, "integer 0 client", false},
+      {"corrupt copy", host::StateKind::application, "x/10.0.0.1/", R"({"appui": )", "integer 0 client", true},
+      {"no archive", host::StateKind::application, "x/10.0.0.1/", nullptr, "integer 0 client", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempRoot temp;
     if (c.entry) testing_support::make_archive(temp.path / "Res.pak", {{"10.0.0.1-VERSION.JSON", c.entry}});
-    VersionState state(temp, c.kind);
-    state.run(std::string("IP = ") + c.ip);
+    VersionState state(temp, c.kind, "Windows", {}, c.environment);
     state.load();
     EXPECT_EQ(state.get("appui"), c.expected);
     const auto warnings = state.lines(host::Level::warn);
@@ -151,8 +154,7 @@ TEST(VersionFile, ACorruptFileStartsFromAnEmptySetWithAWarning) {
     temp.write(std::string(kFolder) + "/VERSION.JSON", text);
     // A good copy in the archive is not consulted for a file that exists.
     testing_support::make_archive(temp.path / "Res.pak", {{"10.0.0.1-VERSION.JSON", R"({"appui": 6})"}});
-    VersionState state(temp);
-    state.run("IP = '10.0.0.1'");
+    VersionState state(temp, host::StateKind::application, "Windows", {{"server", "10.0.0.1"}});
     state.load();
     EXPECT_EQ(state.eval("next(vm.table) == nil"), "true");
     EXPECT_EQ(state.lines(host::Level::warn), std::vector<std::string>{"解析 version.json 失败，重新下载资源"});

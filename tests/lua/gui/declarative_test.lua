@@ -327,4 +327,15 @@ t.case('a prototype pushed in front of a control keeps the control operations be
     ctrl:remove()
 end)
 
+t.case('an array part refuses a row count that is not a whole number of 0 to 10000', function()
+    local Host = com {ui.panel {com.array {name = 'rows', default = 2, ui.label {}}}}
+    local h = Host:new()
+    local arr = h:get_parts('rows')[1]
+    for _, bad in ipairs({0 / 0, math.huge, -math.huge, 1e300, -1, 10001}) do
+        t.raises(function() arr:set(bad) end, 'array part: set count must be a number from 0 to 10000')
+        t.eq({arr:get(), #h.ui.child}, {2, 2})
+    end
+    h:destroy()
+end)
+
 t.done()

@@ -218,4 +218,27 @@ t.case('cards come from the child templates without an array; a removed hand sto
     for _ = 1, 5 do t.eq(testhost.frame(40), {}) end
 end)
 
+t.case('counts and indexes from a script: NaN, infinities and huge counts are refused', function()
+    for _, bad in ipairs({0 / 0, math.huge, -math.huge, 1e300, 1001}) do
+        t.raises(function() make_hand({array = bad}) end, 'card_in_hand: array must be a number from 0 to 1000')
+    end
+    local root, api, hand = make_hand({array = 2})
+    local refused = {
+        {'array', 0 / 0, 'card_in_hand: array'}, {'array', math.huge, 'card_in_hand: array'},
+        {'array', 1e300, 'card_in_hand: array'},
+        {'add_card', {index = 0 / 0}, 'card_in_hand: add_card index must be a finite number'},
+        {'add_card', {index = math.huge}, 'card_in_hand: add_card index'},
+        {'add_card', {index = -math.huge}, 'card_in_hand: add_card index'},
+        {'add_card', {count = 0 / 0}, 'card_in_hand: add_card count'},
+        {'add_card', {count = math.huge}, 'card_in_hand: add_card count'},
+        {'add_card', {count = 1e300}, 'card_in_hand: add_card count'},
+    }
+    for _, c in ipairs(refused) do
+        t.raises(function() api[c[1]] = c[2] end, c[3])
+        t.eq(#hand.child, 2, c[1] .. ' left the cards as they were')
+    end
+    settle()
+    root:remove()
+end)
+
 t.done()

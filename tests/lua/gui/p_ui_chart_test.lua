@@ -221,4 +221,37 @@ t.case('a chart without names or rows has an empty legend and the x axis name x'
     one:remove()
 end)
 
+t.case('a count setting must be a whole number of 1 to 100', function()
+    for _, name in ipairs({'y_info_max_count', 'x_info_max_count'}) do
+        for _, bad in ipairs({0 / 0, math.huge, -math.huge, 1e300, 0, 101}) do
+            t.raises(function() make_chart({[name] = bad}) end, 'line chart: ' .. name .. ' must be a number from 1 to 100')
+        end
+        local root = make_chart({[name] = 100})
+        settle()
+        root:remove()
+    end
+end)
+
+t.case('large values and a list that claims 2^62 rows draw with bounded rows', function()
+    local claimed = {}
+    for k = 62, 0, -1 do claimed[1 << k] = {'r', 1} end
+    t.eq(#claimed, 1 << 62)
+    for _, rows in ipairs({{{'a', 0}, {'b', 1e46}}, {{'a', -1e300}, {'b', 1e300}}, {{'a', 5}, {'b', 1e308}}, claimed}) do
+        local root, _, chart = make_chart({columns_name = {'x', 's'}, datas = rows, show_index = {2}})
+        settle()
+        local ticks = row_texts(chart, 'chart_y_info')
+        t.truthy(#ticks >= 2 and #ticks <= 6, #ticks .. ' y ticks')
+        for _, text in ipairs(ticks) do t.truthy(tonumber(text) and not text:find('n'), 'tick ' .. text) end
+        t.truthy(#find(chart, 'chart_x_info').child[2].child <= 6, 'x labels')
+        root:remove()
+    end
+    -- appending such a list is refused, and the rows stay as they were
+    local rows = {{'a', 1}}
+    local root, api = make_chart({bind = {add_data = 'more'}, columns_name = {'x', 's'}, datas = rows, show_index = {2}})
+    settle()
+    t.raises(function() api.more = claimed end, 'line chart: add_data would hold more than 10000 rows')
+    t.eq(#rows, 1)
+    root:remove()
+end)
+
 t.done()

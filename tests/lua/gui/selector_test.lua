@@ -281,6 +281,29 @@ t.case('sibling positions order the host and the script side alike', function()
     a:remove()
 end)
 
+t.case('a move under the control itself or its descendants is refused with a warning', function()
+    local outer = ui.create(ui.panel({id = 'cy_outer', ui.panel({id = 'cy_mid', ui.label({id = 'cy_leaf'})})}))
+    local mid = outer.child[1]
+    local leaf = mid.child[1]
+    local top = outer.parent
+    testhost.frame()
+    for _, move in ipairs({
+        {'move_to_new_parent', function() cu.move_to_new_parent(outer, outer) end},
+        {'move_to_new_parent', function() cu.move_to_new_parent(outer, leaf) end},
+        {'move_to_new_parent', function() cu.move_to_new_parent(component(outer), component(mid)) end},
+        {'as_sibling_of', function() cu.as_sibling_of(outer, mid, 1) end},
+        {'as_sibling_of', function() cu.as_first_sibling_of(mid, leaf) end},
+    }) do
+        local lines = t.lines_since(function() move[2]() end)
+        t.eq(lines[#lines], {level = 'warn', text = move[1] .. ': a control cannot go under itself or its descendants'})
+        testhost.frame()
+        t.eq({outer.parent, mid.parent, leaf.parent}, {top, outer, mid}, 'script side unchanged')
+        t.eq({ids(outer.child), ids(mid.child)}, {{'cy_mid'}, {'cy_leaf'}})
+        t.eq({testhost.control('cy_mid').parent, testhost.control('cy_leaf').parent}, {'cy_outer', 'cy_mid'}, 'host unchanged')
+    end
+    outer:remove()
+end)
+
 t.case('on-created tasks run at once or after the batch, in order', function()
     local c = ui.create(ui.panel({}))
     local ran = {}
@@ -432,6 +455,49 @@ t.case('native control classes read and write the host object', function()
     t.eq(a.opacity, 0.25)
     local tmpl = {}
     t.eq(panel(tmpl).__class, panel)
+end)
+
+t.case('long walks loop: 200000 entries, and visitors that yield part way', function()
+    local wide, n = {}, 200000
+    for i = 1, n do wide['k' .. i] = i end
+    local visits = 0
+    tu.iterate_table_recursively_bf(wide, function() visits = visits + 1; return true end)
+    t.eq(visits, n + 1)
+    -- a visitor that yields: the walk goes on where it stopped, to the end
+    visits = 0
+    local walk = coroutine.wrap(function()
+        tu.iterate_table_recursively_bf(wide, function()
+            visits = visits + 1
+            if visits % 50000 == 0 then coroutine.yield(visits) end
+            return true
+        end)
+        return 'done'
+    end)
+    t.eq({walk(), walk(), walk(), walk(), walk()}, {50000, 100000, 150000, 200000, 'done'})
+    t.eq(visits, n + 1)
+
+    local root = ui.create(ui.panel({}))
+    local owner = component(root)
+    local rows = ui.panel({})
+    local count = 20000
+    for i = 1, count do rows[i] = part({'w'}, ui.label({})) end
+    create_parts(owner, rows)
+    local targets = sel.select_from_string(owner, '@w')
+    local seen = 0
+    sel.foreach_target_ctrl(targets, function() seen = seen + 1 end)
+    t.eq(seen, count)
+    seen = 0
+    local each = coroutine.wrap(function()
+        sel.foreach_target_ctrl(targets, function()
+            seen = seen + 1
+            if seen == 10 then coroutine.yield('paused') end
+            return seen == count - 1
+        end)
+        return 'stopped'
+    end)
+    t.eq({each(), each()}, {'paused', 'stopped'})
+    t.eq(seen, count - 1)
+    root:remove()
 end)
 
 t.done()

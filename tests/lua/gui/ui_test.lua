@@ -76,4 +76,17 @@ t.case('slow creation and slow ticks are reported, not stopped', function()
     root:remove()
 end)
 
+t.case('a row count from a script is a whole number of 0 to 10000', function()
+    for _, bad in ipairs({0 / 0, math.huge, -math.huge, 1e300, -1, 10001}) do
+        t.raises(function() ui.create(panel({array = bad, label({})})) end, 'template: array must be a number from 0 to 10000')
+    end
+    local root = ui.create(panel({array = 1, label({})}))
+    testhost.frame()
+    for _, bad in ipairs({0 / 0, math.huge, 1e300, 1 << 62, -1, 10001}) do
+        t.raises(function() ui.gui.set_array(root.id, bad) end, 'bad argument #2')
+        t.eq(#root.child, 1)
+    end
+    root:remove()
+end)
+
 t.done()
