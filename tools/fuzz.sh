@@ -5,7 +5,7 @@
 # developer tools' typed input (the console line, the test id), the
 # package service's update rows with the folders built from them, the
 # runner's input and host-settings files, and the LNI text parser with the
-# formula compiler.
+# formula compiler, and the text pattern check.
 #   tools/fuzz.sh [SECONDS]      (each target; default 60)
 set -euo pipefail
 seconds="${1:-60}"
@@ -20,7 +20,8 @@ build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
 cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz archive_scan_fuzz patch_apply_fuzz \
-  ip_address_fuzz typed_line_fuzz package_rows_fuzz runner_files_fuzz lni_text_fuzz
+  ip_address_fuzz typed_line_fuzz package_rows_fuzz runner_files_fuzz lni_text_fuzz \
+  pattern_check_fuzz
 corpus="$build/corpus/json_reader"
 mkdir -p "$corpus"
 printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
@@ -98,3 +99,9 @@ x = {1, {2, {3" >"$corpus/seed-open-table"
 printf '%s' "[a]
 computed = 'dmg = [10, 30] * _l + \\'攻击\\''" >"$corpus/seed-formula"
 "$build/bin/lni_text_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"
+
+corpus="$build/corpus/pattern_check"
+mkdir -p "$corpus"
+printf '%s' '^[%a_](%w+)%1%bxy%f[%d]$' >"$corpus/seed-pattern"
+printf '%s' '[^%]]*(()a)' >"$corpus/seed-set"
+"$build/bin/pattern_check_fuzz" -max_total_time="$seconds" -max_len=64 "$corpus"

@@ -51,5 +51,10 @@ inline constexpr const char* select_options_multi_layers =
     "Res/appui/ui/script/components/select/select_options_multi_layers";
 inline constexpr const char* multi_select_multi_layers =
     "Res/appui/ui/script/components/select/multi_select_multi_layers";
+// The form controls.
+inline constexpr const char* input = "Res/appui/ui/script/components/input/input";
+inline constexpr const char* number_input = "Res/appui/ui/script/components/input/number_input";
+inline constexpr const char* checkbox = "Res/appui/ui/script/components/checkbox/checkbox";
+inline constexpr const char* label_group = "Res/appui/ui/script/components/label_group/label_group";
 
 }  // namespace controls::module_names

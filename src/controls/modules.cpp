@@ -1,6 +1,7 @@
 #include "controls/modules.hpp"
 
 #include "controls/basic/basic_binding.hpp"
+#include "controls/checkbox/checkbox_binding.hpp"
 #include "controls/buttons/buttons_binding.hpp"
 #include "controls/collapse/collapse_binding.hpp"
 #include "controls/common_dialog/common_dialog_binding.hpp"
@@ -9,6 +10,8 @@
 #include "controls/icon/icon_binding.hpp"
 #include "controls/icons/icons_binding.hpp"
 #include "controls/index/index_binding.hpp"
+#include "controls/input/input_binding.hpp"
+#include "controls/label_group/label_group_binding.hpp"
 #include "controls/masks/masks_binding.hpp"
 #include "controls/library_math/math_binding.hpp"
 #include "controls/module_names.hpp"
@@ -67,6 +70,10 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::multi_select, lua::fn<open_multi_select>);
   registry.add(module_names::select_options_multi_layers, lua::fn<open_cascade_list>);
   registry.add(module_names::multi_select_multi_layers, lua::fn<open_multi_select_multi_layers>);
+  registry.add(module_names::checkbox, lua::fn<open_checkbox>);
+  registry.add(module_names::input, lua::fn<open_input>);
+  registry.add(module_names::number_input, lua::fn<open_number_input>);
+  registry.add(module_names::label_group, lua::fn<open_label_group>);
   registry.add(module_names::index, lua::fn<open_index>);
   registry.add(module_names::entry, lua::fn<open_entry>);
 }

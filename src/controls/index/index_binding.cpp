@@ -44,9 +44,13 @@ constexpr Member kControls[] = {
     {"common_dialog", module_names::common_dialog, "common_dialog"},
     {"tabs_bar", module_names::tabs_bar},
     {"tabs_bar_proxy", module_names::tabs_bar_proxy},
+    {"checkbox", module_names::checkbox},
+    {"input", module_names::input},
+    {"number_input", module_names::number_input},
     {"select", module_names::select},
     {"multi_select", module_names::multi_select},
     {"multi_select_multi_layers", module_names::multi_select_multi_layers},
+    {"label_group", module_names::label_group},
 };
 
 constexpr Member kModules[] = {

@@ -42,6 +42,11 @@ TEST(LibraryIndex, LoadsOncePerStateWithTheFrameworkAndTheImageFolder) {
                    "rawequal(a.ui.multi_select, require('components.select.multi_select')) and "
                    "rawequal(a.ui.multi_select_multi_layers, require('components.select.multi_select_multi_layers'))"),
             "true");
+  EXPECT_EQ(t.eval("rawequal(a.ui.checkbox, require('components.checkbox.checkbox')) and "
+                   "rawequal(a.ui.input, require('components.input.input')) and "
+                   "rawequal(a.ui.number_input, require('components.input.number_input')) and "
+                   "rawequal(a.ui.label_group, require('components.label_group.label_group'))"),
+            "true");
   // The option list and the cascading list share a component name: two types.
   EXPECT_EQ(t.eval("require('components.select.select_options').__component.__cname .. ' ' .. "
                    "require('components.select.select_options_multi_layers').__component.__cname"),
