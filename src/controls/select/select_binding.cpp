@@ -39,12 +39,7 @@ lua_Integer kind_of(lua_State* L, int self) { return framework::raw_integer(L, s
 bool is_multi(lua_State* L, int self) { return kind_of(L, self) == kToggles; }
 bool is_cascade(lua_State* L, int self) { return kind_of(L, self) == kCascade; }
 
-bool prop_flag(lua_State* L, int self, const char* name) {
-  kit::push_prop(L, self, name);
-  const bool on = lua_toboolean(L, -1) != 0;
-  lua_pop(L, 1);
-  return on;
-}
+using kit::prop_flag;
 
 // list_bind[field] = the value on top (popped), when the list exists.
 void write_list(lua_State* L, int self, const char* field) {

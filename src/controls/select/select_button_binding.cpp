@@ -20,12 +20,7 @@ using framework::set_raw;
 
 const char kHandle = 0;
 
-bool prop_flag(lua_State* L, int self, const char* name) {
-  kit::push_prop(L, self, name);
-  const bool on = lua_toboolean(L, -1) != 0;
-  lua_pop(L, 1);
-  return on;
-}
+using kit::prop_flag;
 
 // Pushes the theme colour `key`, or the accent for none.
 void push_colour(lua_State* L, int self, const char* key) {

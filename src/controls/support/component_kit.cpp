@@ -87,6 +87,13 @@ void push_prop(lua_State* L, int self, const char* name) {
   lua_remove(L, -2);
 }
 
+bool prop_flag(lua_State* L, int self, const char* name) {
+  push_prop(L, self, name);
+  const bool on = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  return on;
+}
+
 void set_prop(lua_State* L, int self, const char* name) {
   self = lua_absindex(L, self);
   if (lua_getfield(L, self, "props") != LUA_TTABLE) {

@@ -32,6 +32,8 @@ void write_row(lua_State* L, int self, const char* field, lua_Integer row);
 void read_bind(lua_State* L, int self, const char* field);
 // Pushes props[name].
 void push_prop(lua_State* L, int self, const char* name);
+// Whether props[name] is neither nil nor false.
+bool prop_flag(lua_State* L, int self, const char* name);
 // props[name] = the value on top (popped), through the prop's setter.
 void set_prop(lua_State* L, int self, const char* name);
 // Calls self:method() with no arguments and no results.
