@@ -66,7 +66,7 @@ void BM_ClickOn1000Controls(benchmark::State& bench) {
   auto s = counting_state();
   s.run(R"(
     ui = base.ui
-    panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, id = t.id, event = t.event}) end, 'panel')
+    panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, id = t.id, event = t.event}) end, 'bench_panel')
     clicks = 0
     local handler = function(button, x, y) clicks = clicks + 1 end
     for i = 1, 1000 do ui.create(panel({id = 'c' .. i, event = {on_click = handler}})) end
