@@ -300,6 +300,12 @@ void run_tick_callbacks(lua_State* L, int ms) {
   auto& ui = data(L);
   push_ref(L, ui.ticks);
   const int ticks = lua_gettop(L);
+  lua_pushnil(L);
+  if (lua_next(L, ticks) == 0) {  // none: the usual frame
+    lua_settop(L, ticks - 1);
+    return;
+  }
+  lua_settop(L, ticks);
   lua_newtable(L);  // callback, control, callback, control ...
   const int entries = lua_gettop(L);
   lua_Integer n = 0;
@@ -381,6 +387,10 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   const int queue = lua_gettop(L);
   const auto n = static_cast<lua_Integer>(lua_rawlen(L, queue));
   count = n;
+  if (n == 0) {  // nothing waits: the usual frame
+    lua_settop(L, queue - 1);
+    return;
+  }
   // Controls queued from here on wait in a fresh queue for the next tick.
   lua_newtable(L);
   ui.anchors.replace(L, ui.queue, -1);
