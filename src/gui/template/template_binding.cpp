@@ -295,7 +295,9 @@ int create_control(lua_State* L) {
   const auto types = gui::templates::all_types();
   const ControlType& type = types[static_cast<size_t>(lua_tointeger(L, lua_upvalueindex(1)))];
   constexpr int node = 1, store = 2;
-  lua_createtable(L, 0, 8);
+  // Room for what most records hold (type, id, child, parent, the set
+  // properties, static, layout): one allocation of the fields' part.
+  lua_createtable(L, 0, 16);
   const int control = lua_gettop(L);
   const auto& ui = ui::data(L);
   ui::push_key(L, ui, ui::Key::type);
