@@ -56,5 +56,8 @@ inline constexpr const char* input = "Res/appui/ui/script/components/input/input
 inline constexpr const char* number_input = "Res/appui/ui/script/components/input/number_input";
 inline constexpr const char* checkbox = "Res/appui/ui/script/components/checkbox/checkbox";
 inline constexpr const char* label_group = "Res/appui/ui/script/components/label_group/label_group";
+// The virtualised tree of the desktop editor and its row.
+inline constexpr const char* new_tree = "Res/appui/ui/script/components/new_tree/new_tree";
+inline constexpr const char* new_tree_component = "Res/appui/ui/script/components/new_tree/new_tree_component";
 
 }  // namespace controls::module_names

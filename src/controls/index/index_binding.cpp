@@ -50,6 +50,7 @@ constexpr Member kControls[] = {
     {"select", module_names::select},
     {"multi_select", module_names::multi_select},
     {"multi_select_multi_layers", module_names::multi_select_multi_layers},
+    {"new_tree", module_names::new_tree},  // false outside the editor: no entry
     {"label_group", module_names::label_group},
 };
 
@@ -76,6 +77,10 @@ int open_index(lua_State* L) {
   lua_createtable(L, 0, 40);
   for (const auto& control : kControls) {
     state.load_module(L, control.module);
+    if (lua_isboolean(L, -1)) {  // a module that defines nothing in this state
+      lua_pop(L, 1);
+      continue;
+    }
     if (control.field != nullptr) {
       lua_getfield(L, -1, control.field);
       lua_remove(L, -2);
