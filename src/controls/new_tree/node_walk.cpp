@@ -62,12 +62,16 @@ int get(lua_State* L, int table, int key) {
   lua::raise(L, "tree_ui: nodes nested deeper than " + std::to_string(kDeepest) + " levels");
 }
 
+[[noreturn]] void too_far_up(lua_State* L) {
+  lua::raise(L, "tree_ui: parent links longer than " + std::to_string(kDeepest) + " steps");
+}
+
 // Whether the table at `table` and every table up its parent links has
 // `show` and `real_expand` (true for anything that is no table).
 bool open_chain(lua_State* L, const Keys& keys, int table) {
   lua_pushvalue(L, table);
   for (int hops = 0; lua_istable(L, -1); ++hops) {
-    if (hops > kDeepest) too_deep(L);
+    if (hops > kDeepest) too_far_up(L);
     if (!flag(L, -1, keys.show) || !flag(L, -1, keys.expand)) {
       lua_pop(L, 1);
       return false;

@@ -755,4 +755,35 @@ TEST(NewTreeRow, ARightButtonPressPreparesNoDrag) {
   EXPECT_EQ(t.eval("said()"), "");
 }
 
+TEST(NewTree, NodesAScriptMisbuiltAreRefusedOrSkipped) {
+  struct Case {
+    const char* change;
+    const char* said;  // the error, or the rows after the change
+  };
+  const Case cases[] = {
+      {"a = {text = 'a'} a[1] = a tree.props.data = {a}", "tree_ui: nodes nested deeper than 10000 levels"},
+      {"root[1].real_expand = true root[1].parent = root[1] tree.props.reset = true",
+       "tree_ui: parent links longer than 10000 steps"},
+      {"tree.props.data = {{text = 'a'}, 5, 'x', {text = 'b', 1, {text = 'c'}, real_expand = true}}", "a,b,c"},
+      {"root[1].node_level = 0/0 root[2].node_level = 1e300 tree.props.reset = true", "n1,n2,n3"},
+      {"tree.props.add = {node = {text = 'x', show = true}, parent = setmetatable({node_level = 0/0, show = true, "
+       "real_expand = true}, {__index = error})}",
+       "n1,n2,n3"},
+      {"tree.props.data = 'no table'", ""},
+  };
+  for (const auto& c : cases) {
+    ViewState t;
+    t.run("root = flat(3) make(root)");
+    t.frames();
+    t.run(std::string("err = select(2, pcall(function() ") + c.change + " end))");
+    t.frames();
+    const std::string said = t.eval("err or texts(tree.showed_nodes)");
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.change << ": " << said;
+    t.run("tree.props.data = flat(2)");
+    t.frames();
+    EXPECT_EQ(t.eval("texts(tree.showed_nodes)"), "n1,n2") << c.change;
+    EXPECT_EQ(t.eval("#find(page, 'new_tree_rows').child"), "2") << c.change;
+  }
+}
+
 }  // namespace
