@@ -737,9 +737,13 @@ TEST(NewTreeRow, AThemeChangeShowsAtTheNextLookChange) {
   t.frames();
   t.input.move(100, 15);
   t.frames(1);
-  t.run("light = themes.get_theme('light') light.font_color_primary = '#010101' themes.change_theme('light') tick()");
+  EXPECT_EQ(t.read("knob().child[1]", "color"), "\"#0E0E0E\"");
+  t.run("light = themes.get_theme('light') light.font_color_primary = '#010101' light.background_color1 = '#333333' "
+        "themes.change_theme('light') tick()");
   t.frames(1);
   EXPECT_EQ(t.look(1), kLight);
+  // The knob takes the new theme at once.
+  EXPECT_EQ(t.read("knob().child[1]", "color"), "\"#333333\"");
   t.input.move(100, 45);
   t.frames(1);
   EXPECT_EQ(t.read("select(2, parts(1))", "font.color"), "\"#010101\"");
