@@ -280,6 +280,10 @@ TEST(NewTree, ASearchShowsTheMatchesWithTheirAncestorsOpenedAndClosesThemAfter) 
     make(root)
   )");
   t.frames();
+  // The only match at level 2: three rows, its ancestors opened, closed again after.
+  EXPECT_EQ(t.eval("search('^target$')"), "top,mid,target");
+  EXPECT_EQ(t.eval("search('')"), "top,open,x,matching parent target");
+  EXPECT_EQ(t.eval("tostring(root[1].real_expand) .. ' ' .. tostring(root[1][1].real_expand)"), "false false");
   EXPECT_EQ(t.eval("search('target')"), "top,mid,target,matching parent target");
   EXPECT_EQ(t.eval("tostring(root[1].real_expand) .. ' ' .. tostring(root[1][1].real_expand)"), "true true");
   // The match's own subtree does not join: opening it adds no rows.
