@@ -151,6 +151,8 @@ void theme_rows(lua_State* L, int self) {
 int set_value(lua_State* L) {
   const int self = lua_upvalueindex(1);
   lua_settop(L, 1);
+  if (push_raw(L, self, "props") != LUA_TTABLE) return 0;  // the form is gone
+  lua_pop(L, 1);
   if (push_raw(L, self, "values") != LUA_TTABLE) {
     lua_pop(L, 1);
     lua_newtable(L);

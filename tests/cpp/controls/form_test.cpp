@@ -308,6 +308,10 @@ TEST(SimpleForm, UserEdits) {
   EXPECT_EQ(t.eval("said()"), "n=7 was 1.23456 by_ui");
   t.input.type("7z");
   EXPECT_EQ(t.eval("said()"), "") << "not a number";
+  t.input.click(300, 124);
+  t.input.type("y");
+  t.run("page:remove()");
+  EXPECT_EQ(t.eval("said()"), "click 测试 0; a=y was x by_ui") << "the focused field commits once more at its removal";
 }
 
 TEST(SimpleForm, ALabelClickFocusesTheFieldAfterTheRelease) {
