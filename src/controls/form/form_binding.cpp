@@ -81,11 +81,13 @@ void push_handles(lua_State* L, int self) {
   set_raw(L, self, "item_handles");
 }
 
+// The number of rows (a script may have rewritten the field: kept in the
+// repeated panel's range).
 lua_Integer row_count(lua_State* L, int self) {
   push_raw(L, self, "row_count");
   const lua_Integer n = lua_isinteger(L, -1) ? lua_tointeger(L, -1) : 0;
   lua_pop(L, 1);
-  return n;
+  return std::clamp<lua_Integer>(n, 0, framework::ui::kMaxRows);
 }
 
 void remove_control(lua_State* L, int control) {
@@ -428,7 +430,7 @@ int form_setter(lua_State* L) {
   kit::write_bind(L, self, "array");
   lua_pushinteger(L, n);
   set_raw(L, self, "row_count");
-  luaL_checkstack(L, 24, "form rows");
+  luaL_checkstack(L, 40, "form rows");
   for (lua_Integer i = 1; i <= n; ++i) build_row(L, self, handles, items, i);
   if (n > before) {
     for (const char* prop : {"text_width", "filter", "text_row_self", "text_col_self"}) {
