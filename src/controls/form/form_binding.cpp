@@ -300,11 +300,9 @@ void push_function(lua_State* L, int record, const char* field) {
   lua_pushcfunction(L, lua::fn<nothing>);
 }
 
-// Row i of the list at `items`: label, handlers, editor and start.
-void build_row(lua_State* L, int self, int handles, int items, lua_Integer i) {
+// Row i's tip, label and handlers, for the item at `item`.
+void label_row(lua_State* L, int self, int item, lua_Integer i) {
   const int top = lua_gettop(L);
-  lua_rawgeti(L, items, i);
-  const int item = lua_gettop(L);
   push_item_field(L, item, "tip");
   kit::write_row(L, self, "row_tip", i);
   push_item_field(L, item, "text");
@@ -324,7 +322,57 @@ void build_row(lua_State* L, int self, int handles, int items, lua_Integer i) {
   lua_pushinteger(L, 0);
   lua_pushcclosure(L, lua::fn<row_hover>, 2);
   kit::write_row(L, self, "row_leave", i);
+  lua_settop(L, top);
+}
 
+// Pushes the row's key: the item's key, else its text, else the row number.
+void push_key(lua_State* L, int item, lua_Integer i) {
+  push_item_field(L, item, "key");
+  if (!lua_isnil(L, -1)) return;
+  lua_pop(L, 1);
+  push_item_field(L, item, "text");
+  if (!lua_isnil(L, -1)) return;
+  lua_pop(L, 1);
+  lua_pushinteger(L, i);
+}
+
+// Runs the start function of the row type at `type` for the row's editor
+// (the handle at `handle`) and fills the handle from its result.
+void start_row(lua_State* L, int self, int handle, int type, int item, int type_value, lua_Integer i) {
+  const int top = lua_gettop(L);
+  push_key(L, item, i);
+  const int key = lua_gettop(L);
+  push_raw(L, type, "init");
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushcfunction(L, lua::fn<nothing>);
+  }
+  push_raw(L, handle, "bind");
+  lua_pushvalue(L, item);
+  lua_pushvalue(L, self);
+  lua_pushvalue(L, key);
+  lua_pushvalue(L, item);
+  lua_pushcclosure(L, lua::fn<set_value>, 3);
+  push_raw(L, handle, "ui");
+  driven_call(L, self, 4);
+  const int result = lua_gettop(L);
+  lua_pushvalue(L, key);
+  set_raw(L, handle, "key");
+  lua_pushvalue(L, type_value);
+  set_raw(L, handle, "type");
+  for (const char* field : {"setter", "row_click", "set_theme"}) {
+    push_function(L, result, field);
+    set_raw(L, handle, field);
+  }
+  lua_settop(L, top);
+}
+
+// Row i of the list at `items`: label, handlers, editor and start.
+void build_row(lua_State* L, int self, int handles, int items, lua_Integer i) {
+  const int top = lua_gettop(L);
+  lua_rawgeti(L, items, i);
+  const int item = lua_gettop(L);
+  label_row(L, self, item, i);
   push_item_field(L, item, "type");
   const int type_value = lua_gettop(L);
   push_type_name(L, type_value);
@@ -363,39 +411,7 @@ void build_row(lua_State* L, int self, int handles, int items, lua_Integer i) {
     build_editor(L, self, i, type);
   }
   const int handle = lua_gettop(L);
-  // The key: the item's key, else its text, else the row number.
-  push_item_field(L, item, "key");
-  if (lua_isnil(L, -1)) {
-    lua_pop(L, 1);
-    lua_pushvalue(L, text);
-    if (lua_isnil(L, -1)) {
-      lua_pop(L, 1);
-      lua_pushinteger(L, i);
-    }
-  }
-  const int key = lua_gettop(L);
-  push_raw(L, type, "init");
-  if (!lua_isfunction(L, -1)) {
-    lua_pop(L, 1);
-    lua_pushcfunction(L, lua::fn<nothing>);
-  }
-  push_raw(L, handle, "bind");
-  lua_pushvalue(L, item);
-  lua_pushvalue(L, self);
-  lua_pushvalue(L, key);
-  lua_pushvalue(L, item);
-  lua_pushcclosure(L, lua::fn<set_value>, 3);
-  push_raw(L, handle, "ui");
-  driven_call(L, self, 4);
-  const int result = lua_gettop(L);
-  lua_pushvalue(L, key);
-  set_raw(L, handle, "key");
-  lua_pushvalue(L, type_value);
-  set_raw(L, handle, "type");
-  for (const char* field : {"setter", "row_click", "set_theme"}) {
-    push_function(L, result, field);
-    set_raw(L, handle, field);
-  }
+  start_row(L, self, handle, type, item, type_value, i);
   lua_pushvalue(L, handle);
   lua_rawseti(L, handles, i);
   push_raw(L, handle, "set_theme");
