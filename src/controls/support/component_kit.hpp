@@ -28,6 +28,9 @@ void write_change(lua_State* L, int self, const char* field);
 // change_bind[field][row] = the value on top (popped): one row's entry of
 // a repeated panel, written only when it differs.
 void write_row(lua_State* L, int self, const char* field, lua_Integer row);
+// bind[field][row] = the value on top (popped), every time: what a row's
+// component prop must hear even when the value is the one it holds.
+void write_row_always(lua_State* L, int self, const char* field, lua_Integer row);
 // Pushes bind[field] as the bind interface gives it.
 void read_bind(lua_State* L, int self, const char* field);
 // Pushes props[name].
@@ -56,6 +59,9 @@ inline int setter_name() { return lua_upvalueindex(2); }
 // theme changes for the instance's whole life: the subscription is given to
 // its `auto_remove`.
 void follow_theme(lua_State* L, int self, lua_CFunction on_change);
+
+// Whether the instance (any table) has its control, not yet removed.
+bool has_control(lua_State* L, int self);
 
 // A control's rectangle on the screen.
 struct Rect {
