@@ -249,3 +249,23 @@ TEST(MenuBar, Sequences) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuIndex, OffersTheMenusAndTrees) {
+  LibraryState t;
+  t.run("a = require '@appui'");
+  EXPECT_EQ(t.eval("rawequal(a.ui.menu, require('components.menu.menu').appui_menu) and "
+                   "rawequal(a.ui.menu_panel, require('components.menu.menu').appui_menu_panel) and "
+                   "rawequal(a.ui.popup_context_menu, require('components.menu.menu').popup_context_menu) and "
+                   "rawequal(a.ui.tree, require('components.tree.tree').appui_tree) and "
+                   "rawequal(a.ui.icon_tree, require('components.tree.icon_tree'))"),
+            "true");
+  EXPECT_EQ(t.eval("rawequal(require('components.menu.menu_class'), require('components.menu.menu')) and "
+                   "rawequal(require('components.tree.tree_class'), require('components.tree.tree'))"),
+            "true")
+      << "the declaring and the defining module give one set";
+  EXPECT_EQ(t.eval("a.ui.icon_tree.__component.__cname"), "cui_appui_icon_tree");
+}
+
+}  // namespace

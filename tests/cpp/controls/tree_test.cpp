@@ -245,3 +245,71 @@ TEST(Tree, HostileData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The icon content's type icon, text colour, assist label and add icon.
+std::string icon_look(TreeState& t, const std::string& data) {
+  const std::string content = "find(node_of(" + data + ").ui, 'appui_icon_tree_content')";
+  return t.eval("icon_image(" + content + ".child[1])") + " " +
+         t.read("find(" + content + ", 'icon_tree_text')", "font.color") + " " +
+         t.read("find(" + content + ", 'icon_tree_assist')", "font.color") + " " +
+         t.read("find(" + content + ", 'icon_tree_assist')", "show") + " " +
+         t.eval("icon_image(find(" + content + ", 'icon_tree_add'))");
+}
+
+TEST(IconTree, RowContents) {
+  const std::string closed = "image/icon/关闭的文件夹-主.png", open = "image/icon/打开的文件夹-主.png",
+                    none = "image/transparent.png", add = "image/icon/添加-主.png";
+  struct Case {
+    const char* node;
+    int status;  // 0 none, 1 selected, 2 hovered
+    bool open;
+    std::string look;
+  };
+  const Case cases[] = {
+      {"{text = 'f', {text = 'k'}}", 0, false, closed + R"( "#CCCCCC" "#7A7A7A" false )" + none},
+      {"{text = 'f', {text = 'k'}}", 0, true, open + R"( "#CCCCCC" "#7A7A7A" false )" + none},
+      {"{text = 'f', type = 'folder'}", 0, true, open + R"( "#CCCCCC" "#7A7A7A" false )" + none},
+      {"{text = 'u', icon = 'unit'}", 0, true, R"(image/icon/单位-主.png "#CCCCCC" "#7A7A7A" false )" + none},
+      {"{text = 's', type = 'skill'}", 0, false, R"(image/icon/技能-主.png "#CCCCCC" "#7A7A7A" false )" + none},
+      {"{text = 'p', icon = {open = 'image/o.png', close = 'image/c.png'}}", 0, false,
+       R"(image/c.png "#CCCCCC" "#7A7A7A" false )" + none},
+      {"{text = 'a', assist_text = ''}", 0, false, closed + R"( "#CCCCCC" "#7A7A7A" false )" + none},
+      {"{text = 'a', assist_text = 'x'}", 0, false, closed + R"( "#CCCCCC" "#7A7A7A" true )" + none},
+      {"{text = 'a', show_add_icon = true}", 0, false, closed + R"( "#CCCCCC" "#7A7A7A" false )" + none},
+      {"{text = 'a', show_add_icon = true}", 1, false, closed + R"( "#0E0E0E" "#7A7A7A" false )" + add},
+      {"{text = 'a', show_add_icon = true}", 2, false, closed + R"( "#CCCCCC" "#7A7A7A" false )" + add},
+      {"{text = 'a'}", 1, false, closed + R"( "#0E0E0E" "#7A7A7A" false )" + none},
+      {"{text = 'a', custom_text_color = '#123456'}", 0, false, closed + R"( "#123456" "#7A7A7A" false )" + none},
+      {"{text = 'a', custom_text_color = '#123456'}", 1, false, closed + R"( "#123456" "#7A7A7A" false )" + none},
+      {"{text = 'a', custom_text_color = '#123456'}", 2, false, closed + R"( "#123456" "#7A7A7A" false )" + none},
+  };
+  for (const auto& c : cases) {
+    TreeState t;
+    t.run(std::string("d = ") + c.node + " make({data = {d}, default_expand = " + (c.open ? "true" : "false") +
+          "}, IconTree)");
+    if (c.status == 1) t.run("outer.select_node = d");
+    if (c.status == 2) {
+      const auto [x, y] = t.centre("row(d)");
+      t.input.move(x, y);
+    }
+    t.run("tick()");
+    EXPECT_EQ(icon_look(t, "d"), c.look) << c.node << " " << c.status << " " << c.open;
+  }
+}
+
+TEST(IconTree, AddIconClick) {
+  TreeState t;
+  t.run("d = {text = 'top', show_add_icon = true, {text = 'kid', show_add_icon = true}} make({data = {d}}, IconTree)");
+  const std::string top_add = "find(node_of(d).ui, 'icon_tree_add')";
+  t.click(top_add);
+  EXPECT_EQ(t.eval("said()"),
+            "on_node_press top mouse; on_add_icon_click top top mouse; on_node_change top; on_node_click top mouse");
+  t.run("tick()");
+  t.click("find(node_of(d[1]).ui, 'icon_tree_add')");
+  EXPECT_EQ(t.eval("said()"), "on_node_press kid in top mouse; on_add_icon_click kid in top mouse; "
+                              "on_node_change kid in top; on_node_click kid in top mouse");
+}
+
+}  // namespace
