@@ -199,6 +199,11 @@ TEST(Tree, SelectFromOutside) {
   EXPECT_EQ(t.read("tree", "scroll").substr(0, 6), "0.7142");
   t.run("outer.select_node = d[3]");
   EXPECT_EQ(t.eval("said()"), "on_node_change c.d; on_node_click c.d");
+  t.run("tick()");
+  EXPECT_EQ(t.read("find(node_of(d[3]).ui, 'appui_tree_content')", "font.color"), R"("#0E0E0E")")
+      << "the default content on a selected row";
+  EXPECT_EQ(t.read("find(node_of(d[1]).ui, 'appui_tree_content')", "font.color"), R"("#CCCCCC")");
+  EXPECT_EQ(t.read("find(node_of(d[1]).ui, 'appui_tree_content')", "text"), R"("a")");
   t.run("outer.select_node = 'nobody'");
   EXPECT_EQ(t.eval("said()"), "") << "no match: the selection stays";
   t.run("outer.select_node = 5");
