@@ -34,14 +34,6 @@ void set_flag(lua_State* L, int self, const char* field, bool on) {
   set_raw(L, self, field);
 }
 
-template <void (*Op)(lua_State*, int)>
-int method(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 1);
-  Op(L, 1);
-  return 0;
-}
-
 // Pushes {ui = control of `self`, item = record.item, text = record.text}.
 void push_choice(lua_State* L, int self, int record) {
   record = lua_absindex(L, record);
@@ -76,11 +68,6 @@ void button_theme(lua_State* L, int self) {
   kit::write_change(L, self, "background");
   select::push_theme(L, "font_size_regular");
   kit::write_change(L, self, "font_size");
-}
-
-int button_theme_changed(lua_State* L) {
-  button_theme(L, lua_upvalueindex(1));
-  return 0;
 }
 
 // Upvalue: the button.
@@ -122,17 +109,6 @@ int panel_focus(lua_State* L) {
   return 0;
 }
 
-// Writes the value on top (popped) to the layer's bind field.
-void write_layer(lua_State* L, int self, const char* field) {
-  if (push_raw(L, self, "layer_bind") != LUA_TTABLE) {
-    lua_pop(L, 2);
-    return;
-  }
-  lua_insert(L, -2);
-  lua_setfield(L, -2, field);
-  lua_pop(L, 1);
-}
-
 void init_menu_panel(lua_State* L, int self) {
   self = lua_absindex(L, self);
   if (push_raw(L, self, "layer_bind") != LUA_TTABLE) {
@@ -141,9 +117,9 @@ void init_menu_panel(lua_State* L, int self) {
   }
   lua_pop(L, 1);
   kit::push_prop(L, self, "data");
-  write_layer(L, self, "data");
+  kit::write_held_bind(L, self, "layer_bind", "data");
   kit::push_prop(L, self, "style");
-  write_layer(L, self, "style");
+  kit::write_held_bind(L, self, "layer_bind", "style");
   const struct {
     const char* field;
     lua_CFunction handler;
@@ -153,7 +129,7 @@ void init_menu_panel(lua_State* L, int self) {
   for (const auto& h : handlers) {
     lua_pushvalue(L, self);
     lua_pushcclosure(L, h.handler, 1);
-    write_layer(L, self, h.field);
+    kit::write_held_bind(L, self, "layer_bind", h.field);
   }
 }
 
@@ -179,15 +155,7 @@ void create_menu_panel(lua_State* L, int self) {
   kit::set_in(L, "layout", "height", -1);
   kit::set_text_in(L, "layout", "row_self", "start");
   kit::set_text_in(L, "layout", "col_self", "start");
-  push_type(L, Type::panel);
-  kit::component_node(L, -1);
-  lua_remove(L, -2);
-  kit::bind_props(L, {{"data", "data"},
-                      {"style", "style"},
-                      {"focus", "focus"},
-                      {"on_click", "on_click"},
-                      {"on_focus", "on_focus"},
-                      {"on_focus_lose", "on_focus_lose"}});
+  push_panel_node(L);
   kit::add_child(L);
   kit::add_child(L);
   select::create_tree(L, self, "layer_ui", "layer_bind", "no_root");
@@ -213,11 +181,11 @@ void show_menu_panel(lua_State* L, int self) {
     lua_pop(L, 1);
   }
   lua_pushboolean(L, 1);
-  write_layer(L, self, "show");
+  kit::write_held_bind(L, self, "layer_bind", "show");
   lua_getfield(L, self, "get_z_index");
   lua_pushvalue(L, self);
   lua_call(L, 1, 1);
-  write_layer(L, self, "z_index");
+  kit::write_held_bind(L, self, "layer_bind", "z_index");
   push_raw(L, self, "ui");
   kit::Rect rect;
   if (kit::rect_of(L, -1, rect)) {
@@ -226,14 +194,14 @@ void show_menu_panel(lua_State* L, int self) {
     lua_rawseti(L, -2, 1);
     lua::push_number(L, rect.y + rect.h);
     lua_rawseti(L, -2, 2);
-    write_layer(L, self, "position");
+    kit::write_held_bind(L, self, "layer_bind", "position");
   }
   lua_pop(L, 1);
 }
 
 void hide_menu_panel(lua_State* L, int self) {
   lua_pushboolean(L, 0);
-  write_layer(L, self, "show");
+  kit::write_held_bind(L, self, "layer_bind", "show");
 }
 
 int open_setter(lua_State* L) {
@@ -250,7 +218,7 @@ int open_setter(lua_State* L) {
   lua_pushboolean(L, open);
   kit::write_bind(L, self, "focus");
   lua_pushboolean(L, open);
-  write_layer(L, self, "focus");
+  kit::write_held_bind(L, self, "layer_bind", "focus");
   return 0;
 }
 
@@ -350,14 +318,6 @@ int button_define(lua_State* L) {
   kit::add_child(L);
   kit::add_child(L);
   lua_setfield(L, 1, "template");
-  return 0;
-}
-
-int button_init(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 1);
-  button_theme(L, 1);
-  kit::follow_theme(L, 1, lua::fn<button_theme_changed>);
   return 0;
 }
 
@@ -543,16 +503,16 @@ const luaL_Reg kBarOperations[] = {
 
 const luaL_Reg kButtonOperations[] = {
     {"define", lua::fn<button_define>},
-    {"init", lua::fn<button_init>},
-    {"set_theme", lua::fn<method<button_theme>>},
-    {"check_focus", lua::fn<method<check_focus>>},
+    {"init", lua::fn<kit::themed_init<button_theme>>},
+    {"set_theme", lua::fn<kit::operation<button_theme>>},
+    {"check_focus", lua::fn<kit::operation<check_focus>>},
     {"has_sub_menu", lua::fn<has_sub_menu_method>},
-    {"show_menu_panel", lua::fn<method<show_menu_panel>>},
-    {"hide_menu_panel", lua::fn<method<hide_menu_panel>>},
-    {"init_menu_panel", lua::fn<method<init_menu_panel>>},
-    {"create_menu_panel", lua::fn<method<create_menu_panel>>},
-    {"remove_menu_panel", lua::fn<method<remove_menu_panel>>},
-    {"on_remove", lua::fn<method<remove_menu_panel>>},
+    {"show_menu_panel", lua::fn<kit::operation<show_menu_panel>>},
+    {"hide_menu_panel", lua::fn<kit::operation<hide_menu_panel>>},
+    {"init_menu_panel", lua::fn<kit::operation<init_menu_panel>>},
+    {"create_menu_panel", lua::fn<kit::operation<create_menu_panel>>},
+    {"remove_menu_panel", lua::fn<kit::operation<remove_menu_panel>>},
+    {"on_remove", lua::fn<kit::operation<remove_menu_panel>>},
     {nullptr, nullptr},
 };
 

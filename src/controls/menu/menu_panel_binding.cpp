@@ -43,26 +43,6 @@ void push_entries(lua_State* L, int self) {
   }
 }
 
-template <void (*Op)(lua_State*, int)>
-int method(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 1);
-  Op(L, 1);
-  return 0;
-}
-
-template <void (*Op)(lua_State*, int)>
-int setter(lua_State* L) {
-  Op(L, kit::setter_self());
-  return 0;
-}
-
-template <void (*Op)(lua_State*, int)>
-int on_theme(lua_State* L) {
-  Op(L, lua_upvalueindex(1));
-  return 0;
-}
-
 // ---- entry rows ----------------------------------------------------------------
 
 void item_theme(lua_State* L, int self) {
@@ -261,7 +241,7 @@ int item_define(lua_State* L) {
   lua_createtable(L, 0, 3);
   const int props = lua_gettop(L);
   lua_newtable(L);
-  kit::add_prop(L, 1, props, "data", lua::fn<setter<item_data>>);
+  kit::add_prop(L, 1, props, "data", lua::fn<kit::setter_running<item_data>>);
   basic::push_event_prop(L);
   lua_setfield(L, props, "on_click");
   lua_pushstring(L, "color_primary");
@@ -293,14 +273,6 @@ int item_define(lua_State* L) {
   push_mini_icon(L, "menu_right_image", "right_icon");
   kit::add_child(L);
   lua_setfield(L, 1, "template");
-  return 0;
-}
-
-int item_init(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 1);
-  item_theme(L, 1);
-  kit::follow_theme(L, 1, lua::fn<on_theme<item_theme>>);
   return 0;
 }
 
@@ -350,7 +322,7 @@ int width_define(lua_State* L) {
   lua_createtable(L, 0, 1);
   const int props = lua_gettop(L);
   lua_newtable(L);
-  kit::add_prop(L, 1, props, "data", lua::fn<setter<width_data>>);
+  kit::add_prop(L, 1, props, "data", lua::fn<kit::setter_running<width_data>>);
   lua_setfield(L, 1, "props");
   kit::node(L, "panel");
   lua_pushstring(L, "appui_menu_width");
@@ -375,13 +347,6 @@ int width_define(lua_State* L) {
   kit::bind_to(L, "font.size", "font_size");
   kit::add_child(L);
   lua_setfield(L, 1, "template");
-  return 0;
-}
-
-int width_init(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 1);
-  kit::follow_theme(L, 1, lua::fn<on_theme<width_theme>>);
   return 0;
 }
 
@@ -520,7 +485,7 @@ int panel_define(lua_State* L) {
   lua_createtable(L, 0, 7);
   const int props = lua_gettop(L);
   lua_newtable(L);
-  kit::add_prop(L, 1, props, "data", lua::fn<setter<panel_data>>);
+  kit::add_prop(L, 1, props, "data", lua::fn<kit::setter_running<panel_data>>);
   lua_pushstring(L, "color_primary");
   kit::add_prop(L, 1, props, "style", lua::fn<panel_style>);
   lua_pushnil(L);
@@ -607,14 +572,6 @@ int panel_define(lua_State* L) {
   return 0;
 }
 
-int panel_init(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 1);
-  panel_theme(L, 1);
-  kit::follow_theme(L, 1, lua::fn<on_theme<panel_theme>>);
-  return 0;
-}
-
 // ---- the context menu -----------------------------------------------------------
 
 // Upvalue: {layer, menu_data}.
@@ -662,6 +619,18 @@ int entry_chosen(lua_State* L) {
 
 }  // namespace
 
+void push_panel_node(lua_State* L) {
+  push_type(L, Type::panel);
+  kit::component_node(L, -1);
+  lua_remove(L, -2);
+  kit::bind_props(L, {{"data", "data"},
+                      {"style", "style"},
+                      {"focus", "focus"},
+                      {"on_click", "on_click"},
+                      {"on_focus", "on_focus"},
+                      {"on_focus_lose", "on_focus_lose"}});
+}
+
 void push_popup(lua_State* L, int parent, int menu_data) {
   parent = lua_absindex(L, parent);
   menu_data = lua_absindex(L, menu_data);
@@ -684,15 +653,7 @@ void push_popup(lua_State* L, int parent, int menu_data) {
   kit::set_in(L, "layout", "width", -1);
   kit::set_in(L, "layout", "height", -1);
   kit::bind_to(L, "layout.position", "position");
-  push_type(L, Type::panel);
-  kit::component_node(L, -1);
-  lua_remove(L, -2);
-  kit::bind_props(L, {{"data", "data"},
-                      {"style", "style"},
-                      {"focus", "focus"},
-                      {"on_click", "on_click"},
-                      {"on_focus", "on_focus"},
-                      {"on_focus_lose", "on_focus_lose"}});
+  push_panel_node(L);
   kit::add_child(L);
   kit::add_child(L);
   select::create_tree(L, context, "layer", "bind", "no_root");
@@ -740,22 +701,22 @@ int popup_context_menu(lua_State* L) {
 
 const luaL_Reg kPanelOperations[] = {
     {"define", lua::fn<panel_define>},
-    {"init", lua::fn<panel_init>},
-    {"set_theme", lua::fn<method<panel_theme>>},
+    {"init", lua::fn<kit::themed_init<panel_theme>>},
+    {"set_theme", lua::fn<kit::operation<panel_theme>>},
     {nullptr, nullptr},
 };
 
 const luaL_Reg kItemOperations[] = {
     {"define", lua::fn<item_define>},
-    {"init", lua::fn<item_init>},
-    {"set_theme", lua::fn<method<item_theme>>},
+    {"init", lua::fn<kit::themed_init<item_theme>>},
+    {"set_theme", lua::fn<kit::operation<item_theme>>},
     {"show_sub", lua::fn<show_sub_method>},
     {nullptr, nullptr},
 };
 
 const luaL_Reg kWidthOperations[] = {
     {"define", lua::fn<width_define>},
-    {"init", lua::fn<width_init>},
+    {"init", lua::fn<kit::themed_init<width_theme>>},
     {nullptr, nullptr},
 };
 

@@ -79,6 +79,16 @@ void write_row_always(lua_State* L, int self, const char* field, lua_Integer row
   lua_pop(L, 2);
 }
 
+void write_held_bind(lua_State* L, int self, const char* holder, const char* field) {
+  if (framework::push_raw(L, self, holder) != LUA_TTABLE) {
+    lua_pop(L, 2);
+    return;
+  }
+  lua_insert(L, -2);
+  lua_setfield(L, -2, field);
+  lua_pop(L, 1);
+}
+
 void read_bind(lua_State* L, int self, const char* field) {
   if (lua_getfield(L, self, "bind") != LUA_TTABLE) {
     lua_pop(L, 1);

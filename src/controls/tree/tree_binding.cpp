@@ -429,11 +429,6 @@ void set_theme(lua_State* L, int self) {
   recolour_selected(L, self);
 }
 
-int theme_changed(lua_State* L) {
-  set_theme(L, lua_upvalueindex(1));
-  return 0;
-}
-
 // Upvalue: the tree.
 int end_click_suppression(lua_State* L) {
   set_flag(L, lua_upvalueindex(1), "clicks_suppressed", false);
@@ -493,14 +488,6 @@ void push_template(lua_State* L, int self) {
   kit::add_child(L);
 }
 
-int init(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 1);
-  set_theme(L, 1);
-  kit::follow_theme(L, 1, lua::fn<theme_changed>);
-  return 0;
-}
-
 // Node operations: (tree, node, mouse).
 template <int What>
 int node_op(lua_State* L) {
@@ -549,14 +536,6 @@ int select_method(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_settop(L, 2);
   set_select_node_or_text(L, 1, 2);
-  return 0;
-}
-
-template <void (*Op)(lua_State*, int)>
-int method(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 1);
-  Op(L, 1);
   return 0;
 }
 
@@ -714,7 +693,7 @@ int tree_define(lua_State* L) {
 
 const luaL_Reg kTreeOperations[] = {
     {"define", lua::fn<tree_define>},
-    {"init", lua::fn<init>},
+    {"init", lua::fn<kit::themed_init<set_theme>>},
     {"on_press_node", lua::fn<node_op<0>>},
     {"on_click_node", lua::fn<node_op<1>>},
     {"on_double_click_node", lua::fn<node_op<2>>},
@@ -725,8 +704,8 @@ const luaL_Reg kTreeOperations[] = {
     {"get_node_data", lua::fn<get_node_data_method>},
     {"filter_node", lua::fn<filter_node_method>},
     {"set_select_node_or_text", lua::fn<select_method>},
-    {"clear_select_node", lua::fn<method<clear_select_node>>},
-    {"set_theme", lua::fn<method<set_theme>>},
+    {"clear_select_node", lua::fn<kit::operation<clear_select_node>>},
+    {"set_theme", lua::fn<kit::operation<set_theme>>},
     {nullptr, nullptr},
 };
 

@@ -47,20 +47,6 @@ void push_field(lua_State* L, int self, const char* key) {
   }
 }
 
-template <void (*Op)(lua_State*, int)>
-int method(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 1);
-  Op(L, 1);
-  return 0;
-}
-
-template <void (*Op)(lua_State*, int)>
-int setter(lua_State* L) {
-  Op(L, kit::setter_self());
-  return 0;
-}
-
 // ---- the default content -------------------------------------------------------
 
 void plain_theme(lua_State* L, int self) {
@@ -75,22 +61,17 @@ void plain_data(lua_State* L, int self) {
   kit::write_change(L, self, "text");
 }
 
-int plain_theme_changed(lua_State* L) {
-  plain_theme(L, lua_upvalueindex(1));
-  return 0;
-}
-
 int plain_define(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_settop(L, 1);
   lua_createtable(L, 0, 4);
   const int props = lua_gettop(L);
   lua_newtable(L);
-  kit::add_prop(L, 1, props, "data", lua::fn<setter<plain_data>>);
+  kit::add_prop(L, 1, props, "data", lua::fn<kit::setter_running<plain_data>>);
   lua_pushnil(L);
   kit::add_prop(L, 1, props, "open", nullptr);
   lua_pushnil(L);
-  kit::add_prop(L, 1, props, "status", lua::fn<setter<plain_theme>>);
+  kit::add_prop(L, 1, props, "status", lua::fn<kit::setter_running<plain_theme>>);
   lua_pushnil(L);
   kit::add_prop(L, 1, props, "tree_node", nullptr);
   lua_setfield(L, 1, "props");
@@ -106,14 +87,6 @@ int plain_define(lua_State* L) {
   kit::bind_to(L, "font.size", "font_size");
   kit::bind_to(L, "font.color", "text_color");
   lua_setfield(L, 1, "template");
-  return 0;
-}
-
-int plain_init(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 1);
-  plain_theme(L, 1);
-  kit::follow_theme(L, 1, lua::fn<plain_theme_changed>);
   return 0;
 }
 
@@ -189,11 +162,6 @@ void icon_data(lua_State* L, int self) {
   icon_theme(L, self);
 }
 
-int icon_theme_changed(lua_State* L) {
-  icon_theme(L, lua_upvalueindex(1));
-  return 0;
-}
-
 // The add icon's click, (button): the tree's on_add_icon_click, then the
 // click goes on to the row.
 int add_clicked(lua_State* L) {
@@ -251,11 +219,11 @@ int icon_define(lua_State* L) {
   lua_createtable(L, 0, 4);
   const int props = lua_gettop(L);
   lua_pushnil(L);
-  kit::add_prop(L, 1, props, "open", lua::fn<setter<set_type_icon>>);
+  kit::add_prop(L, 1, props, "open", lua::fn<kit::setter_running<set_type_icon>>);
   lua_newtable(L);
-  kit::add_prop(L, 1, props, "data", lua::fn<setter<icon_data>>);
+  kit::add_prop(L, 1, props, "data", lua::fn<kit::setter_running<icon_data>>);
   lua_pushnil(L);
-  kit::add_prop(L, 1, props, "status", lua::fn<setter<icon_theme>>);
+  kit::add_prop(L, 1, props, "status", lua::fn<kit::setter_running<icon_theme>>);
   lua_pushnil(L);
   kit::add_prop(L, 1, props, "tree_node", nullptr);
   lua_setfield(L, 1, "props");
@@ -290,19 +258,11 @@ int icon_define(lua_State* L) {
   return 0;
 }
 
-int icon_init(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 1);
-  icon_theme(L, 1);
-  kit::follow_theme(L, 1, lua::fn<icon_theme_changed>);
-  return 0;
-}
-
 const luaL_Reg kIconContentOperations[] = {
     {"define", lua::fn<icon_define>},
-    {"init", lua::fn<icon_init>},
-    {"set_theme", lua::fn<method<icon_theme>>},
-    {"set_type_icon", lua::fn<method<set_type_icon>>},
+    {"init", lua::fn<kit::themed_init<icon_theme>>},
+    {"set_theme", lua::fn<kit::operation<icon_theme>>},
+    {"set_type_icon", lua::fn<kit::operation<set_type_icon>>},
     {nullptr, nullptr},
 };
 
@@ -331,8 +291,8 @@ const luaL_Reg kIconTreeOperations[] = {
 
 const luaL_Reg kContentOperations[] = {
     {"define", lua::fn<plain_define>},
-    {"init", lua::fn<plain_init>},
-    {"set_theme", lua::fn<method<plain_theme>>},
+    {"init", lua::fn<kit::themed_init<plain_theme>>},
+    {"set_theme", lua::fn<kit::operation<plain_theme>>},
     {nullptr, nullptr},
 };
 

@@ -60,17 +60,6 @@ bool tree_flag(lua_State* L, int self, const char* name) {
   return on;
 }
 
-// Writes the value on top (popped) to the row content's bind field.
-void write_content(lua_State* L, int self, const char* field) {
-  if (push_raw(L, self, "content_bind") != LUA_TTABLE) {
-    lua_pop(L, 2);
-    return;
-  }
-  lua_insert(L, -2);
-  lua_setfield(L, -2, field);
-  lua_pop(L, 1);
-}
-
 // The open state a node takes from its table: its `expand` when true, else
 // the tree's `default_expand`.
 bool wanted_open(lua_State* L, int self) {
@@ -105,11 +94,6 @@ void set_icon_style(lua_State* L, int self) {
 void set_theme(lua_State* L, int self) {
   select::push_theme(L, "icon_color_secondary");
   kit::write_change(L, self, "arrow_color");
-}
-
-int theme_changed(lua_State* L) {
-  set_theme(L, lua_upvalueindex(1));
-  return 0;
 }
 
 // The first control named `name` at or below `control`, breadth first over a
@@ -194,7 +178,7 @@ int data_setter(lua_State* L) {
   push_data(L, self);
   const int data = lua_gettop(L);
   lua_pushvalue(L, data);
-  write_content(L, self, "data");
+  kit::write_held_bind(L, self, "content_bind", "data");
   lua_pushboolean(L, 1);
   kit::write_change(L, self, "node_show");
   node_set_open(L, self, wanted_open(L, self));
@@ -324,14 +308,6 @@ int set_open_method(lua_State* L) {
   return 0;
 }
 
-template <void (*Op)(lua_State*, int)>
-int method(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 1);
-  Op(L, 1);
-  return 0;
-}
-
 void push_child_template(lua_State* L) {
   push_type(L, Type::node);
   kit::component_node(L, -1);
@@ -421,14 +397,6 @@ int define(lua_State* L) {
   return 0;
 }
 
-int init(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 1);
-  set_theme(L, 1);
-  kit::follow_theme(L, 1, lua::fn<theme_changed>);
-  return 0;
-}
-
 }  // namespace
 
 bool node_open(lua_State* L, int node) { return raw_flag(L, node, "is_open"); }
@@ -454,7 +422,7 @@ void node_set_status(lua_State* L, int node, const char* status) {
   }
   kit::write_change(L, node, "row_color");
   lua_pushstring(L, status);
-  write_content(L, node, "status");
+  kit::write_held_bind(L, node, "content_bind", "status");
   lua_pushstring(L, status);
   set_raw(L, node, "status");
 }
@@ -463,7 +431,7 @@ void node_set_open(lua_State* L, int node, bool open) {
   node = lua_absindex(L, node);
   set_flag(L, node, "is_open", open);
   lua_pushboolean(L, open);
-  write_content(L, node, "open");
+  kit::write_held_bind(L, node, "content_bind", "open");
   push_data(L, node);
   const int data = lua_gettop(L);
   lua_pushboolean(L, open);
@@ -502,11 +470,11 @@ void node_set_open(lua_State* L, int node, bool open) {
 
 const luaL_Reg kNodeOperations[] = {
     {"define", lua::fn<define>},
-    {"init", lua::fn<init>},
+    {"init", lua::fn<kit::themed_init<set_theme>>},
     {"set_status", lua::fn<set_status_method>},
     {"set_open", lua::fn<set_open_method>},
-    {"set_icon_style", lua::fn<method<set_icon_style>>},
-    {"set_theme", lua::fn<method<set_theme>>},
+    {"set_icon_style", lua::fn<kit::operation<set_icon_style>>},
+    {"set_theme", lua::fn<kit::operation<set_theme>>},
     {nullptr, nullptr},
 };
 
