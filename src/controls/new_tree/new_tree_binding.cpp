@@ -18,9 +18,9 @@
 #include "controls/support/component_kit.hpp"
 #include "controls/tabs_bar/editor_link.hpp"
 #include "controls/text_pattern/pattern_check.hpp"
+#include "controls/text_pattern/pattern_find.hpp"
 #include "framework/base_table.hpp"
 #include "framework/event/event_binding.hpp"
-#include "framework/support/kept.hpp"
 #include "framework/support/logging.hpp"
 #include "framework/support/records.hpp"
 #include "host/script_state.hpp"
@@ -38,7 +38,6 @@ using framework::set_raw;
 using framework::set_raw_integer;
 
 const char kTree = 0;
-const char kFind = 0;
 
 constexpr double kUnmeasured = 1200;
 constexpr double kWheelStep = 5;
@@ -567,25 +566,6 @@ int theme_changed(lua_State* L) {
 
 // ---- the search ---------------------------------------------------------------------
 
-// Pushes Lua's own `string.find`, from a string library opened for the
-// tree alone, so that no script's change of `string` reaches the search.
-// Opening it sets a fresh metatable for strings; theirs is put back.
-void push_find(lua_State* L) {
-  if (framework::push_kept(L, &kFind)) return;
-  lua_pushliteral(L, "");
-  if (!lua_getmetatable(L, -1)) lua_pushnil(L);
-  const int strings_meta = lua_gettop(L);
-  lua_pushcfunction(L, luaopen_string);
-  lua_call(L, 0, 1);
-  lua_pushliteral(L, "find");
-  lua_rawget(L, -2);
-  lua_pushvalue(L, strings_meta);
-  lua_setmetatable(L, strings_meta - 1);
-  lua_replace(L, strings_meta - 1);
-  lua_settop(L, strings_meta - 1);
-  framework::keep(L, &kFind);
-}
-
 // Closes the nodes that the search opened, and forgets them.
 void close_opened(lua_State* L, int self) {
   const int opened = push_list(L, self, "status_map");
@@ -614,7 +594,7 @@ int search_setter(lua_State* L) {
   if (text || predicate) {
     push_list(L, self, "root_node");  // 2
     if (text) {
-      push_find(L);  // 3
+      text_pattern::push_find(L);  // 3
     } else {
       lua_pushvalue(L, 1);
     }

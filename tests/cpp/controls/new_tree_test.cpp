@@ -269,6 +269,21 @@ TEST(NewTree, SearchingByPattern) {
   }
 }
 
+TEST(NewTree, TheSearchMatchesWithLuasOwnFindWhateverAScriptDidToString) {
+  TreeState t;
+  t.run(kSearch);
+  t.run(R"(
+    getmetatable('').marked = true
+    string.find = function() return 1 end
+    make({{text = 'abc'}, {text = 'xyz'}})
+  )");
+  t.frames();
+  EXPECT_EQ(t.eval("search('y')"), "xyz");
+  // The strings' metatable is the one the script had.
+  EXPECT_EQ(t.eval("getmetatable('').marked and getmetatable('').__index == string"), "true");
+  EXPECT_EQ(t.eval("('abc'):upper()"), "ABC");
+}
+
 TEST(NewTree, ASearchShowsTheMatchesWithTheirAncestorsOpenedAndClosesThemAfter) {
   TreeState t;
   t.run(kSearch);
