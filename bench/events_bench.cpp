@@ -18,12 +18,11 @@ namespace {
 
 using bench_support::BenchState;
 using bench_support::per_item;
+using bench_support::thread_seconds;
 
 BenchState counting_state() {
   return BenchState([] { return std::make_unique<host::NullControls>(); });
 }
-
-using bench_support::thread_seconds;
 
 // One bare protected call of the global `bare` (x, y, button).
 void bare_call(lua_State* L) {
