@@ -1,5 +1,6 @@
 #include "updater/update_run/update_run.hpp"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -166,6 +167,14 @@ void UpdateRun::pump() {
   }
   while (status_ == "pending" && installs_.size() < kUnpacksAhead && !to_unpack_.empty()) {
     const int sub = to_unpack_.front();
+    // A row that unpacks into the side folder of an install under way (the
+    // same package twice) waits for that install to end.
+    const Sub& s = subs_[static_cast<std::size_t>(sub)];
+    if (const auto folders = install_folders(s.row.path, s.row.name, s.row.version, s.row.is_server)) {
+      const fs::path side = folder_ / folders->side;
+      const auto same = [&side](const Install& entry) { return entry.side == side; };
+      if (std::any_of(installs_.begin(), installs_.end(), same)) break;
+    }
     to_unpack_.pop_front();
     unpack(sub);
   }

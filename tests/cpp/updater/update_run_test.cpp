@@ -327,6 +327,37 @@ TEST(UpdateRun, SwapsFollowTheUnpacksInOrderAndAnAbortLeavesNoSideFolder) {
   }
 }
 
+// The same package twice unpacks into the same side folder: the second
+// waits for the first install to end.
+TEST(UpdateRun, ARowRepeatedInstallsAfterTheFirst) {
+  Bench bench;
+  const fs::path update = bench.root.path / "Update/x";
+  host::LoopbackPackageService service(bench.root.path / "served");
+  updater::PackageRow row;
+  row.name = "pkg";
+  row.version = 1;
+  row.path = "Res/maps";
+  row.md5 = bench.zip("pkg", "served/pkg/1.zip");
+  service.start();
+  row.url = service.file_url("pkg/1.zip");
+  int recorded = 0;
+  updater::UpdateHooks hooks;
+  hooks.record = [&](const std::string&, long long, const std::string&) {
+    ++recorded;
+    return std::string();
+  };
+  host::CurlHttpClient http;
+  updater::UpdateRun run({http, bench.jobs, &bench.patches, bench.delay()}, update, {row, row}, hooks);
+  bool ended = false;
+  run.start([&] { ended = true; });
+  bench.run(http, [&] { return ended; });
+  EXPECT_EQ(run.status(), "success");
+  EXPECT_EQ(recorded, 2);
+  EXPECT_EQ(read_file(update / "Res/maps/pkg/main.lua"), "pkg");
+  EXPECT_FALSE(fs::exists(update / "Res/maps/pkg-1_new"));
+  service.stop();
+}
+
 // A run whose update folder is not one entrance's folder inside the root's
 // "Update" folder touches nothing: no leftover put right, nothing fetched.
 TEST(UpdateRun, AnUpdateFolderOutsideTheRootsUpdateFolderIsRefused) {
