@@ -68,6 +68,10 @@ class EditorHost {
   // The folder of the map open in the editor, as its main window reports
   // it; nothing while no map is open.
   virtual std::optional<std::string> map_folder() const = 0;
+  // The editor's main window, as its context gives it to scripts: a drag
+  // moves the window with the mouse from its begin to its end.
+  virtual void begin_main_window_drag() = 0;
+  virtual void end_main_window_drag() = 0;
 };
 
 }  // namespace host

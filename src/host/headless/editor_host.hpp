@@ -3,7 +3,7 @@
 // set; its undo history keeps every record with a cursor that tests move
 // (undo, redo); dock-area roots are what tests set; it opens dock areas,
 // making their tab strips with the library's maker; the open map's folder
-// is what a test opens.
+// is what a test opens; the main window's drags are recorded in order.
 #pragma once
 
 #include <map>
@@ -72,6 +72,11 @@ class HeadlessEditorHost final : public EditorHost {
   // Opens a map in the stand-in editor (nothing closes it).
   void open_map(std::string folder) { map_folder_ = std::move(folder); }
 
+  void begin_main_window_drag() override { window_drags_.emplace_back("begin"); }
+  void end_main_window_drag() override { window_drags_.emplace_back("end"); }
+  // The main window's drags, oldest first: "begin" or "end".
+  const std::vector<std::string>& window_drags() const { return window_drags_; }
+
  private:
   MemoryClassRegistry classes_;
   std::map<std::string, std::string, std::less<>> roots_;
@@ -80,6 +85,7 @@ class HeadlessEditorHost final : public EditorHost {
   TabStripMaker maker_;
   std::vector<std::unique_ptr<TabStrip>> strips_;
   std::optional<std::string> map_folder_;
+  std::vector<std::string> window_drags_;
 };
 
 }  // namespace host
