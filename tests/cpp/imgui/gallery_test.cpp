@@ -1,0 +1,158 @@
+// The component gallery as a developer runs it: its columns and captions,
+// the theme switch, the window drag of the top bar, the manual tooltip's
+// timer; in the editor and, without the window drag, in a game.
+#include <string>
+#include <vector>
+
+#include "imgui/library_scripts_state.hpp"
+
+namespace {
+
+using testing_support::LibraryScriptsState;
+
+constexpr const char* kGallery = "Res/appui/ui/script/samples";
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct GalleryState : LibraryScriptsState {
+  explicit GalleryState(host::StateKind kind = host::StateKind::editor) : LibraryScriptsState(kind) {
+    load(kGallery);
+    frames(2);
+  }
+  // Each column as its title, then its captions in order.
+  std::vector<std::vector<std::string>> columns() {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& column : under("main", [](const std::string& id) { return ends_with(id, "-col"); })) {
+      std::vector<std::string> texts;
+      const auto& children = controls.find(column)->children;
+      for (auto it = children.begin(); it != children.end(); ++it) {
+        if (it == children.begin() || ends_with(*it, "-label")) texts.push_back(text(*it));
+      }
+      out.push_back(texts);
+    }
+    return out;
+  }
+  // Whether the library has the component of that key.
+  bool has(const std::string& key) { return eval("require('@appui').ui['" + key + "'] ~= nil") == "true"; }
+  // The gallery's page: the root holding the "change style" button.
+  std::string button() {
+    return under("main", [this](const std::string& id) {
+      return ends_with(id, "cui_appui_button") && !with_text("change style", id).empty();
+    }).front();
+  }
+};
+
+TEST(Gallery, FourColumnsInListOrderUnderTheirCaptions) {
+  GalleryState t;
+  std::vector<std::vector<std::string>> expected = {
+      {"base", "focus", "border", "loading_icon", "icon", "button", "tooltip"},
+      {"form", "input", "number_input", "select"},
+      {"other"},
+      {"label_group", "lable_test"},
+  };
+  if (t.has("simple_form")) expected[1].push_back("simple_form");
+  expected[1].push_back("slider_test");
+  for (const char* key : {"menu_panel", "menu", "tree", "icon_tree"}) {
+    if (t.has(key)) expected[2].push_back(key);
+  }
+  expected[2].push_back("collapse");
+  EXPECT_EQ(t.columns(), expected);
+}
+
+TEST(Gallery, AnEmptyListGivesThePageWithoutColumns) {
+  GalleryState t;
+  const auto before = t.controls.find("main")->children;
+  t.run("require('Res/appui/ui/script/samples').run_all_test({})");
+  t.frames(1);
+  const auto after = t.controls.find("main")->children;
+  ASSERT_EQ(after.size(), before.size() + 1);
+  const auto& page = t.controls.find(after.back())->children;
+  ASSERT_EQ(page.size(), 2u);
+  EXPECT_FALSE(t.with_text("change style", page.front()).empty());
+  EXPECT_TRUE(t.controls.find(page.back())->children.empty());
+}
+
+TEST(Gallery, ChangeStyleSwitchesToLightThenBackToDark) {
+  GalleryState t;
+  t.run(R"(
+    themes = require 'Res/appui/ui/script/theme/themes'
+    function current() return themes.get_current_theme() end
+  )");
+  EXPECT_EQ(t.eval("current().color_primary"), "#08858C");
+  t.printed();
+  t.input.report("on_click", t.button(), 1, 0, 0);
+  t.frames(1);
+  EXPECT_EQ(t.printed(), (std::vector<std::string>{"click\ttrue"}));
+  EXPECT_EQ(t.eval("current() == themes.get_theme('light') and current().color_primary .. ' ' .. "
+                   "current().scroll_width .. ' ' .. current().tab_selected_color"),
+            "#f88a83 10 " + t.eval("themes.get_theme().tab_selected_color"));
+  t.input.report("on_click", t.button(), 1, 0, 0);
+  t.frames(1);
+  EXPECT_EQ(t.printed(), (std::vector<std::string>{"click\tfalse"}));
+  EXPECT_EQ(t.eval("current() == themes.get_theme('dark') and current().color_primary"), "#08858C");
+}
+
+TEST(Gallery, TheTopBarMovesTheEditorsWindow) {
+  GalleryState t;
+  EXPECT_EQ(t.lines(host::Level::warn).size(), 0u + 5 - (t.has("menu_panel") + t.has("menu") + t.has("tree") +
+                                                        t.has("icon_tree") + t.has("simple_form")));
+  t.input.press(600, 15, 1);
+  t.input.release(600, 15, 1);
+  EXPECT_EQ(t.stand_ins.editor.window_drags(), (std::vector<std::string>{"begin", "end"}));
+  t.frames(300);
+}
+
+TEST(Gallery, WithoutAnEditorItWarnsOnceAndBuildsThePage) {
+  GalleryState t(host::StateKind::game);
+  int editor_warnings = 0;
+  for (const auto& line : t.lines(host::Level::warn)) editor_warnings += line.find("no editor host") != std::string::npos;
+  EXPECT_EQ(editor_warnings, 1);
+  t.input.press(600, 15, 1);
+  t.input.release(600, 15, 1);
+  t.frames(300);
+  EXPECT_EQ(t.columns().size(), 4u);
+}
+
+TEST(Gallery, TheManualTooltipFollowsItsTimerForTenRuns) {
+  GalleryState t;
+  auto shown = [&] {
+    const std::string label = t.with_text("这是tip");
+    if (label.empty()) return std::string("none");
+    std::string json;
+    const auto* value = t.controls.property(t.controls.find(label)->parent, "show");
+    if (value == nullptr) return std::string("none");
+    host::append_json(json, *value);
+    return json;
+  };
+  // 2 frames ran at load; frames of 16 ms.
+  t.frames(40);  // 672 ms
+  EXPECT_NE(shown(), "true");
+  t.frames(40);  // 1312 ms
+  EXPECT_EQ(shown(), "true");
+  t.frames(60);  // 2272 ms
+  EXPECT_EQ(shown(), "false");
+  t.frames(60);  // 3232 ms
+  EXPECT_EQ(shown(), "true");
+  t.frames(440);  // 10272 ms
+  EXPECT_EQ(shown(), "false");
+  t.frames(130);  // 12352 ms: no further run
+  EXPECT_EQ(shown(), "false");
+}
+
+TEST(Gallery, TestWindowAddsItsWindowsToTheSlotOverTwoFrames) {
+  GalleryState t;
+  t.run("page, column = require('Res/appui/ui/script/samples').test_window()");
+  EXPECT_EQ(t.eval("column"), "window");
+  auto windows = [&] { return t.eval("#base.ui.map['slot'].child"); };
+  t.frames(1);
+  EXPECT_EQ(windows(), "1");
+  t.frames(6);
+  EXPECT_EQ(windows(), "4");
+  EXPECT_EQ(t.controls.find("slot")->children.size(), 4u);
+  EXPECT_NE(t.controls.find("____right"), nullptr);
+  t.frames(100);
+}
+
+}  // namespace
