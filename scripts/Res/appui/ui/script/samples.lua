@@ -464,7 +464,9 @@ local second_tree = {
     },
 }
 
-local function text_of(node) return node and node.text end
+local function text_of(node)
+    if type(node) == 'table' then return node.text end
+end
 
 -- A tree test: the component, its prints under `label`, and the timers
 -- that give it the second tree at 3000 ms and the filter at 5000 and
