@@ -148,6 +148,7 @@ TEST(DragDemonstration, ADropOnAnotherLabelSwapsTheItems) {
     std::string json;
     host::append_json(json, *t.controls.property(t.label(3), "color"));
     EXPECT_EQ(json, "\"#00ff00\"") << "the item's colour goes with it";
+    t.frames(300);
   }
 }
 

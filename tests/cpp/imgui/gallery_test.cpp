@@ -155,4 +155,44 @@ TEST(Gallery, TestWindowAddsItsWindowsToTheSlotOverTwoFrames) {
   t.frames(100);
 }
 
+// The texts shown under a control: those of labels with no hidden control
+// above them, in order.
+std::vector<std::string> shown_texts(GalleryState& t, const std::string& root) {
+  std::vector<std::string> texts;
+  for (const auto& id : t.under(root, [&](const std::string& at) { return !t.text(at).empty(); })) {
+    bool hidden = false;
+    for (std::string at = id; !at.empty() && !hidden; at = t.controls.find(at)->parent) {
+      const auto* show = t.controls.property(at, "show");
+      hidden = show != nullptr && std::holds_alternative<bool>(*show) && !std::get<bool>(*show);
+      if (at == root) break;
+    }
+    if (!hidden) texts.push_back(t.text(id));
+  }
+  return texts;
+}
+
+TEST(Gallery, BothTreesTakeTheSecondTreeAt3000AndTheFilterAt5000) {
+  GalleryState t;
+  if (!t.has("tree") || !t.has("icon_tree")) GTEST_SKIP() << "the library has no trees yet";
+  const auto trees = t.under("main", [](const std::string& id) {
+    return ends_with(id, "-tree") || ends_with(id, "-icon_tree");
+  });
+  ASSERT_EQ(trees.size(), 2u);
+  const std::vector<std::string> first = {"实例1", "本地资源1", "玩家控制器1", "输入1"};
+  const std::vector<std::string> second = {"实例2", "本地资源2", "玩家控制器2", "test2",
+                                           "输入21111111111", "输入3", "输入4", "输入5"};
+  const std::vector<std::string> filtered = {"实例2", "本地资源2", "输入21111111111", "输入3", "输入4", "输入5"};
+  // 2 frames of 16 ms ran at load.
+  t.frames(178);  // 2880 ms
+  for (const auto& tree : trees) EXPECT_EQ(shown_texts(t, tree), first) << tree;
+  t.frames(15);  // 3120 ms
+  for (const auto& tree : trees) EXPECT_EQ(shown_texts(t, tree), second) << tree;
+  t.frames(110);  // 4880 ms
+  for (const auto& tree : trees) EXPECT_EQ(shown_texts(t, tree), second) << tree;
+  t.frames(15);  // 5120 ms
+  for (const auto& tree : trees) EXPECT_EQ(shown_texts(t, tree), filtered) << tree;
+  t.frames(70);  // 6240 ms: the same filter again
+  for (const auto& tree : trees) EXPECT_EQ(shown_texts(t, tree), filtered) << tree;
+}
+
 }  // namespace

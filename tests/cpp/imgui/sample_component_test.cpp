@@ -74,6 +74,7 @@ TEST(SampleComponent, PropsReachTheIconThroughItsBinds) {
   EXPECT_EQ(t.read("root", "layout.height"), "64");
   EXPECT_EQ(t.read("root.child[1]", "color"), "\"#123456\"");
   EXPECT_EQ(t.eval("inst.size"), "large");
+  t.frames(300);
 }
 
 TEST(SampleComponent, ThePropertyPanelOffersTheColourAndTheSize) {
