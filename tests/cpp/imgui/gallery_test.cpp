@@ -155,6 +155,78 @@ TEST(Gallery, TestWindowAddsItsWindowsToTheSlotOverTwoFrames) {
   t.frames(100);
 }
 
+// A press on the icon slider moves all seven sliders and writes the value
+// into the value field with two decimals; "修改value" then sets them all to
+// that field's number.
+TEST(Gallery, TheSlidersMoveTogetherAndTheValueFieldFollows) {
+  GalleryState t;
+  const std::string root = t.under("main", [](const std::string& id) { return ends_with(id, "-slider_test"); }).front();
+  auto fills = [&] {
+    std::vector<double> widths;
+    for (const auto& id : t.under(root, [](const std::string& at) { return ends_with(at, "-slider_fill"); })) {
+      widths.push_back(t.rect(id).width / t.rect(t.controls.find(id)->parent).width);
+    }
+    return widths;
+  };
+  ASSERT_EQ(fills().size(), 7u);
+  const std::string track = t.under(t.under(root, [](const std::string& id) {
+                                      return ends_with(id, "cui_appui_icon_slider");
+                                    }).front(), [](const std::string& id) { return ends_with(id, "-slider_track"); }).front();
+  const auto r = t.rect(track);
+  t.input.press(static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2), 1);
+  t.input.release(static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2), 1);
+  t.frames(2);
+  const auto fields = t.under(root, [&](const std::string& id) {
+    return t.controls.find(id)->type == "input" && t.text(id) == "50.00";
+  });
+  EXPECT_EQ(fields.size(), 1u) << "the value field shows the new value";
+  for (const double share : fills()) EXPECT_NEAR(share, fills().front(), 1e-9);
+  EXPECT_GT(fills().front(), 0.3);
+  t.printed();
+  const std::string button = t.controls.find(t.controls.find(t.with_text("修改value", root))->parent)->parent;
+  t.input.report("on_click", button, 1, 0, 0);
+  t.frames(1);
+  EXPECT_EQ(t.printed(), (std::vector<std::string>{"click\t50.0"})) << "the field's text read as a number";
+}
+
+// The field's number selects that item in both label groups; a disabled
+// item is refused.
+TEST(Gallery, TheLabelGroupFieldSelectsInBothGroups) {
+  GalleryState t;
+  const std::string root = t.under("main", [](const std::string& id) { return ends_with(id, "-lable_test"); }).front();
+  // Per group, the items whose background is not the idle one.
+  auto selected = [&] {
+    std::vector<std::vector<int>> groups;
+    for (const auto& row : t.under(root, [](const std::string& id) { return ends_with(id, "-label_group_row"); })) {
+      std::vector<int> marked;
+      int i = 0;
+      for (const auto& item : t.controls.find(row)->children) {
+        ++i;
+        std::string json;
+        const auto* colour = t.controls.property(t.controls.find(item)->children.front(), "color");
+        if (colour != nullptr) host::append_json(json, *colour);
+        if (json != "\"#000000\"") marked.push_back(i);
+      }
+      groups.push_back(marked);
+    }
+    return groups;
+  };
+  using Groups = std::vector<std::vector<int>>;
+  EXPECT_EQ(selected(), (Groups{{1}, {1}}));
+  const std::string field = t.under(root, [&](const std::string& id) {
+    return t.controls.find(id)->type == "input";
+  }).front();
+  const auto r = t.rect(field);
+  const int x = static_cast<int>(r.x + r.width / 2), y = static_cast<int>(r.y + r.height / 2);
+  for (const auto& [typed, expected] : {std::pair{"3", Groups{{3}, {3}}}, std::pair{"4", Groups{{3}, {3}}}}) {
+    t.input.click(x, y, 1);
+    t.input.type(typed);
+    t.input.type("", true);
+    t.frames(2);
+    EXPECT_EQ(selected(), expected) << typed;
+  }
+}
+
 // The texts shown under a control: those of labels with no hidden control
 // above them, in order.
 std::vector<std::string> shown_texts(GalleryState& t, const std::string& root) {
