@@ -50,6 +50,13 @@ constexpr Member kControls[] = {
     {"select", module_names::select},
     {"multi_select", module_names::multi_select},
     {"multi_select_multi_layers", module_names::multi_select_multi_layers},
+    {"menu_panel", module_names::menu, "appui_menu_panel"},
+    {"menu", module_names::menu, "appui_menu"},
+    {"popup_context_menu", module_names::menu, "popup_context_menu"},
+    {"tree", module_names::tree, "appui_tree"},
+    {"icon_tree", module_names::icon_tree},
+    {"form", module_names::form},
+    {"simple_form", module_names::simple_form},
     {"label_group", module_names::label_group},
 };
 
