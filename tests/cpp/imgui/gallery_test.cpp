@@ -34,8 +34,6 @@ struct GalleryState : LibraryScriptsState {
     }
     return out;
   }
-  // Whether the library has the component of that key.
-  bool has(const std::string& key) { return eval("require('@appui').ui['" + key + "'] ~= nil") == "true"; }
   // The gallery's page: the root holding the "change style" button.
   std::string button() {
     return under("main", [this](const std::string& id) {
@@ -46,18 +44,12 @@ struct GalleryState : LibraryScriptsState {
 
 TEST(Gallery, FourColumnsInListOrderUnderTheirCaptions) {
   GalleryState t;
-  std::vector<std::vector<std::string>> expected = {
+  const std::vector<std::vector<std::string>> expected = {
       {"base", "focus", "border", "loading_icon", "icon", "button", "tooltip"},
-      {"form", "input", "number_input", "select"},
-      {"other"},
+      {"form", "input", "number_input", "select", "simple_form", "slider_test"},
+      {"other", "menu_panel", "menu", "tree", "icon_tree", "collapse"},
       {"label_group", "lable_test"},
   };
-  if (t.has("simple_form")) expected[1].push_back("simple_form");
-  expected[1].push_back("slider_test");
-  for (const char* key : {"menu_panel", "menu", "tree", "icon_tree"}) {
-    if (t.has(key)) expected[2].push_back(key);
-  }
-  expected[2].push_back("collapse");
   EXPECT_EQ(t.columns(), expected);
 }
 
@@ -96,8 +88,7 @@ TEST(Gallery, ChangeStyleSwitchesToLightThenBackToDark) {
 
 TEST(Gallery, TheTopBarMovesTheEditorsWindow) {
   GalleryState t;
-  EXPECT_EQ(t.lines(host::Level::warn).size(), 0u + 5 - (t.has("menu_panel") + t.has("menu") + t.has("tree") +
-                                                        t.has("icon_tree") + t.has("simple_form")));
+  EXPECT_TRUE(t.lines(host::Level::warn).empty()) << t.lines(host::Level::warn).front();
   t.input.press(600, 15, 1);
   t.input.release(600, 15, 1);
   EXPECT_EQ(t.stand_ins.editor.window_drags(), (std::vector<std::string>{"begin", "end"}));
@@ -106,9 +97,9 @@ TEST(Gallery, TheTopBarMovesTheEditorsWindow) {
 
 TEST(Gallery, WithoutAnEditorItWarnsOnceAndBuildsThePage) {
   GalleryState t(host::StateKind::game);
-  int editor_warnings = 0;
-  for (const auto& line : t.lines(host::Level::warn)) editor_warnings += line.find("no editor host") != std::string::npos;
-  EXPECT_EQ(editor_warnings, 1);
+  const auto warnings = t.lines(host::Level::warn);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("no editor host"), std::string::npos);
   t.input.press(600, 15, 1);
   t.input.release(600, 15, 1);
   t.frames(300);
@@ -245,7 +236,6 @@ std::vector<std::string> shown_texts(GalleryState& t, const std::string& root) {
 
 TEST(Gallery, BothTreesTakeTheSecondTreeAt3000AndTheFilterAt5000) {
   GalleryState t;
-  if (!t.has("tree") || !t.has("icon_tree")) GTEST_SKIP() << "the library has no trees yet";
   const auto trees = t.under("main", [](const std::string& id) {
     return ends_with(id, "-tree") || ends_with(id, "-icon_tree");
   });

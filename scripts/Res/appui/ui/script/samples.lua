@@ -622,40 +622,27 @@ local gallery = {
     test_label_group = test_label_group,
 }
 
--- The gallery's tests in order, each with the library component it shows.
+-- The gallery's tests, in the order of its columns' contents.
 gallery.list = {
-    {'focus', test_basic_focus},
-    {'border', test_basic_border},
-    {'loading_icon', test_loading_icon},
-    {'icon', test_basic_icon},
-    {'button', test_button},
-    {'tooltip', test_tooltip},
-    {'input', test_input},
-    {'number_input', test_number_input},
-    {'select', test_select},
-    {'menu_panel', test_menu_panel},
-    {'menu', test_menu},
-    {'tree', test_tree},
-    {'icon_tree', test_icon_tree},
-    {'simple_form', test_simple_form},
-    {'collapse', test_collapse},
-    {'slider', test_slider},
-    {'label_group', test_label_group},
+    test_basic_focus,
+    test_basic_border,
+    test_loading_icon,
+    test_basic_icon,
+    test_button,
+    test_tooltip,
+    test_input,
+    test_number_input,
+    test_select,
+    test_menu_panel,
+    test_menu,
+    test_tree,
+    test_icon_tree,
+    test_simple_form,
+    test_collapse,
+    test_slider,
+    test_label_group,
 }
 
--- The tests whose component the library has; one warning for each left out.
-local function available_tests()
-    local tests = {}
-    for _, entry in ipairs(gallery.list) do
-        if c[entry[1]] then
-            tests[#tests + 1] = entry[2]
-        else
-            log.warn('component gallery: the library has no ' .. entry[1] .. ', so its test is left out')
-        end
-    end
-    return tests
-end
-
-run_all_test(available_tests())
+run_all_test(gallery.list)
 
 return gallery
