@@ -66,5 +66,8 @@ inline constexpr const char* tree = "Res/appui/ui/script/components/tree/tree";
 inline constexpr const char* icon_tree = "Res/appui/ui/script/components/tree/icon_tree";
 inline constexpr const char* menu_class = "Res/appui/ui/script/components/menu/menu_class";
 inline constexpr const char* menu = "Res/appui/ui/script/components/menu/menu";
+// The virtualised tree of the desktop editor and its row.
+inline constexpr const char* new_tree = "Res/appui/ui/script/components/new_tree/new_tree";
+inline constexpr const char* new_tree_component = "Res/appui/ui/script/components/new_tree/new_tree_component";
 
 }  // namespace controls::module_names

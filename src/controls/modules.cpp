@@ -18,6 +18,7 @@
 #include "controls/menu/menu_binding.hpp"
 #include "controls/library_math/math_binding.hpp"
 #include "controls/module_names.hpp"
+#include "controls/new_tree/new_tree_binding.hpp"
 #include "controls/round_corner_image/round_corner_image_binding.hpp"
 #include "controls/scroll_rect/scroll_rect_binding.hpp"
 #include "controls/select/cascade_list_binding.hpp"
@@ -85,6 +86,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::icon_tree, lua::fn<open_icon_tree>);
   registry.add(module_names::menu_class, lua::fn<open_menu_class>);
   registry.add(module_names::menu, lua::fn<open_menu>);
+  registry.add(module_names::new_tree_component, lua::fn<open_new_tree_component>);
+  registry.add(module_names::new_tree, lua::fn<open_new_tree>);
   registry.add(module_names::index, lua::fn<open_index>);
   registry.add(module_names::entry, lua::fn<open_entry>);
 }
