@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -41,13 +43,45 @@ struct ControlTable {
   ControlFields fields;
 };
 
+// The properties of a creation record, handed over flat: each name once,
+// in the order they were given. A host that keeps them by name sorts them
+// itself.
+class ControlProperties {
+ public:
+  using Entry = std::pair<std::string, ControlValue>;
+
+  // The value under `name`, appended empty when there is none yet.
+  ControlValue& operator[](std::string_view name) {
+    for (auto& entry : entries_) {
+      if (entry.first == name) return entry.second;
+    }
+    return entries_.emplace_back(std::string(name), ControlValue{}).second;
+  }
+  // Appends a name the record does not hold yet.
+  template <class Value>
+  void add(std::string_view name, Value&& value) {
+    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                          std::forward_as_tuple(std::forward<Value>(value)));
+  }
+  void reserve(size_t n) { entries_.reserve(n); }
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  auto begin() { return entries_.begin(); }
+  auto end() { return entries_.end(); }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
 // A creation record: type, id, the parent's id (empty for a top-level
 // control) and the property fields.
 struct ControlRecord {
   std::string type;
   std::string id;
   std::string parent;
-  ControlFields properties;
+  ControlProperties properties;
 };
 
 struct Rect {

@@ -358,7 +358,7 @@ host::ControlRecord creation_record(lua_State* L, const UiData& ui, int control)
   push_key(L, ui, Key::parent);
   if (lua_rawget(L, control) == LUA_TTABLE) record.parent = id_of(L, -1);
   lua_pop(L, 1);
-  auto hint = record.properties.end();
+  record.properties.reserve(16);
   lua_pushnil(L);
   while (lua_next(L, control)) {
     if (lua_type(L, -2) != LUA_TSTRING) {
@@ -371,7 +371,7 @@ host::ControlRecord creation_record(lua_State* L, const UiData& ui, int control)
     const std::string_view key(text, length);
     const bool skip = type == LUA_TFUNCTION || type == LUA_TTHREAD || type == LUA_TUSERDATA ||
                       type == LUA_TLIGHTUSERDATA || key.starts_with("__") || script_field(ui, text);
-    if (!skip) hint = record.properties.emplace_hint(hint, key, ui::to_control_value(L, -1));
+    if (!skip) record.properties.add(key, ui::to_control_value(L, -1));
     lua_pop(L, 1);
   }
   // A control hidden by `set_visible` while it waited is created hidden.

@@ -331,7 +331,8 @@ void HeadlessControls::create(std::vector<ControlRecord> batch) {
     }
     Node& node = it->second;
     node.type = std::move(record.type);
-    node.properties = std::move(record.properties);
+    node.properties.clear();
+    for (auto& [name, value] : record.properties) node.properties.insert_or_assign(std::move(name), std::move(value));
     if (node.type == "sprites") sprites_.insert(record.id);
     for (const auto& [name, value] : node.properties) hold(value);
     // Under the named parent when there is one (a control is never its own;
