@@ -195,10 +195,6 @@ size_t ScriptState::next_slot_index() {
   return next++;
 }
 
-ScriptState& ScriptState::of(lua_State* L) {
-  return **static_cast<ScriptState**>(lua_getextraspace(L));
-}
-
 void ScriptState::install_globals() {
   open_libraries(L_);
   install_searchers(L_);

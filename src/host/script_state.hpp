@@ -44,7 +44,7 @@ class ScriptState {
   ScriptState& operator=(const ScriptState&) = delete;
 
   // The state object of a Lua state or of any of its coroutines.
-  static ScriptState& of(lua_State* L);
+  static ScriptState& of(lua_State* L) { return **static_cast<ScriptState**>(lua_getextraspace(L)); }
 
   lua_State* lua() const { return L_; }
   const StateInfo& info() const { return info_; }

@@ -62,7 +62,7 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
       host::ControlValue value = convert(L, -1, keep, depth + 1, budget);
       if (!std::holds_alternative<std::monostate>(value)) {
         lua_pushvalue(L, -2);
-        table->fields[std::string(lua::to_view(L, -1))] = std::move(value);
+        table->fields.insert_or_assign(std::string(lua::to_view(L, -1)), std::move(value));
         lua_pop(L, 1);
       }
     }

@@ -5,7 +5,6 @@
 
 namespace framework::ui {
 
-UiData& data(lua_State* L) { return host::ScriptState::of(L).data<UiData>(); }
 host::ControlHost& controls(lua_State* L) { return host::ScriptState::of(L).controls(); }
 
 void push_ref(lua_State* L, int slot) { data(L).anchors.push(L, slot); }

@@ -130,7 +130,7 @@ struct UiData final : host::ControlEvents {
   std::string flush = "stop";
 };
 
-UiData& data(lua_State* L);
+inline UiData& data(lua_State* L) { return host::ScriptState::of(L).data<UiData>(); }
 host::ControlHost& controls(lua_State* L);
 // Pushes the value the control tree holds in `slot`.
 void push_ref(lua_State* L, int slot);
