@@ -23,6 +23,7 @@
 #include "startup/launcher/launch_config.hpp"
 #include "startup/launcher/launcher_state.hpp"
 #include "startup/launcher/login_binding.hpp"
+#include "startup/launcher/update_binding.hpp"
 #include "startup/module_names.hpp"
 #include "startup/start_page/page_parts.hpp"
 #include "updater/modules.hpp"
@@ -139,8 +140,8 @@ void store_callbacks_and_levels(lua_State* L) {
   lua_setglobal(L, "PARTICLE_LOD_LEVEL");
 }
 
-// 10. The package list and its texture variants (the update orchestration).
-void build_package_list(lua_State*) {}
+// 10. The package list and its texture variants.
+void build_package_list(lua_State* L) { update::build_package_list(L); }
 
 // The version for "%d": whole, finite and in range, else 0.
 long long whole(double value) {
@@ -254,7 +255,10 @@ void evaluate_start(lua_State* L) { evaluate_start_state(L); }
 
 // 22. "请求开始游戏" (the quick start), the empty info text, "删除缓存重新更新"
 // (the update orchestration).
-void register_start_requests(lua_State* L) { set_page_text(L, "error_message", ""); }
+void register_start_requests(lua_State* L) {
+  set_page_text(L, "error_message", "");
+  update::register_redownload(L);
+}
 
 // 23. "已连接", "开始游戏", "断开连接", "连接错误", "登录", "异地登录" (the entrance
 // connection, the login flow and the quick start).
@@ -276,6 +280,7 @@ void set_particle_level(lua_State* L) {
 void register_broadcasts(lua_State* L) {
   entrance::register_reconnect_request(L);
   login::register_login_request(L);
+  update::register_startup_updated(L);
 }
 
 // 26. The low-frame-rate loop (the test hooks).
