@@ -1,7 +1,6 @@
 // The launcher's loading, one function per step in the order they run.
-// Steps whose work belongs to the entrance connection, the login flow, the
-// update orchestration, the quick start and the test hooks are named here
-// and left empty until those are built, so the order stays as it is.
+// Steps whose work belongs to the test hooks are named here and left empty
+// until those are built, so the order stays as it is.
 #include "startup/launcher/launcher_binding.hpp"
 
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "startup/launcher/launch_config.hpp"
 #include "startup/launcher/launcher_state.hpp"
 #include "startup/launcher/login_binding.hpp"
+#include "startup/launcher/start_binding.hpp"
 #include "startup/launcher/update_binding.hpp"
 #include "startup/module_names.hpp"
 #include "startup/start_page/page_parts.hpp"
@@ -182,7 +182,10 @@ void set_start_picture(lua_State* L) {
 
 // 13. "map_to_enter", "back_to_startup" and "退出游戏返回大厅" (the quick
 // start and the login flow).
-void register_map_messages(lua_State* L) { login::register_logout_request(L); }
+void register_map_messages(lua_State* L) {
+  start::register_map_messages(L);
+  login::register_logout_request(L);
+}
 
 // 14. The developer map folder's loading picture.
 void set_map_path_picture(lua_State* L) {
@@ -222,8 +225,8 @@ void read_account(lua_State* L) { call_module(L, lobby::module_names::account, "
 // entrance connection).
 void connect_entrance(lua_State* L) { entrance::connect_at_next_frame(L); }
 
-// 18. The map-loading handlers and "map_prepare_to_enter" (the quick start).
-void register_map_loading(lua_State*) {}
+// 18. The map-loading handlers and "map_prepare_to_enter".
+void register_map_loading(lua_State* L) { start::register_map_loading(L); }
 
 // 19. The first panel: none on a portal's web page, else the start panel.
 void show_first_panel(lua_State* L) {
@@ -256,6 +259,7 @@ void evaluate_start(lua_State* L) { evaluate_start_state(L); }
 // 22. "请求开始游戏" (the quick start), the empty info text, "删除缓存重新更新"
 // (the update orchestration).
 void register_start_requests(lua_State* L) {
+  start::register_start_request(L);
   set_page_text(L, "error_message", "");
   update::register_redownload(L);
 }
@@ -264,6 +268,7 @@ void register_start_requests(lua_State* L) {
 // connection, the login flow and the quick start).
 void register_lobby_handlers(lua_State* L) {
   entrance::register_lobby_handlers(L);
+  start::register_lobby_handlers(L);
   login::register_lobby_handlers(L);
 }
 

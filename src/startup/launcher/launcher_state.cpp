@@ -70,8 +70,6 @@ void login(lua_State* L) {
 
 }  // namespace launcher_support
 
-void evaluate_start_state(lua_State*) {}
-
 int update_when_needed(lua_State* L) {
   lua_getglobal(L, "NEED_CHECK_MAP");
   const bool needed = lua_toboolean(L, -1);

@@ -43,6 +43,8 @@ struct Launcher {
   // the run to reach its next step (`redownload_asked`).
   bool update_running = false;
   bool redownload_asked = false;
+  // The one-time "开始游戏" handler of a rejoin, while it is registered.
+  std::optional<std::size_t> rejoin_slot;
   lua::Anchors anchors;
 };
 
@@ -71,9 +73,8 @@ void login(lua_State* L);
 
 }  // namespace launcher_support
 
-// A step whose work belongs to a later part of the launcher: the start
-// state's evaluation. Named here so that the entrance connection and the
-// login flow call it where it will run.
+// The start state's evaluation (start_binding): the entrance connection,
+// the login flow and the update's end call it.
 void evaluate_start_state(lua_State* L);
 
 // The body of a coroutine: when NEED_CHECK_MAP is set, clears it and runs

@@ -164,8 +164,13 @@ TEST(UpdateFlow, FailedTriesAreRetriedAfterTheirMessageThenTheFollowUpRuns) {
     EXPECT_EQ(t.global("IS_CHECKING_UPDATE"), "true");
     t.frames(1980);
     EXPECT_EQ(t.dialog(), "更新遇到错误，请检查是否已打开网络权限");
-    t.frames(30);
-    EXPECT_EQ(t.dialog(), "hidden");
+    // Hidden once the 2000 ms are over (the next try may fail soon after).
+    bool hidden = false;
+    for (int frame = 0; frame < 4 && !hidden; ++frame) {
+      t.frames(10);
+      hidden = t.dialog() == "hidden";
+    }
+    EXPECT_TRUE(hidden);
   }
   // The error's text: in the statistic, and as the warning.
   const std::string error = t.stand_ins.statistics.of("update_error").front().text.value_or("");
