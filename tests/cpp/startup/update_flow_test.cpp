@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "archive_maker.hpp"
-#include "host/headless/package_service.hpp"
 #include "launch_flow.hpp"
+#include "served_packages.hpp"
 #include "pump_until.hpp"
 
 namespace {
@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 using testing_support::Launch;
 using testing_support::LaunchOptions;
 using testing_support::TempRoot;
+using testing_support::Served;
 using testing_support::TestState;
 
 using AppData = decltype(host::HeadlessApp::data);
@@ -108,41 +109,6 @@ TEST(UpdateFlow, TheStartupStateHasTheSplitOfBase) {
   Launch t(root);
   EXPECT_EQ(t.eval("table.concat(base.split('a;;b;', ';'), ',')"), "a,b");
 }
-
-// A package service with a package per name, each a zip of one file
-// "main.lua" holding the name.
-struct Served {
-  Served(const TempRoot& root, const std::vector<std::string>& names) : service(root.path / "served") {
-    for (const auto& name : names) {
-      fs::create_directories(root.path / "served" / name);
-      testing_support::make_archive(root.path / "served" / name / "1.zip", {{"main.lua", name}});
-    }
-    service.add_folder();
-    service.start();
-  }
-  ~Served() { service.stop(); }
-
-  // The launch with the updater service's address answered.
-  LaunchOptions options(LaunchOptions o = {}) {
-    o.real_update = true;
-    const int port = service.port();
-    auto before = o.prepare;
-    o.prepare = [port, before](TestState& t) {
-      t.stand_ins.requests.answer("updater", "http_address",
-                                  {std::int64_t{0}, std::string("127.0.0.1"), std::int64_t{port}});
-      if (before) before(t);
-    };
-    return o;
-  }
-
-  int requests(std::string_view path) const {
-    int n = 0;
-    for (const auto& r : service.requests()) n += r.path == path;
-    return n;
-  }
-
-  host::LoopbackPackageService service;
-};
 
 std::string update_folder(Launch& t) { return "Update/" + t.global("IP"); }
 
