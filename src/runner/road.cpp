@@ -153,6 +153,7 @@ std::string guest_button(host::HeadlessControls& controls) {
 std::string touch_area(host::HeadlessControls& controls) {
   // The largest shown panel that takes clicks: the area filling the start
   // panel.
+  controls.control_at(0, 0);  // the tree laid out as it stands now
   std::string found;
   double area = 0;
   each_control(controls, [&](const std::string& id, const Node& node) {
