@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "host/json_string.hpp"
+#include "lua/stack.hpp"
 
 namespace host {
 
@@ -22,11 +24,26 @@ std::string arg(double value) {
 }
 std::string arg(std::string_view value) { return json_string(value); }
 
+std::string arg(const Values& values) {
+  std::string text;
+  for (const auto& value : values) {
+    text += text.empty() ? "" : ", ";
+    text += std::holds_alternative<std::string>(value) ? json_string(std::get<std::string>(value))
+                                                       : text_of(value);
+  }
+  return text;
+}
+
 template <typename... Args>
 std::string line(const char* request, const Args&... args) {
   std::string text = std::string(request) + "(";
   bool first = true;
-  ((text += (first ? "" : ", ") + arg(args), first = false), ...);
+  auto add = [&](const std::string& part) {
+    if (part.empty()) return;
+    text += (first ? "" : ", ") + part;
+    first = false;
+  };
+  (add(arg(args)), ...);
   return text + ")";
 }
 
@@ -95,6 +112,221 @@ void RecordingWorld::attach_to_socket(std::int64_t id, std::int64_t target,
                                       std::optional<std::string_view> socket) {
   requests.push_back(socket ? line("attach_to_socket", id, target, *socket)
                             : line("attach_to_socket", id, target));
+}
+
+namespace {
+
+void push_xyz(lua_State* L, const WorldXYZ& xyz) {
+  lua_createtable(L, 0, 3);
+  lua::push_number(L, xyz.x);
+  lua_setfield(L, -2, "x");
+  lua::push_number(L, xyz.y);
+  lua_setfield(L, -2, "y");
+  lua::push_number(L, xyz.z);
+  lua_setfield(L, -2, "z");
+}
+
+void push_actor_entry(lua_State* L, const RecordingWorld::UnitActor& actor) {
+  lua_createtable(L, 0, 10);
+  lua_pushlstring(L, actor.name.data(), actor.name.size());
+  lua_setfield(L, -2, "name");
+  if (actor.socket) {
+    lua_pushlstring(L, actor.socket->data(), actor.socket->size());
+    lua_setfield(L, -2, "socket");
+  }
+  push_xyz(L, actor.position);
+  lua_setfield(L, -2, "position");
+  push_xyz(L, actor.rotation);
+  lua_setfield(L, -2, "rotation");
+  lua::push_number(L, actor.scale);
+  lua_setfield(L, -2, "scale");
+  lua_pushboolean(L, actor.cast_shadow);
+  lua_setfield(L, -2, "cast_shadow");
+  if (actor.exclude_slots) {
+    lua_createtable(L, static_cast<int>(actor.exclude_slots->size()), 0);
+    lua_Integer i = 0;
+    for (auto slot : *actor.exclude_slots) {
+      lua_pushinteger(L, slot);
+      lua_rawseti(L, -2, ++i);
+    }
+    lua_setfield(L, -2, "exclude_slots");
+  }
+  if (actor.owner_id) {
+    lua_pushinteger(L, *actor.owner_id);
+    lua_setfield(L, -2, "owner_id");
+  }
+  if (actor.volume) {
+    lua::push_number(L, *actor.volume);
+    lua_setfield(L, -2, "volume");
+  }
+  if (actor.asset) {
+    lua_pushlstring(L, actor.asset->data(), actor.asset->size());
+    lua_setfield(L, -2, "asset");
+  }
+}
+
+void push_unit_info(lua_State* L, const RecordingWorld::Entering& info) {
+  lua_createtable(L, 0, 3 + static_cast<int>(info.attributes.size()));
+  lua_pushinteger(L, info.unit_type_id);
+  lua_setfield(L, -2, "unit_type_id");
+  lua_pushinteger(L, info.slot);
+  lua_setfield(L, -2, "unit_slot");
+  for (const auto& [number, value] : info.attributes) {
+    lua::push_number(L, value);
+    lua_rawseti(L, -2, number);
+  }
+  if (!info.actors.empty()) {
+    lua_createtable(L, 0, static_cast<int>(info.actors.size()));
+    for (const auto& [server_id, actor] : info.actors) {
+      push_actor_entry(L, actor);
+      lua_rawseti(L, -2, server_id);
+    }
+    lua_setfield(L, -2, "actors");
+  }
+}
+
+// Pushes {key = {number = value}} of `changes`.
+int push_changes(lua_State* L, const std::map<std::int64_t, std::map<std::int64_t, double>>& changes) {
+  lua_createtable(L, 0, static_cast<int>(changes.size()));
+  for (const auto& [key, values] : changes) {
+    lua_createtable(L, 0, static_cast<int>(values.size()));
+    for (const auto& [number, value] : values) {
+      lua::push_number(L, value);
+      lua_rawseti(L, -2, number);
+    }
+    lua_rawseti(L, -2, key);
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::optional<WorldXYZ> RecordingWorld::unit_location(std::int64_t id) {
+  const auto unit = units.find(id);
+  if (unit == units.end()) return std::nullopt;
+  return unit->second.location;
+}
+
+std::optional<SocketPlace> RecordingWorld::unit_socket_location(std::int64_t id,
+                                                                std::string_view socket) {
+  const auto unit = units.find(id);
+  if (unit == units.end()) return std::nullopt;
+  const auto place = unit->second.sockets.find(socket);
+  if (place == unit->second.sockets.end()) return std::nullopt;
+  return place->second;
+}
+
+std::optional<double> RecordingWorld::unit_facing(std::int64_t id) {
+  const auto unit = units.find(id);
+  if (unit == units.end()) return std::nullopt;
+  return unit->second.facing;
+}
+
+bool RecordingWorld::unit_highlight(std::int64_t id) {
+  const auto unit = units.find(id);
+  return unit != units.end() && unit->second.highlight;
+}
+
+bool RecordingWorld::set_unit_highlight(std::int64_t id, bool on, const Values& more) {
+  requests.push_back(line("set_unit_highlight", id, on, more));
+  if (highlight_result) units[id].highlight = on;
+  return highlight_result;
+}
+
+bool RecordingWorld::unit_xray(std::int64_t id) {
+  const auto unit = units.find(id);
+  return unit != units.end() && unit->second.xray;
+}
+
+bool RecordingWorld::set_unit_xray(std::int64_t id, bool on) {
+  requests.push_back(line("set_unit_xray", id, on));
+  units[id].xray = on;
+  return true;
+}
+
+void RecordingWorld::attach_model(std::int64_t id, std::string_view model, std::string_view hand,
+                                  std::string_view hold) {
+  requests.push_back(line("attach_model", id, model, hand, hold));
+}
+
+void RecordingWorld::detach_model(std::int64_t id, std::string_view model) {
+  requests.push_back(line("detach_model", id, model));
+}
+
+void RecordingWorld::change_model(std::int64_t id, std::string_view model) {
+  requests.push_back(line("change_model", id, model));
+}
+
+PlayerInfo RecordingWorld::player_info(std::int64_t slot) {
+  const auto player = players.find(slot);
+  if (player != players.end()) return player->second;
+  PlayerInfo none;
+  none.slot = slot;
+  return none;
+}
+
+void RecordingWorld::set_hero_upper_body_facing(std::int64_t unit, double facing, bool sync) {
+  requests.push_back(line("set_hero_upper_body_facing", unit, facing, sync));
+}
+
+void RecordingWorld::cancel_hero_upper_body_facing(std::int64_t unit, double time) {
+  requests.push_back(line("cancel_hero_upper_body_facing", unit, time));
+}
+
+void RecordingWorld::unit_enters(std::int64_t id, Entering info) {
+  entering_.emplace_back(id, std::move(info));
+}
+
+void RecordingWorld::change_unit(std::int64_t id, std::int64_t number, double value) {
+  unit_changes_[id][number] = value;
+}
+
+void RecordingWorld::change_player(std::int64_t slot, std::int64_t number, double value) {
+  player_changes_[slot][number] = value;
+}
+
+void RecordingWorld::unit_leaves(std::int64_t id) { leaving_.push_back(id); }
+
+std::vector<Outcome> RecordingWorld::deliver(ScriptState& state) {
+  // Taken first: what the callbacks queue waits for the next delivery.
+  Changes players_changed, units_changed;
+  players_changed.swap(player_changes_);
+  units_changed.swap(unit_changes_);
+  std::vector<std::pair<std::int64_t, Entering>> entering;
+  entering.swap(entering_);
+  std::vector<std::int64_t> leaving;
+  leaving.swap(leaving_);
+
+  std::vector<Outcome> outcomes;
+  if (!players_changed.empty()) {
+    outcomes.push_back(state.callback_pushing(
+        "game_events", "on_player_attributes_changed",
+        [&](lua_State* L) { return push_changes(L, players_changed); }));
+  }
+  for (const auto& [id, info] : entering) {
+    outcomes.push_back(state.callback_pushing("game_events", "on_unit_created", [&](lua_State* L) {
+      lua_pushinteger(L, id);
+      push_unit_info(L, info);
+      return 2;
+    }));
+  }
+  if (!units_changed.empty()) {
+    outcomes.push_back(state.callback_pushing(
+        "game_events", "on_unit_attributes_changed",
+        [&](lua_State* L) { return push_changes(L, units_changed); }));
+  }
+  for (const auto id : leaving) {
+    outcomes.push_back(state.callback("game_events", "on_unit_destory", static_cast<long long>(id)));
+  }
+  return outcomes;
+}
+
+Pump::Registration RecordingWorld::deliver_on(Pump& pump, ScriptState& state) {
+  return pump.add([this, &state](double) {
+    for (const auto& outcome : deliver(state)) {
+      if (!outcome.ok) delivery_errors.push_back(outcome.error);
+    }
+  });
 }
 
 }  // namespace host
