@@ -122,7 +122,12 @@ void load_game_map_model(lua_State* L) {
   include(L, module_names::game_utility);
   include(L, module_names::game_table);
   state.load(L, module_names::game_eff);
+  state.load(L, module_names::game_unit);
   state.load(L, module_names::game_actor);
+  state.load(L, module_names::game_player);
+  state.load(L, module_names::game_team);
+  state.load(L, module_names::game_group);
+  state.load(L, module_names::game_force);
   state.load(L, module_names::game_hashtable);
   state.load(L, module_names::game_array);
   state.load(L, module_names::game_table);
