@@ -303,10 +303,10 @@ std::vector<Outcome> RecordingWorld::deliver(ScriptState& state) {
         "game_events", "on_player_attributes_changed",
         [&](lua_State* L) { return push_changes(L, players_changed); }));
   }
-  for (const auto& [id, info] : entering) {
+  for (const auto& unit : entering) {
     outcomes.push_back(state.callback_pushing("game_events", "on_unit_created", [&](lua_State* L) {
-      lua_pushinteger(L, id);
-      push_unit_info(L, info);
+      lua_pushinteger(L, unit.first);
+      push_unit_info(L, unit.second);
       return 2;
     }));
   }

@@ -89,6 +89,25 @@ TEST(Units, EventsGoToTheUnitItsOwnerThenTheGame) {
   EXPECT_EQ(t.lines(host::Level::error).empty(), false);
 }
 
+TEST(Units, AHandlerMaySuspendItsCoroutineBetweenTheStages) {
+  ObjectsState t;
+  t.enters(5, 1);
+  t.frame();
+  t.run(R"(
+    u = base.unit(5) taken()
+    u:event('ping', function() coroutine.yield() end)
+    watch_on(base.player(1), 'player')
+    base.player(1):event('ping', function() seen[#seen + 1] = 'player:ping' end)
+    base.game:event('ping', function() seen[#seen + 1] = 'game:ping' end)
+    co = coroutine.create(function() u:event_notify('ping') seen[#seen + 1] = 'done' end)
+    coroutine.resume(co)
+  )");
+  EXPECT_EQ(t.eval("taken()"), "");  // suspended in the unit's handler
+  t.run("base.wait(10, function() assert(coroutine.resume(co)) end)");
+  t.frame();
+  EXPECT_EQ(t.eval("taken()"), "player:ping game:ping done");
+}
+
 TEST(Units, LeavingViewKeepsTheObjectAndEnteringAgainRaisesWhatChanged) {
   ObjectsState t;
   t.enters(5, 0, {{1, 10}});
