@@ -56,5 +56,8 @@ inline constexpr const char* input = "Res/appui/ui/script/components/input/input
 inline constexpr const char* number_input = "Res/appui/ui/script/components/input/number_input";
 inline constexpr const char* checkbox = "Res/appui/ui/script/components/checkbox/checkbox";
 inline constexpr const char* label_group = "Res/appui/ui/script/components/label_group/label_group";
+// The typed form and the simple form.
+inline constexpr const char* form = "Res/appui/ui/script/components/form/form";
+inline constexpr const char* simple_form = "Res/appui/ui/script/components/form/simple_form";
 
 }  // namespace controls::module_names

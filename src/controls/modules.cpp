@@ -7,6 +7,8 @@
 #include "controls/common_dialog/common_dialog_binding.hpp"
 #include "controls/exit_capsule/exit_capsule_binding.hpp"
 #include "controls/focus/focus_binding.hpp"
+#include "controls/form/form_binding.hpp"
+#include "controls/form/simple_form_binding.hpp"
 #include "controls/icon/icon_binding.hpp"
 #include "controls/icons/icons_binding.hpp"
 #include "controls/index/index_binding.hpp"
@@ -74,6 +76,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::input, lua::fn<open_input>);
   registry.add(module_names::number_input, lua::fn<open_number_input>);
   registry.add(module_names::label_group, lua::fn<open_label_group>);
+  registry.add(module_names::form, lua::fn<open_form>);
+  registry.add(module_names::simple_form, lua::fn<open_simple_form>);
   registry.add(module_names::index, lua::fn<open_index>);
   registry.add(module_names::entry, lua::fn<open_entry>);
 }

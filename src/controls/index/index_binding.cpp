@@ -50,6 +50,8 @@ constexpr Member kControls[] = {
     {"select", module_names::select},
     {"multi_select", module_names::multi_select},
     {"multi_select_multi_layers", module_names::multi_select_multi_layers},
+    {"form", module_names::form},
+    {"simple_form", module_names::simple_form},
     {"label_group", module_names::label_group},
 };
 
