@@ -164,5 +164,9 @@ inline constexpr const char* game_group = "base.group";
 inline constexpr const char* game_group_path = "Res/script/common/base/group";
 inline constexpr const char* game_force = "base.force";
 inline constexpr const char* game_force_path = "Res/script/common/base/force";
+inline constexpr const char* game_skill = "base.skill";
+inline constexpr const char* game_skill_path = "Res/script/common/base/skill";
+inline constexpr const char* game_buff = "base.buff";
+inline constexpr const char* game_buff_path = "Res/script/common/base/buff";
 
 }  // namespace framework::module_names

@@ -4,6 +4,7 @@
 #include "framework/same_module.hpp"
 #include "game/actor/actor_binding.hpp"
 #include "game/array/array_binding.hpp"
+#include "game/buff/buff_binding.hpp"
 #include "game/eff/eff_binding.hpp"
 #include "game/force/force_binding.hpp"
 #include "game/group/group_binding.hpp"
@@ -13,6 +14,7 @@
 #include "game/player/player_binding.hpp"
 #include "game/server/server_binding.hpp"
 #include "game/shell/shell_binding.hpp"
+#include "game/skill/skill_binding.hpp"
 #include "game/table/table_binding.hpp"
 #include "game/team/team_binding.hpp"
 #include "game/unit/unit_binding.hpp"
@@ -56,6 +58,10 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::game_group_path, lua::fn<same_module<&names::game_group>>);
   registry.add(names::game_force, lua::fn<open_force>);
   registry.add(names::game_force_path, lua::fn<same_module<&names::game_force>>);
+  registry.add(names::game_skill, lua::fn<open_skill>);
+  registry.add(names::game_skill_path, lua::fn<same_module<&names::game_skill>>);
+  registry.add(names::game_buff, lua::fn<open_buff>);
+  registry.add(names::game_buff_path, lua::fn<same_module<&names::game_buff>>);
 }
 
 }  // namespace game

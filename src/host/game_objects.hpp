@@ -46,6 +46,13 @@ struct PlayerInfo {
   std::int64_t hero = 0;
 };
 
+// The description texts of a skill at a level.
+struct SkillTexts {
+  std::string short_text;
+  std::string tip;
+  std::string upgrade;
+};
+
 class GameObjects {
  public:
   virtual ~GameObjects() = default;
@@ -93,6 +100,15 @@ class GameObjects {
   // Turns the hero's upper body, and releases it after `time`.
   virtual void set_hero_upper_body_facing(std::int64_t unit, double facing, bool sync) = 0;
   virtual void cancel_hero_upper_body_facing(std::int64_t unit, double time) = 0;
+
+  // Skill requests, by host skill id or by slot id (slot type x 1000 +
+  // index).
+  virtual void cast_skill(std::int64_t id, bool smart) = 0;
+  virtual void show_skill_range(std::int64_t slot_id, std::optional<std::string_view> indicator) = 0;
+  virtual void hide_skill_range(std::int64_t slot_id) = 0;
+  virtual void move_item(std::int64_t id, std::int64_t slot_id) = 0;
+  virtual void upgrade_skill(std::int64_t id) = 0;
+  virtual SkillTexts skill_texts(std::int64_t id, std::int64_t hash, std::int64_t level) = 0;
 };
 
 }  // namespace host

@@ -125,6 +125,8 @@ void load_game_map_model(lua_State* L) {
   state.load(L, module_names::game_unit);
   state.load(L, module_names::game_actor);
   state.load(L, module_names::game_player);
+  state.load(L, module_names::game_skill);
+  state.load(L, module_names::game_buff);
   state.load(L, module_names::game_team);
   state.load(L, module_names::game_group);
   state.load(L, module_names::game_force);

@@ -626,13 +626,24 @@ int base_each_player(lua_State* L) {
 // The local user's player: every player of the settings of type "user"
 // is searched, in slot order, so a gap in the slots hides none.
 int base_local_player(lua_State* L) {
+  push_local_player(L);
+  return lua_isnil(L, -1) ? 0 : 1;
+}
+
+}  // namespace
+
+void push_local_player(lua_State* L) {
+  const int top = lua_gettop(L);
   if (framework::push_kept(L, &kLocalKey)) {
-    if (!lua_isnil(L, -1)) return 1;
+    if (!lua_isnil(L, -1)) return;
     lua_pop(L, 1);
   }
   auto* host = objects(L);
   const auto own = host ? host->own_player_info() : std::nullopt;
-  if (!own || !own->user_id) return 0;
+  if (!own || !own->user_id) {
+    lua_pushnil(L);
+    return;
+  }
   for (const auto& setting : player_settings(L)) {
     push_player(L, setting.slot);
     const int player = lua_gettop(L);
@@ -642,13 +653,16 @@ int base_local_player(lua_State* L) {
     const auto id = whole_at(L, -1);
     lua_settop(L, player);
     if (user && id && *id == *own->user_id) {
-      framework::keep(L, &kLocalKey);
-      return 1;
+      framework::keep(L, &kLocalKey);  // the player stays on top, at top + 1
+      return;
     }
     lua_pop(L, 1);
   }
-  return 0;
+  lua_settop(L, top);
+  lua_pushnil(L);
 }
+
+namespace {
 
 void push_player_class(lua_State* L) {
   if (!framework::push_kept_metatable(L, kClass)) return;

@@ -29,6 +29,9 @@ std::vector<PlayerSetting> player_settings(lua_State* L);
 // Builds every player once (the first call; later calls do nothing).
 void build_players(lua_State* L);
 
+// Pushes the local user's player (`local_player` of `base`), or nil.
+void push_local_player(lua_State* L);
+
 // Pushes the player of `slot`, or nil; the first call builds every player.
 void push_player(lua_State* L, lua_Integer slot);
 

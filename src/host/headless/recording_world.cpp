@@ -273,6 +273,72 @@ void RecordingWorld::cancel_hero_upper_body_facing(std::int64_t unit, double tim
   requests.push_back(line("cancel_hero_upper_body_facing", unit, time));
 }
 
+void RecordingWorld::cast_skill(std::int64_t id, bool smart) {
+  requests.push_back(line("cast_skill", id, smart));
+}
+
+void RecordingWorld::show_skill_range(std::int64_t slot_id,
+                                      std::optional<std::string_view> indicator) {
+  requests.push_back(indicator ? line("show_skill_range", slot_id, *indicator)
+                               : line("show_skill_range", slot_id));
+}
+
+void RecordingWorld::hide_skill_range(std::int64_t slot_id) {
+  requests.push_back(line("hide_skill_range", slot_id));
+}
+
+void RecordingWorld::move_item(std::int64_t id, std::int64_t slot_id) {
+  requests.push_back(line("move_item", id, slot_id));
+}
+
+void RecordingWorld::upgrade_skill(std::int64_t id) {
+  requests.push_back(line("upgrade_skill", id));
+}
+
+SkillTexts RecordingWorld::skill_texts(std::int64_t id, std::int64_t hash, std::int64_t level) {
+  requests.push_back(line("skill_texts", id, hash, level));
+  const auto texts = skill_tips.find(id);
+  return texts == skill_tips.end() ? SkillTexts{} : texts->second;
+}
+
+void RecordingWorld::change_skill(std::int64_t id, std::int64_t unit, std::int64_t hash,
+                                  std::int64_t number, double value) {
+  auto& change = skill_changes_[id];
+  change.unit = unit;
+  change.hash = hash;
+  change.values[number] = value;
+}
+
+void RecordingWorld::remove_skill(std::int64_t unit, std::int64_t id, std::int64_t hash) {
+  removed_skills_[unit][id] = static_cast<double>(hash);
+}
+
+void RecordingWorld::skill_cooldown(std::int64_t id, double remaining, double whole, int kind) {
+  calls_.push_back({"on_spell_cd_changed", {static_cast<double>(id), remaining, whole,
+                                            static_cast<double>(kind)}});
+}
+
+void RecordingWorld::skill_cooldown_finished(std::int64_t id, int kind) {
+  calls_.push_back({"on_spell_cd_finished", {static_cast<double>(id), static_cast<double>(kind)}});
+}
+
+void RecordingWorld::attach_buff(std::int64_t unit, std::int64_t hash, std::int64_t index,
+                                 double total, double remaining, double stack) {
+  calls_.push_back({"on_buff_attached", {static_cast<double>(unit), static_cast<double>(hash),
+                                         static_cast<double>(index), total, remaining, stack}});
+}
+
+void RecordingWorld::update_buff(std::int64_t unit, std::int64_t hash, std::int64_t index,
+                                 double total, double remaining, double stack) {
+  calls_.push_back({"on_buff_update", {static_cast<double>(unit), static_cast<double>(hash),
+                                       static_cast<double>(index), total, remaining, stack}});
+}
+
+void RecordingWorld::detach_buff(std::int64_t unit, std::int64_t hash, std::int64_t index) {
+  calls_.push_back({"on_buff_detached", {static_cast<double>(unit), static_cast<double>(hash),
+                                         static_cast<double>(index)}});
+}
+
 void RecordingWorld::unit_enters(std::int64_t id, Entering info) {
   entering_.emplace_back(id, std::move(info));
 }
@@ -296,6 +362,12 @@ std::vector<Outcome> RecordingWorld::deliver(ScriptState& state) {
   entering.swap(entering_);
   std::vector<std::int64_t> leaving;
   leaving.swap(leaving_);
+  std::map<std::int64_t, SkillChange> skills_changed;
+  skills_changed.swap(skill_changes_);
+  Changes skills_removed;
+  skills_removed.swap(removed_skills_);
+  std::vector<Call> calls;
+  calls.swap(calls_);
 
   std::vector<Outcome> outcomes;
   if (!players_changed.empty()) {
@@ -314,6 +386,35 @@ std::vector<Outcome> RecordingWorld::deliver(ScriptState& state) {
     outcomes.push_back(state.callback_pushing(
         "game_events", "on_unit_attributes_changed",
         [&](lua_State* L) { return push_changes(L, units_changed); }));
+  }
+  if (!skills_changed.empty()) {
+    outcomes.push_back(state.callback_pushing(
+        "game_events", "on_spell_attributes_changed", [&](lua_State* L) {
+          lua_createtable(L, 0, static_cast<int>(skills_changed.size()));
+          for (const auto& skill : skills_changed) {
+            lua_createtable(L, 0, 2 + static_cast<int>(skill.second.values.size()));
+            lua_pushinteger(L, skill.second.unit);
+            lua_setfield(L, -2, "unit_id");
+            lua_pushinteger(L, skill.second.hash);
+            lua_setfield(L, -2, "spell_id");
+            for (const auto& [number, value] : skill.second.values) {
+              lua::push_number(L, value);
+              lua_rawseti(L, -2, number);
+            }
+            lua_rawseti(L, -2, skill.first);
+          }
+          return 1;
+        }));
+  }
+  if (!skills_removed.empty()) {
+    outcomes.push_back(state.callback_pushing(
+        "game_events", "on_remove_spell", [&](lua_State* L) { return push_changes(L, skills_removed); }));
+  }
+  for (const auto& call : calls) {
+    outcomes.push_back(state.callback_pushing("game_events", call.name, [&](lua_State* L) {
+      for (const double value : call.args) lua::push_number(L, value);
+      return static_cast<int>(call.args.size());
+    }));
   }
   for (const auto id : leaving) {
     outcomes.push_back(state.callback("game_events", "on_unit_destory", static_cast<long long>(id)));

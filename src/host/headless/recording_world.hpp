@@ -14,7 +14,12 @@
 // 3. one "on_unit_attributes_changed" with every unit attribute changed
 //    since the last delivery (unit id to (number to value)), so a unit
 //    enters view before its attributes;
-// 4. one "on_unit_destory" per unit leaving view, in the order queued.
+// 4. one "on_spell_attributes_changed" with every skill attribute changed
+//    (skill id to {unit_id, spell_id = the name hash, number = value}),
+//    then one "on_remove_spell" with every skill removed (unit id to
+//    (skill id to name hash));
+// 5. the cooldown and buff callbacks, in the order queued;
+// 6. one "on_unit_destory" per unit leaving view, in the order queued.
 // A later change of the same attribute within a frame replaces the
 // earlier one; whole values arrive as integers.
 #pragma once
@@ -70,6 +75,13 @@ class RecordingWorld final : public GameObjects {
   void set_hero_upper_body_facing(std::int64_t unit, double facing, bool sync) override;
   void cancel_hero_upper_body_facing(std::int64_t unit, double time) override;
 
+  void cast_skill(std::int64_t id, bool smart) override;
+  void show_skill_range(std::int64_t slot_id, std::optional<std::string_view> indicator) override;
+  void hide_skill_range(std::int64_t slot_id) override;
+  void move_item(std::int64_t id, std::int64_t slot_id) override;
+  void upgrade_skill(std::int64_t id) override;
+  SkillTexts skill_texts(std::int64_t id, std::int64_t hash, std::int64_t level) override;
+
   // A unit as the host knows it.
   struct Unit {
     std::optional<WorldXYZ> location;
@@ -106,6 +118,18 @@ class RecordingWorld final : public GameObjects {
   void change_unit(std::int64_t id, std::int64_t number, double value);
   void change_player(std::int64_t slot, std::int64_t number, double value);
   void unit_leaves(std::int64_t id);
+  // Skills and buffs, named by the name hash (host::name_hash).
+  void change_skill(std::int64_t id, std::int64_t unit, std::int64_t hash, std::int64_t number,
+                    double value);
+  void remove_skill(std::int64_t unit, std::int64_t id, std::int64_t hash);
+  // Kind 0 a cooldown, 1 a charge.
+  void skill_cooldown(std::int64_t id, double remaining, double whole, int kind);
+  void skill_cooldown_finished(std::int64_t id, int kind);
+  void attach_buff(std::int64_t unit, std::int64_t hash, std::int64_t index, double total,
+                   double remaining, double stack);
+  void update_buff(std::int64_t unit, std::int64_t hash, std::int64_t index, double total,
+                   double remaining, double stack);
+  void detach_buff(std::int64_t unit, std::int64_t hash, std::int64_t index);
   // Hands what is queued to the state, in the host's order; gives the
   // outcome of each callback made.
   std::vector<Outcome> deliver(ScriptState& state);
@@ -121,6 +145,7 @@ class RecordingWorld final : public GameObjects {
   std::map<std::int64_t, PlayerInfo> players;  // by slot; any other slot has no user
   std::int64_t local_player_slot = 0;
   std::optional<PlayerInfo> own_info;
+  std::map<std::int64_t, SkillTexts> skill_tips;  // by skill id
 
   // What the framework asked, oldest first.
   std::vector<std::string> requests;
@@ -133,6 +158,19 @@ class RecordingWorld final : public GameObjects {
   std::vector<std::pair<std::int64_t, Entering>> entering_;
   Changes unit_changes_;
   std::vector<std::int64_t> leaving_;
+  struct SkillChange {
+    std::int64_t unit = 0;
+    std::int64_t hash = 0;
+    std::map<std::int64_t, double> values;
+  };
+  std::map<std::int64_t, SkillChange> skill_changes_;
+  Changes removed_skills_;  // unit id -> (skill id -> hash)
+  // A queued cooldown or buff callback: its name and arguments.
+  struct Call {
+    const char* name;
+    std::vector<double> args;
+  };
+  std::vector<Call> calls_;
 };
 
 }  // namespace host

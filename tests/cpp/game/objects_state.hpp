@@ -22,7 +22,12 @@ inline constexpr const char* kEventRecorder = R"(
   seen = {}
   local names = {'单位-进入视野', '单位-属性变化', '单位-离开视野', '单位-悬停开始', '单位-悬停结束',
                  '玩家-改变英雄', '玩家-改变队伍', '玩家-英雄复活', '玩家-英雄死亡', '玩家-属性变化',
-                 '玩家-重连', '玩家-断线'}
+                 '玩家-重连', '玩家-断线',
+                 '技能-获得', '技能-失去', '技能-等级变化', '技能-层数变化', '技能-槽位变化',
+                 '技能-可用状态变化', '技能-学习状态变化', '技能-属性变化', '技能-冷却激活',
+                 '技能-冷却完成', '技能-充能激活', '技能-充能完成', '单位-施法开始', '单位-施法引导',
+                 '单位-施法出手', '单位-施法停止', '状态-获得', '状态-改变层数', '状态-更新层数',
+                 '状态-失去'}
   local function record(where, name)
     return function(_, ...)
       local parts = {}
@@ -31,6 +36,8 @@ inline constexpr const char* kEventRecorder = R"(
         parts[i] = type(v) == 'table' and v.type == 'unit' and ('unit#' .. v._id)
                    or type(v) == 'table' and v.type == 'player' and ('player#' .. v._id)
                    or type(v) == 'table' and v.type == 'team' and ('team#' .. v.id)
+                   or type(v) == 'table' and v.type == 'skill' and ('skill#' .. v._id)
+                   or type(v) == 'table' and v.type == 'buff' and ('buff#' .. v._name .. v._index)
                    or tostring(v)
       end
       seen[#seen + 1] = where .. ':' .. name .. '(' .. table.concat(parts, ',') .. ')'
@@ -61,6 +68,8 @@ struct ObjectsState : TestState {
                "[单位属性]\n生命 = 1\n等级 = 2\n技能点 = 3\n"
                "[玩家属性]\n英雄ID = 1\n英雄类型 = 2\n队伍 = 3\n复活时间 = 4\n复活时间上限 = 5\n"
                "金钱 = 6\n");
+    tables.set("SpellData", "[fire]\nmax_level = 3\ncool = {10, 20, 30}\nrange = 500\n[ice]\n");
+    tables.set("ClientBuff", "[stun]\n[slow]\n");
     tables.set("ActorData", "[fire]\nNodeType = 'particle'\n[aura]\nNodeType = 'model'\n");
     for (std::int64_t slot : {0, 1, 2, 3}) {
       host::PlayerInfo info;
