@@ -168,5 +168,9 @@ inline constexpr const char* game_skill = "base.skill";
 inline constexpr const char* game_skill_path = "Res/script/common/base/skill";
 inline constexpr const char* game_buff = "base.buff";
 inline constexpr const char* game_buff_path = "Res/script/common/base/buff";
+inline constexpr const char* game_item = "base.item";
+inline constexpr const char* game_item_path = "Res/script/common/base/item";
+inline constexpr const char* game_select_hero = "base.select_hero";
+inline constexpr const char* game_select_hero_path = "Res/script/common/base/select_hero";
 
 }  // namespace framework::module_names

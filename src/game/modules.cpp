@@ -9,6 +9,8 @@
 #include "game/force/force_binding.hpp"
 #include "game/group/group_binding.hpp"
 #include "game/hashtable/hashtable_binding.hpp"
+#include "game/hero_pick/hero_pick_binding.hpp"
+#include "game/item/item_binding.hpp"
 #include "game/lni_loader/lni_loader_binding.hpp"
 #include "game/pay/pay_binding.hpp"
 #include "game/player/player_binding.hpp"
@@ -62,6 +64,10 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::game_skill_path, lua::fn<same_module<&names::game_skill>>);
   registry.add(names::game_buff, lua::fn<open_buff>);
   registry.add(names::game_buff_path, lua::fn<same_module<&names::game_buff>>);
+  registry.add(names::game_item, lua::fn<open_item>);
+  registry.add(names::game_item_path, lua::fn<same_module<&names::game_item>>);
+  registry.add(names::game_select_hero, lua::fn<open_hero_pick>);
+  registry.add(names::game_select_hero_path, lua::fn<same_module<&names::game_select_hero>>);
 }
 
 }  // namespace game

@@ -109,6 +109,10 @@ class GameObjects {
   virtual void move_item(std::int64_t id, std::int64_t slot_id) = 0;
   virtual void upgrade_skill(std::int64_t id) = 0;
   virtual SkillTexts skill_texts(std::int64_t id, std::int64_t hash, std::int64_t level) = 0;
+
+  // The hero pick, by unit type id (-1: a random hero).
+  virtual void pick_hero(std::int64_t type_id, bool flag) = 0;
+  virtual void click_hero(std::int64_t type_id, std::int64_t flag) = 0;
 };
 
 }  // namespace host

@@ -134,6 +134,8 @@ void load_game_map_model(lua_State* L) {
   state.load(L, module_names::game_array);
   state.load(L, module_names::game_table);
   include(L, module_names::game_server);
+  include(L, module_names::game_item);
+  include(L, module_names::game_select_hero);
 }
 
 void set_fff(lua_State* L, int base) {

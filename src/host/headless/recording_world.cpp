@@ -301,6 +301,14 @@ SkillTexts RecordingWorld::skill_texts(std::int64_t id, std::int64_t hash, std::
   return texts == skill_tips.end() ? SkillTexts{} : texts->second;
 }
 
+void RecordingWorld::pick_hero(std::int64_t type_id, bool flag) {
+  requests.push_back(line("pick_hero", type_id, flag));
+}
+
+void RecordingWorld::click_hero(std::int64_t type_id, std::int64_t flag) {
+  requests.push_back(line("click_hero", type_id, flag));
+}
+
 void RecordingWorld::change_skill(std::int64_t id, std::int64_t unit, std::int64_t hash,
                                   std::int64_t number, double value) {
   auto& change = skill_changes_[id];
@@ -320,6 +328,18 @@ void RecordingWorld::skill_cooldown(std::int64_t id, double remaining, double wh
 
 void RecordingWorld::skill_cooldown_finished(std::int64_t id, int kind) {
   calls_.push_back({"on_spell_cd_finished", {static_cast<double>(id), static_cast<double>(kind)}});
+}
+
+void RecordingWorld::cast_stage(CastStage stage, std::int64_t unit, std::int64_t hash,
+                                double time, double total) {
+  const auto u = static_cast<double>(unit);
+  const auto h = static_cast<double>(hash);
+  switch (stage) {
+    case CastStage::start: calls_.push_back({"on_spell_cast_start_ex", {u, h, time, total}}); break;
+    case CastStage::channel: calls_.push_back({"on_spell_cast_notify_ex", {u, h, time, total}}); break;
+    case CastStage::shot: calls_.push_back({"on_spell_cast_end_ex", {u, h, time, total}}); break;
+    case CastStage::stop: calls_.push_back({"on_spell_cast_break_ex", {u, h}}); break;
+  }
 }
 
 void RecordingWorld::attach_buff(std::int64_t unit, std::int64_t hash, std::int64_t index,

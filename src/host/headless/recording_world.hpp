@@ -81,6 +81,8 @@ class RecordingWorld final : public GameObjects {
   void move_item(std::int64_t id, std::int64_t slot_id) override;
   void upgrade_skill(std::int64_t id) override;
   SkillTexts skill_texts(std::int64_t id, std::int64_t hash, std::int64_t level) override;
+  void pick_hero(std::int64_t type_id, bool flag) override;
+  void click_hero(std::int64_t type_id, std::int64_t flag) override;
 
   // A unit as the host knows it.
   struct Unit {
@@ -125,6 +127,12 @@ class RecordingWorld final : public GameObjects {
   // Kind 0 a cooldown, 1 a charge.
   void skill_cooldown(std::int64_t id, double remaining, double whole, int kind);
   void skill_cooldown_finished(std::int64_t id, int kind);
+  // A unit's cast: "on_spell_cast_start_ex", "on_spell_cast_notify_ex",
+  // "on_spell_cast_end_ex" (with the time and total) or
+  // "on_spell_cast_break_ex" (without).
+  enum class CastStage { start, channel, shot, stop };
+  void cast_stage(CastStage stage, std::int64_t unit, std::int64_t hash, double time = 0,
+                  double total = 0);
   void attach_buff(std::int64_t unit, std::int64_t hash, std::int64_t index, double total,
                    double remaining, double stack);
   void update_buff(std::int64_t unit, std::int64_t hash, std::int64_t index, double total,

@@ -148,6 +148,8 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
                        {"base.utility", "base.utility"},
                        {"base.table", "base.table"},
                        {"base.server", "base.server"},
+                       {"base.item", "base.item"},
+                       {"base.select_hero", "base.select_hero"},
                        {"base.template", "base.template"}};
       for (const auto* type : gui::templates::registered_types(true)) {
         const std::string name = "Res/script/common/base/template/" + std::string(type->name);

@@ -88,12 +88,12 @@ TEST(Skills, ABatchRaisesGainsAsItGoesAndChangesAfterIt) {
 
 TEST(Skills, RemovalAndRemovedIds) {
   ObjectsState t;
-  t.run("u = base.unit(5)");
+  // The removed skill is held weakly: keep it.
+  t.run("u = base.unit(5) base.game:event('技能-失去', function(_, _, skill) lost = skill end)");
   t.world().remove_skill(5, 9, host::name_hash("fire"));  // never announced
   t.frame();
   EXPECT_EQ(t.eval("taken()"), "game:技能-失去(unit#5,skill#9)");
-  t.run("held = base.skill_info().skill_map[9]");
-  EXPECT_EQ(t.eval("tostring(held) .. tostring(next(u.skill))"), "nilnil");
+  EXPECT_EQ(t.eval("tostring(base.skill_info().skill_map[9]) .. tostring(next(u.skill))"), "nilnil");
   t.logs.clear();
   t.world().remove_skill(5, 9, host::name_hash("fire"));  // removed already
   t.frame();
@@ -108,7 +108,7 @@ TEST(Skills, RemovalAndRemovedIds) {
   t.frame();
   EXPECT_EQ(t.eval("taken()"), "");
   EXPECT_EQ(t.eval("removed:get_level() .. tostring(base.skill_info().skill_map[9])"), "2nil");
-  t.run("removed = nil collectgarbage() collectgarbage()");
+  t.run("removed, lost = nil, nil collectgarbage() collectgarbage()");
   skill_has(t, 9, "fire", {});  // gone: a fresh skill
   t.frame();
   EXPECT_EQ(t.eval("taken()"), "game:技能-获得(unit#5,skill#9)");
@@ -227,13 +227,19 @@ TEST(Skills, CastingEventsGoThroughTheUnit) {
   t.enters(5, 1);
   t.frame();
   t.run("watch_on(base.unit(5), 'unit') taken()");
-  const auto fire = static_cast<long long>(host::name_hash("fire"));
-  t.state->callback("game_events", "on_spell_cast_start_ex", 5, fire, 100, 500);
-  t.state->callback("game_events", "on_spell_cast_break_ex", 5, 1LL);
+  using Stage = host::RecordingWorld::CastStage;
+  const auto fire = host::name_hash("fire");
+  t.world().cast_stage(Stage::start, 5, fire, 100, 500);
+  t.world().cast_stage(Stage::channel, 5, fire, 200, 500);
+  t.world().cast_stage(Stage::shot, 5, fire, 300, 500);
+  t.world().cast_stage(Stage::stop, 5, 1);  // a hash that names no skill
+  t.world().cast_stage(Stage::stop, 0, fire);  // no unit
+  t.frame();
   EXPECT_EQ(t.eval("(function() local kept = {} for _, l in ipairs(seen) do "
                    "if l:sub(1, 4) == 'unit' then kept[#kept + 1] = l end end seen = kept "
                    "return taken() end)()"),
-            "unit:单位-施法开始(unit#5,fire,100,500) unit:单位-施法停止(unit#5,nil)");
+            "unit:单位-施法开始(unit#5,fire,100,500) unit:单位-施法引导(unit#5,fire,200,500) "
+            "unit:单位-施法出手(unit#5,fire,300,500) unit:单位-施法停止(unit#5,nil)");
 }
 
 TEST(Buffs, AttachUpdateAndDetachWithTheirEvents) {
@@ -282,6 +288,85 @@ TEST(Buffs, AttachUpdateAndDetachWithTheirEvents) {
   EXPECT_EQ(t.eval("taken()"),
             "game:状态-失去(unit#5,buff#stun1) game:状态-失去(unit#5,buff#slow4)");
   EXPECT_EQ(t.eval("tostring(u:find_buff())"), "nil");
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::ObjectsState;
+
+// The hero pick: a start record with three heroes (the second unknown), a
+// click and a pick made before this state joined.
+constexpr const char* kStart =
+    R"({"available_hero_list": [{"hero_id": 101}, {"hero_id": 999}, {"hero_id": 102}],
+        "pick_time": 30, "random_type": RANDOM,
+        "click_hero_notify": [{"slot_id": 1, "hero_id": 101}],
+        "pick_hero_notify": [{"slot_id": 0, "hero_id": 102}, {"slot_id": 9, "hero_id": 102}]})";
+
+std::string start_record(const char* random) {
+  std::string text = kStart;
+  text.replace(text.find("RANDOM"), 6, random);
+  return text;
+}
+
+TEST(HeroPick, AStartFillsTheListTimerAndChoiceAndReplaysClicksAndPicks) {
+  ObjectsState t;
+  t.run(R"(
+    for _, name in ipairs({'游戏-选择英雄', '选择英雄-点击', '选择英雄-选择', '游戏-选择英雄完成'}) do
+      base.game:event(name, function(_, player, hero)
+        seen[#seen + 1] = name .. '(' .. (player and player:get_slot_id() or '') .. ',' .. (hero or '') .. ')'
+      end)
+    end
+    sh = base.select_hero
+  )");
+  EXPECT_EQ(t.eval("sh:show_timer() .. ' ' .. tostring(sh:show_random()) .. ' ' .. #sh:hero_list()"),
+            "0.0 false 0");
+  auto outcome = t.state->callback("game_events", "on_hero_pick_start_notify", start_record("1"));
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_EQ(t.eval("taken()"),
+            "游戏-选择英雄(,) 选择英雄-点击(1,footman) 选择英雄-选择(0,hero)");
+  EXPECT_EQ(t.eval("#sh:hero_list() .. ' ' .. sh:hero_list()[1] .. '[' .. sh:hero_list()[2] .. '] ' .. "
+                   "sh:hero_list()[3]"),
+            "3 footman[] hero");
+  EXPECT_EQ(t.eval("sh:show_timer() .. ' ' .. tostring(sh:show_random())"), "30.0 true");
+  for (int i = 0; i < 1250; ++i) t.frame();  // 20 seconds
+  EXPECT_EQ(t.eval("sh:show_timer()"), "10.0");
+  for (int i = 0; i < 700; ++i) t.frame();
+  EXPECT_EQ(t.eval("sh:show_timer()"), "0.0");
+
+  // A second start with fewer heroes and no random choice.
+  outcome = t.state->callback("game_events", "on_hero_pick_start_notify",
+                              std::string(R"({"available_hero_list": [{"hero_id": 102}], "pick_time": 5,
+                                              "random_type": 2})"));
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_EQ(t.eval("#sh:hero_list() .. ' ' .. sh:hero_list()[1] .. '[' .. sh:hero_list()[2] .. '] ' .. "
+                   "tostring(sh:show_random())"),
+            "1 hero[] false");
+  t.run("taken()");
+  t.state->callback("game_events", "on_select_hero_click_hero_notify", 2, 101);
+  t.state->callback("game_events", "on_select_hero_pick_notify", 1, 555);
+  t.state->callback("game_events", "on_select_hero_pick_notify", 7, 101);  // no player
+  t.state->callback("game_events", "on_select_hero_pick_all_confirmed_notify", 3);
+  EXPECT_EQ(t.eval("taken()"), "选择英雄-点击(2,footman) 选择英雄-选择(1,) 游戏-选择英雄完成(,)");
+  EXPECT_EQ(t.lines(host::Level::info),
+            (std::vector<std::string>{"选择英雄-选择\t{player|1-user-1|\"name1\"|101}\t"}));
+  EXPECT_EQ(t.eval("sh:show_timer()"), "3.0");
+  // A start that is no JSON is reported and changes nothing.
+  t.logs.clear();
+  t.state->callback("game_events", "on_hero_pick_start_notify", "nope");
+  EXPECT_FALSE(t.lines(host::Level::error).empty());
+  EXPECT_EQ(t.eval("#sh:hero_list() .. ' ' .. sh:show_timer()"), "1 3.0");
+}
+
+TEST(HeroPick, PicksAndClicksGoToTheHostAndDropsToTheMapServer) {
+  ObjectsState t;
+  t.run("sh = base.select_hero sh:select_hero('hero') sh:select_hero('nothing') sh:click_hero('footman') "
+        "sh:click_hero('nothing') sh:click_random_hero() sh:show_hero('hero', 1, 2, 3)");
+  EXPECT_EQ(t.requests(), "pick_hero(102, false) | click_hero(101, 0) | click_hero(-1, 0)");
+  t.run("s = zu_skill(4, 1, base.unit(5)) s._slot_id = 1002 base.item.drop(s, base.point(10, 20))");
+  EXPECT_EQ(t.stand_ins.map_server.records().back(),
+            "{args={slot=2,x=10,y=20},type=\"drop_item\"}");
 }
 
 }  // namespace
