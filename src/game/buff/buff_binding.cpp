@@ -20,6 +20,9 @@ namespace game {
 
 namespace {
 
+// The stack slots a callback may use at most, its calls out included.
+constexpr int kStackRoom = 48;
+
 const char kClass[] = "buff";
 const char kNamesKey = 0;  // name hash -> buff name
 
@@ -192,6 +195,7 @@ void push_buff(lua_State* L) {
 }
 
 int zu_buff(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   lua_settop(L, 3);
   push_buff(L);
   return 1;
@@ -239,6 +243,7 @@ bool set_stack(lua_State* L, int buff) {
 
 // (unit id, hash, index, total ms, remaining ms, stack)
 int on_buff_attached(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   lua_settop(L, 6);
   push_buff(L);
   if (lua_isnil(L, 7)) return 0;
@@ -261,6 +266,7 @@ int on_buff_attached(lua_State* L) {
 }
 
 int on_buff_update(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   lua_settop(L, 6);
   push_buff(L);
   if (lua_isnil(L, 7)) return 0;
@@ -271,6 +277,7 @@ int on_buff_update(lua_State* L) {
 
 // (unit id, hash, index)
 int on_buff_detached(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   lua_settop(L, 3);
   push_buff(L);
   if (lua_isnil(L, 4)) return 0;

@@ -22,6 +22,9 @@ namespace game {
 
 namespace {
 
+// The stack slots a callback may use at most, its calls out included.
+constexpr int kStackRoom = 48;
+
 const char kListKey = 0;  // the hero list
 
 // The pick's timer and random choice, one per state.
@@ -123,6 +126,7 @@ void replay(lua_State* L, int record, const char* field, const char* event) {
 
 // (JSON text of the start record)
 int on_pick_start(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   framework::json::decode(L, lua::check_view(L, 1));
   lua_settop(L, 2);
   luaL_checktype(L, 2, LUA_TTABLE);

@@ -26,6 +26,9 @@ namespace game {
 
 namespace {
 
+// The stack slots a callback may use at most, its calls out included.
+constexpr int kStackRoom = 48;
+
 const char kClass[] = "player";
 const char kPlayersKey = 0;  // slot -> player, once built
 const char kNamesKey = 0;    // host attribute number -> name
@@ -413,6 +416,7 @@ void notify(lua_State* L, int player, const char* name, int nargs) {
 // is the hero unit's own name, or without one the unit data name whose
 // type id is the value.
 int take_hero(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   const int player = lua_upvalueindex(1);
   const auto id = whole_at(L, lua_upvalueindex(2));
   if (id) push_unit(L, *id);
@@ -527,6 +531,7 @@ void push_player_at(lua_State* L, int slot) {
 }
 
 int on_player_attributes_changed(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   lua_settop(L, 1);
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_newtable(L);  // the slots, taken first
@@ -562,6 +567,7 @@ int on_loading_progress_notify(lua_State* L) {
 
 // (slot, user id, user name, a fourth value, online flag)
 int on_slot_state_change(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   lua_settop(L, 5);
   const bool online = lua_toboolean(L, 5);
   push_player_at(L, 1);

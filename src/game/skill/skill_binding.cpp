@@ -29,6 +29,9 @@ namespace game {
 
 namespace {
 
+// The stack slots a callback may use at most, its calls out included.
+constexpr int kStackRoom = 48;
+
 const char kClass[] = "skill";
 const char kSkillMapKey = 0;    // skill id -> skill, until removed
 const char kRemovedMapKey = 0;  // skill id -> removed skill, weak values
@@ -598,6 +601,7 @@ void push_skill(lua_State* L, int id, int hash, int owner) {
 }
 
 int zu_skill(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   lua_settop(L, 3);
   if (lua_isnil(L, 1)) return 0;
   push_skill(L, 1, 2, 3);
@@ -674,6 +678,7 @@ void store_attributes(lua_State* L, int skill, int record, int notes) {
 }
 
 int on_spell_attributes_changed(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   lua_settop(L, 1);
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_newtable(L);  // the skill ids, taken first
@@ -744,6 +749,7 @@ int on_spell_attributes_changed(lua_State* L) {
 
 // on_remove_spell(unit id -> (skill id -> name hash))
 int on_remove_spell(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   lua_settop(L, 1);
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_newtable(L);  // pairs of unit id and skill id, taken first
@@ -822,6 +828,7 @@ bool push_known_skill(lua_State* L) {
 
 // on_spell_cd_changed(id, remaining, whole, kind)
 int on_spell_cd_changed(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   lua_settop(L, 4);
   const double remaining = luaL_checknumber(L, 2);
   const double whole = luaL_checknumber(L, 3);
@@ -847,6 +854,7 @@ int on_spell_cd_changed(lua_State* L) {
 
 // on_spell_cd_finished(id, kind)
 int on_spell_cd_finished(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   lua_settop(L, 2);
   const lua_Integer kind = luaL_checkinteger(L, 2);
   if (!push_known_skill(L)) return 0;

@@ -28,6 +28,9 @@ namespace game {
 
 namespace {
 
+// The stack slots a callback may use at most, its calls out included.
+constexpr int kStackRoom = 48;
+
 const char kClass[] = "unit";
 const char kUnitMapKey = 0;  // host id -> unit, weak values
 const char kVisibleKey = 0;  // unit -> true while in view
@@ -291,6 +294,7 @@ void make_actors(lua_State* L, int unit, int info) {
 
 // on_unit_created(unit id, unit info)
 int on_unit_created(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   lua_settop(L, 2);
   const lua_Integer id = luaL_checkinteger(L, 1);
   luaL_checktype(L, 2, LUA_TTABLE);
@@ -331,6 +335,7 @@ int on_unit_created(lua_State* L) {
 
 // on_unit_attributes_changed(unit id -> (number -> value))
 int on_unit_attributes_changed(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   lua_settop(L, 1);
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_newtable(L);  // the unit ids, taken first
@@ -356,6 +361,7 @@ int on_unit_attributes_changed(lua_State* L) {
 
 // on_unit_destory(unit id)
 int on_unit_destroyed(lua_State* L) {
+  luaL_checkstack(L, kStackRoom, "game object callback");
   lua_settop(L, 1);
   push_unit(L, luaL_checkinteger(L, 1));
   if (lua_isnil(L, 2)) return 0;
