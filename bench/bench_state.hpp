@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -21,14 +23,14 @@ namespace bench_support {
 struct BenchState {
   // `make_controls` replaces the headless control tree (a host that only
   // counts, so a figure is the framework's own cost); `root` is the file
-  // service's root.
+  // service's root; `kind` the state's kind.
   explicit BenchState(std::function<std::unique_ptr<host::ControlHost>()> make_controls = {},
-                      const std::filesystem::path& root = ".")
+                      const std::filesystem::path& root = ".", host::StateKind kind = host::StateKind::game)
       : files(root, stand_ins.pump) {
     client::register_modules(registry);
-    auto services = stand_ins.services(logs, clock, args, files);
+    auto services = stand_ins.services(logs, clock, args, files, kind);
     if (make_controls) services.make_controls = std::move(make_controls);
-    state = std::make_unique<host::ScriptState>(services, host::StateInfo{}, registry,
+    state = std::make_unique<host::ScriptState>(services, host::StateInfo{.kind = kind}, registry,
                                                 std::vector<std::filesystem::path>{});
     check(state->require("base"));
   }
@@ -50,33 +52,66 @@ struct BenchState {
   std::unique_ptr<host::ScriptState> state;
 };
 
+// The CPU time of this thread, in seconds: on a busy machine it is what a
+// ratio of two timings should compare.
+inline double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Reports the time per item under `name`, `items` items per iteration.
 inline void per_item(benchmark::State& bench, const char* name, double items) {
   bench.counters[name] = benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
 }
 
+// The yardstick of the ratios: the seconds of one protected call of an
+// empty Lua function from native code, timed now over `calls` calls.
+inline double bare_call_seconds(BenchState& s, int calls = 200000) {
+  s.run("function bench_empty() end");
+  lua_State* L = s.L();
+  const double start = thread_seconds();
+  for (int i = 0; i < calls; ++i) {
+    lua_getglobal(L, "bench_empty");
+    if (lua_pcall(L, 0, 0, 0) != LUA_OK) lua_pop(L, 1);
+  }
+  return (thread_seconds() - start) / calls;
+}
+
 // Creates the global `template` with `ui.create` and the UI tick that hands
 // the batch to the host, then removes it, once per iteration; times the
 // creation or the removal (each leaves the other out), per control of the
 // `controls` the template makes. The tree's garbage is collected outside
-// both timings.
+// both timings. `x_bare`: the time per control over one bare protected
+// call (`bare_call_seconds`) timed in the same run.
 inline void time_create_and_remove(benchmark::State& bench, BenchState& s, bool time_creation,
                                    double controls) {
+  double timed = 0;
   for (auto _ : bench) {
     if (!time_creation) bench.PauseTiming();
+    double start = thread_seconds();
     s.run("root = ui.create(template) game_events.on_ui_tick(16)");
     if (time_creation) {
+      timed += thread_seconds() - start;
       bench.PauseTiming();
     } else {
       bench.ResumeTiming();
     }
+    start = thread_seconds();
     s.run("root:remove() root = nil");
-    if (!time_creation) bench.PauseTiming();
+    if (!time_creation) {
+      timed += thread_seconds() - start;
+      bench.PauseTiming();
+    }
     s.run("collectgarbage()");
     bench.ResumeTiming();
   }
   per_item(bench, "per_control", controls);
+  const double bare = bare_call_seconds(s);  // after the timed loop
+  if (bare > 0 && bench.iterations() > 0) {
+    bench.counters["x_bare"] = timed / (static_cast<double>(bench.iterations()) * controls) / bare;
+  }
 }
 
 }  // namespace bench_support

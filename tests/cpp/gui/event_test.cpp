@@ -146,6 +146,18 @@ TEST(ControlEvents, HandlersRegisterTheirEventsAndPartnersOnceCreated) {
   }
 }
 
+// The order a record's table keeps its handlers in is no order: the host
+// hears them, with their partners, by name.
+TEST(ControlEvents, TheHostHearsTheRegistrationsInNameOrder) {
+  EventState state;
+  state.run("c = ui.create(box('c', 0, 0, handlers('on_vj_move', 'on_mouse_enter', 'on_click', 'on_drag', 'on_focus')))");
+  state.frame();
+  const auto* node = state.controls.find("c");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->events, (std::vector<std::string>{"on_click", "on_drag", "on_drop", "on_focus", "on_focus_lose",
+                                                    "on_mouse_down", "on_mouse_enter", "on_mouse_leave", "on_vj_move"}));
+}
+
 TEST(ControlEvents, CountsRegisterAtOneAndUnregisterAtZero) {
   EventState state;
   state.run("c = ui.create(box('c', 0, 0, handlers('on_click')))");
@@ -394,6 +406,10 @@ TEST(ControlEvents, PointerEventsGoUpTheEnclosingControlsToTheFirstThatSwallows)
       {"{swallow_event = true}", "i mouse_down; m mouse_down; i click; m click"},
       {"{swallow_events = 'on_click'}", "i mouse_down; m mouse_down; o mouse_down; i click; m click"},
       {"{swallow_event = true, swallow_events = '!click, x'}", "i mouse_down; m mouse_down; i click; m click; o click"},
+      // Only exceptions: every other event is kept.
+      {"{swallow_events = '!on_mouse_down'}", "i mouse_down; m mouse_down; o mouse_down; i click; m click"},
+      // The host's names.
+      {"{swallow_events = 'mouse_click,mouse_double_click, mouse_down'}", "i mouse_down; m mouse_down; i click; m click"},
   };
   for (const auto& c : cases) {
     EventState t;
@@ -405,6 +421,22 @@ TEST(ControlEvents, PointerEventsGoUpTheEnclosingControlsToTheFirstThatSwallows)
     t.input.click(50, 50);
     EXPECT_EQ(t.eval("seen()"), c.heard) << c.extra;
   }
+}
+
+TEST(ControlEvents, ARealClickReachesTheClickedControlAlone) {
+  EventState t;
+  t.run(R"(
+    got = {}
+    local function on(id) return {on_real_click = function(button) got[#got + 1] = id .. ' ' .. button end} end
+    ui.create(ui.panel{id = 'o', layout = {width = 300, height = 300, position = {0, 0}}, event = on('o'),
+      ui.panel{id = 'i', layout = {width = 100, height = 100, position = {0, 0}}, event = on('i')}})
+  )");
+  t.frame();
+  t.input.click(50, 50, 1);
+  t.input.click(200, 200, 3);
+  t.input.press(50, 50, 1);
+  t.input.release(200, 200, 1);  // released off the pressed control: no click
+  EXPECT_EQ(t.eval("table.concat(got, '; ')"), "i 1; o 3");
 }
 
 TEST(ControlEvents, AControlStaysHoveredWhileThePointerIsOverItsChildren) {
