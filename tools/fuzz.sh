@@ -21,7 +21,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
 cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz archive_scan_fuzz patch_apply_fuzz \
   ip_address_fuzz typed_line_fuzz package_rows_fuzz runner_files_fuzz lni_text_fuzz \
-  pattern_check_fuzz
+  pattern_check_fuzz control_description_fuzz
 corpus="$build/corpus/json_reader"
 mkdir -p "$corpus"
 printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
@@ -105,3 +105,9 @@ mkdir -p "$corpus"
 printf '%s' '^[%a_](%w+)%1%bxy%f[%d]$' >"$corpus/seed-pattern"
 printf '%s' '[^%]]*(()a)' >"$corpus/seed-set"
 "$build/bin/pattern_check_fuzz" -max_total_time="$seconds" -max_len=64 "$corpus"
+
+corpus="$build/corpus/control_description"
+mkdir -p "$corpus"
+printf '%s' '{"id": "a", "type": "panel", "layout": {"position": [1, 2]}, "children": [{"id": "b"}]}' >"$corpus/seed-tree"
+printf '%s' '{"id": "a", "children": [[[[{"id": 1}]]]]}' >"$corpus/seed-nested"
+"$build/bin/control_description_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"
