@@ -120,6 +120,11 @@ inline constexpr const char* try_short = "base.try";
 inline constexpr const char* exception_short = "base.exception";
 inline constexpr const char* promise_short = "base.promise";
 inline constexpr const char* class_short = "base.class";
+// The self-checking examples (Lua files of the common library) and their runner.
+inline constexpr const char* example_modules[] = {
+    "base.example.promise_example", "base.example.deque_example", "base.example.class_example",
+    "base.example.exception_example", "base.example.try_example", "base.example.http_example"};
+inline constexpr const char* example_runner = "base.example.main";
 inline constexpr const char* ui = "base.ui";
 inline constexpr const char* ui_init = "Res/script/common/base/ui/init";
 inline constexpr const char* ui_bind = "base.ui.bind";

@@ -39,6 +39,8 @@ struct Setup {
   // owns beyond the stand-ins).
   std::function<void(host::Services&)> services{};
   bool disconnect_flows = false;
+  // Script roots searched after `root` (the project's scripts, say).
+  std::vector<std::filesystem::path> extra_roots{};
 };
 
 // The text form of an expression's value in the state of `L`; a failure
@@ -121,8 +123,9 @@ struct TestState {
     services.file_jobs = &file_jobs;
     services.patch_tool = &patch_tool;
     if (setup.services) setup.services(services);
-    return std::make_unique<host::ScriptState>(std::move(services), setup.info, registry,
-                                               std::vector<std::filesystem::path>{setup.root});
+    std::vector<std::filesystem::path> roots{setup.root};
+    roots.insert(roots.end(), setup.extra_roots.begin(), setup.extra_roots.end());
+    return std::make_unique<host::ScriptState>(std::move(services), setup.info, registry, std::move(roots));
   }
 };
 
