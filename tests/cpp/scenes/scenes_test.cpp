@@ -1,0 +1,204 @@
+// The demonstration scenes: every scene of the raw host scenes and of the
+// framework facility scenes runs in a fresh state for a few hundred frames
+// without an error line and leaves its controls in the dump; beside that,
+// the scenes whose input or timing matters, driven in a test state.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/headless/input_injector.hpp"
+#include "runner/run.hpp"
+#include "temp_root.hpp"
+#include "test_state.hpp"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::TempRoot;
+using testing_support::TestState;
+
+constexpr const char* kSpells = "[Fireball]\nName = 'Fireball'\nRange = 600\nLevels = {1, 2, 3}\n";
+constexpr const char* kUnits = "[Footman]\nName = 'Footman'\nLife = 420\n";
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+struct SceneRun {
+  int status;
+  std::string out, err, tree;
+};
+
+// A fresh client state that runs the scene `name` at load, an empty map
+// script, then `frames` frames of 16 ms, with the game tables and the test
+// hook's tables of a small fixture.
+SceneRun run_scene(const std::string& name, int frames) {
+  TempRoot folder;
+  folder.write("map.lua", "");
+  const auto tree = folder.path / "tree.json";
+  auto parsed = runner::parse({"--root", (folder.path / "root").string(), "--arg", "test=" + name, "--frames",
+                               std::to_string(frames), "--dump-controls", tree.string(),
+                               (folder.path / "map.lua").string()});
+  EXPECT_TRUE(parsed.options) << parsed.error;
+  runner::Extensions extensions;
+  extensions.on_state = [](runner::RunContext& context) {
+    context.stand_ins.game_tables.set("ClientSpell", kSpells);
+    context.stand_ins.game_tables.set("UnitData", kUnits);
+    context.stand_ins.test_reports.tables = {R"({"a": 1, "b": [1, 2]})", R"({"name": "second"})"};
+  };
+  std::ostringstream out, err;
+  const int status = runner::run(*parsed.options, out, err, extensions);
+  return {status, out.str(), err.str(), std::filesystem::exists(tree) ? read_file(tree) : ""};
+}
+
+TEST(SceneSmoke, EveryRawAndFacilitySceneRunsWithoutAnErrorLine) {
+  const struct {
+    const char* scene;
+    int frames;
+    const char* in_tree;  // a fragment the control dump holds
+    const char* in_out;   // a fragment of the output
+  } cases[] = {
+      {"sleep", 100, "", ""},
+      {"alpha_blend", 100, R"("id":"alpha_blend_square")", ""},
+      {"auto_size", 300, "雷霆一击", ""},
+      {"canvas", 100, R"("type":"canvas")", ""},
+      {"event", 100, R"("id":"static_control")", ""},
+      {"keyboard", 100, "请按下某个按键", ""},
+      {"label", 100, "测试一下keke", ""},
+      {"resolution", 100, R"("id":"resolution3")", "1280\t720"},
+      {"scenes", 100, R"("id":"scene5")", ""},
+      {"transition-bezier", 400, R"("id":"e")", "test transition"},
+      {"transition-bezier2", 300, R"("id":"hp2")", ""},
+      {"transition", 400, R"("id":"test_transition")", "2"},
+      {"chat", 300, "123", "finished"},
+      {"mouse_event", 100, "none", ""},
+      {"read_table", 10, "", "Range = 600"},
+      {"table_writter", 10, "", "table count:\t2"},
+      {"timer2", 300, "", "2"},
+      {"timer3", 300, "", "4\t"},
+      {"tracer", 10, "rgb(0, 255, 0)", "\t1"},
+      {"update", 100, "", ""},
+      {"wx_game_pay", 100, "测试支付", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    const SceneRun run = run_scene(c.scene, c.frames);
+    EXPECT_EQ(run.status, 0) << run.err << run.out.substr(run.out.size() > 3000 ? run.out.size() - 3000 : 0);
+    EXPECT_FALSE(has(run.out, "[error]"));
+    EXPECT_FALSE(run.tree.empty());
+    EXPECT_TRUE(has(run.tree, c.in_tree)) << run.tree.substr(0, 2000);
+    EXPECT_TRUE(has(run.out, c.in_out));
+  }
+}
+
+// A million and more timers on each side, repeating every 1,001,002 ms:
+// a run of few frames, in an entry of its own.
+TEST(SceneTimer, AMillionTimersOnEachSideAreMadeAndTheFirstBucketsSum) {
+  const SceneRun run = run_scene("timer", 200);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(has(run.out, "base.wait 创建耗时 : "));
+  EXPECT_TRUE(has(run.out, "host.timer 创建耗时 : "));
+  // Buckets 1 and 2 end at 2001 and 3001 ms, within 200 frames of 16 ms.
+  for (const char* label : {"framework timers", "host timers"}) {
+    EXPECT_TRUE(has(run.out, std::string(label) + "\tresult\t500500")) << label;
+  }
+}
+
+// A state with the project's scripts and the scene included, as the common
+// entry includes it.
+struct SceneState {
+  TestState s{testing_support::Setup{.extra_roots = {runner::scripts_dir()}}};
+  host::InputInjector input{*s.state, s.controls, s.stand_ins.screen};
+  explicit SceneState(const std::string& scene) {
+    s.start_up();
+    // The common entry publishes the general JSON package before the scene.
+    s.run("json = require 'cjson'");
+    s.run("include 'test." + scene + "'");
+    frames(1);
+  }
+  void frames(int n, double ms = 16) {
+    for (int i = 0; i < n; ++i) s.driver->frame(ms);
+  }
+  int count(const std::string& text) const {
+    int n = 0;
+    for (const auto& line : s.logs.lines()) n += line.text == text;
+    return n;
+  }
+};
+
+TEST(SceneEvent, TheStaticControlIsHeardOnceAndNestedClicksLogTheirIds) {
+  SceneState scene("event");
+  EXPECT_TRUE(scene.s.controls.reports("static_control", "on_click"));
+  // Its first click unsubscribes it at the host, which reports no more.
+  scene.s.state->callback("ui_events", "on_click", "static_control");
+  EXPECT_EQ(scene.count("static_control is clicked"), 1);
+  EXPECT_FALSE(scene.s.controls.reports("static_control", "on_click"));
+  EXPECT_TRUE(scene.s.controls.reports("child", "on_click"));
+  // The static control takes no pointer input: the child under it hears it.
+  scene.input.click(250, 250);
+  scene.input.click(150, 150);
+  scene.input.click(50, 50);
+  // Each click goes on up the enclosing controls.
+  EXPECT_EQ(scene.count("child is clicked"), 1) << scene.s.controls.dump_json();
+  EXPECT_EQ(scene.count("parent is clicked"), 2);
+  EXPECT_EQ(scene.count("grandparent is clicked"), 3);
+}
+
+TEST(SceneCanvas, FromTheFirstFrameOnOnlyTheTurningPortraitIsLeftAndTheFrameGoesOn) {
+  SceneState scene("canvas");
+  scene.frames(2);
+  const auto* canvas = scene.s.controls.find("test");
+  ASSERT_NE(canvas, nullptr);
+  const std::vector<std::string> expected = {
+      "rotate [3,200,200]", R"(draw_image ["image/hero/portrait/1.png",180,180,40,40])", "rotate [-3,200,200]"};
+  EXPECT_EQ(canvas->drawing, expected);
+  // The framework's own callbacks still run on its own table.
+  EXPECT_EQ(scene.s.eval("base.game"), "nil");
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}
+
+TEST(SceneChat, EachLineStartsOnANewLineAndASystemMessageAppendsNothing) {
+  SceneState scene("chat");
+  scene.s.run("base.game:event_notify('消息-聊天', 1, 2, 'hello', 0)");
+  scene.s.run("base.game:event_notify('消息-聊天', 'system text', 0)");
+  scene.s.run("base.game:event_notify('消息-聊天', 3, 0, 'again', 60)");
+  scene.frames(1);
+  const std::string expected =
+      scene.s.eval("'\\n[1][2][' .. os.date('%Y-%m-%d %H:%M:%S', 0) .. '][hello]\\n[3][0][' .. "
+                   "os.date('%Y-%m-%d %H:%M:%S', 60) .. '][again]'");
+  const std::string id = scene.s.eval("base.ui.list.message.id");
+  const auto* shown = scene.s.controls.property(id, "text");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(std::get<std::string>(*shown), expected);
+  EXPECT_EQ(scene.s.lines(host::Level::error).size(), 2u);  // the failed handler and its traceback
+}
+
+TEST(SceneTimer2, TheCountRisesEveryTwoSecondsUntilA) {
+  SceneState scene("timer2");
+  scene.frames(6000 / 16 + 1);
+  EXPECT_EQ(scene.count("3"), 1);
+  scene.s.run("base.game:event_notify('按键-按下', 'B')");
+  EXPECT_EQ(scene.count("stop!"), 0);
+  scene.s.run("base.game:event_notify('按键-按下', 'A')");
+  EXPECT_EQ(scene.count("stop!"), 1);
+  EXPECT_EQ(scene.count("sum\t3"), 1);
+  scene.frames(4000 / 16);
+  EXPECT_EQ(scene.count("4"), 0);
+  // A second "A" removes the removed timer again: nothing happens.
+  scene.s.run("base.game:event_notify('按键-按下', 'A')");
+  EXPECT_EQ(scene.count("sum\t3"), 2);
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}
+
+TEST(SceneUpdate, NeitherFormGoesOnWithoutAnAnswer) {
+  SceneState scene("update");
+  scene.s.run("base.game:event_notify('按键-按下', 'A')");
+  scene.s.run("base.game:event_notify('按键-按下', 'B')");
+  scene.frames(300);
+  EXPECT_EQ(scene.count("start"), 1);
+  EXPECT_EQ(scene.count("start async"), 1);
+  for (const char* never : {"更新成功", "end"}) EXPECT_EQ(scene.count(never), 0) << never;
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}
+
+}  // namespace
