@@ -4,6 +4,7 @@
 // the scenes whose input or timing matters, driven in a test state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +72,7 @@ TEST(SceneSmoke, EveryRawAndFacilitySceneRunsWithoutAnErrorLine) {
       {"transition-bezier2", 300, R"("id":"hp2")", ""},
       {"transition", 400, R"("id":"test_transition")", "2"},
       {"chat", 300, "123", "finished"},
+      {"client_unit", 100, "", ""},
       {"mouse_event", 100, "none", ""},
       {"read_table", 10, "", "Range = 600"},
       {"table_writter", 10, "", "table count:\t2"},
@@ -154,6 +156,37 @@ TEST(SceneCanvas, FromTheFirstFrameOnOnlyTheTurningPortraitIsLeftAndTheFrameGoes
   EXPECT_EQ(canvas->drawing, expected);
   // The framework's own callbacks still run on its own table.
   EXPECT_EQ(scene.s.eval("base.game"), "nil");
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}
+
+TEST(SceneClientUnit, APressMakesAndPlacesAUnitTicksTurnAndGrowItAndTheNewestGoesOnRelease) {
+  SceneState scene("client_unit");
+  auto& asked = scene.s.stand_ins.client_units.requests;
+  scene.input.press(100, 100);
+  ASSERT_EQ(asked.size(), 6u);
+  EXPECT_EQ(asked[0], "create_client_unit(Footman)");
+  EXPECT_TRUE(asked[1].rfind("set_client_unit_location(1, ", 0) == 0 && asked[1].ends_with(", 10.0)")) << asked[1];
+  const std::vector<std::string> rest = {"set_client_unit_facing(1, 180.0)", "set_client_unit_scale(1, 2.0)",
+                                         "add_client_unit_buff(1, Slow)", "play_client_unit_animation(1, Idle)"};
+  EXPECT_EQ(std::vector<std::string>(asked.begin() + 2, asked.end()), rest);
+  asked.clear();
+  scene.frames(1);  // from 16 to 32 ms: the 10 ms loop ticks at 20 and 30
+  ASSERT_EQ(asked.size(), 6u);
+  EXPECT_EQ(asked[0], "set_client_unit_facing(1, 1.0)");
+  EXPECT_EQ(asked[1], "set_client_unit_scale(1, 0.501)");
+  EXPECT_EQ(asked[4], "set_client_unit_scale(1, 0.502)");
+  // A second press before a release: a second unit, and only it goes.
+  scene.input.press(100, 100);
+  scene.frames(1);
+  scene.input.release(100, 100);
+  scene.frames(3100 / 16);
+  const auto count = [&](const std::string& line) { return std::count(asked.begin(), asked.end(), line); };
+  EXPECT_EQ(count("create_client_unit(Footman)"), 1);
+  EXPECT_EQ(count("remove_client_unit(2)"), 1);
+  EXPECT_EQ(count("remove_client_unit(1)"), 0);
+  // The buff removals still pending fire against the unit current then.
+  EXPECT_EQ(count("remove_client_unit_buff(1, Slow)"), 0);
+  EXPECT_GE(count("remove_client_unit_buff(2, Slow)"), 2);
   EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
 }
 
