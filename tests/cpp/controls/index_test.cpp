@@ -47,6 +47,10 @@ TEST(LibraryIndex, LoadsOncePerStateWithTheFrameworkAndTheImageFolder) {
                    "rawequal(a.ui.number_input, require('components.input.number_input')) and "
                    "rawequal(a.ui.label_group, require('components.label_group.label_group'))"),
             "true");
+  EXPECT_EQ(t.eval("rawequal(a.ui.form, require('components.form.form')) and "
+                   "rawequal(a.ui.simple_form, require('components.form.simple_form')) and "
+                   "a.ui.simple_form.__component.super.__cname"),
+            "cui_appui_form");
   // The option list and the cascading list share a component name: two types.
   EXPECT_EQ(t.eval("require('components.select.select_options').__component.__cname .. ' ' .. "
                    "require('components.select.select_options_multi_layers').__component.__cname"),

@@ -173,6 +173,15 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
        "local heard = 0; c:connect('ping', function() heard = heard + 1 end); c:destroy(); "
        "local emitted = c:emit('ping'); error('handled after destroy: ' .. heard .. ' ' .. tostring(emitted))",
        "handled after destroy: 0 false"},
+      // A form's filter the matcher refuses, and a rewritten row count.
+      {"local F = require 'Res/appui/ui/script/components/form/simple_form'; "
+       "local _, b = base.ui.create(F {form = {{type = 'label', text = 'x'}}, bind = {filter = 'f'}}); "
+       "b.f = string.rep('(', 40) .. 'x' .. string.rep(')', 40)",
+       "too many captures"},
+      {"local F = require 'Res/appui/ui/script/components/form/form'; local D = base.ui.component('d', F); "
+       "function D:define() F.define(self) self.row_count = math.maxinteger end; "
+       "local _, b = base.ui.create(D {bind = {form_value = 'v'}}); b.v = {}; error('bounded')",
+       "bounded"},
   };
   GameState bystander;
   bystander.state.run("count = 0; game_events.on_update = function() count = count + 1 end");
