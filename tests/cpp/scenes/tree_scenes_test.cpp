@@ -1,0 +1,138 @@
+// The control-tree feature scenes: each runs in a fresh state for a few
+// hundred frames without an error line and leaves its controls in the
+// dump; beside that, the scenes whose numbers change over time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scene_run.hpp"
+
+namespace {
+
+using testing_support::has;
+using testing_support::run_scene;
+using testing_support::SceneRun;
+using testing_support::SceneState;
+
+TEST(TreeSceneSmoke, EveryControlTreeSceneRunsWithoutAnErrorLine) {
+  const struct {
+    const char* scene;
+    int frames;
+    const char* in_tree;
+  } cases[] = {
+      {"array", 300, R"("direction":"col")"},
+      {"bind", 100, R"("enable_drag":true)"},
+      {"bold", 100, R"("bold":1)"},
+      {"border", 10, R"("border":[27,27,27,27])"},
+      {"children_grow_height_panel", 100, "rgba("},
+      {"custom_font", 10, "测试字体大小沙发上测试"},
+      {"drag", 10, R"("enable_drag":true)"},
+      {"flip", 400, R"("flip_x":false,"flip_y":true)"},
+      {"label_rotate", 100, R"("rotate":)"},
+      {"layout", 10, "jljlkjlkjlk"},
+      {"long_click", 10, R"("enable_drag":true)"},
+      {"margin_percent", 10, R"("margin_percent":0.02)"},
+      {"mask", 10, R"("mask_image":"image/mask.png")"},
+      {"multi_line_edit", 10, R"("multi_line":true)"},
+      {"panel", 100, R"("scroll_direction":"horizontal")"},
+      {"position", 100, R"("relative":[100,100])"},
+      {"progress", 100, R"("progress_type":"counter_clockwise")"},
+      {"r_size", 400, R"("direction":"col")"},
+      {"random_panel", 10, R"("width":100)"},
+      {"ratio", 10, "image/game_logo.png"},
+      {"rotate", 100, R"("rotate":)"},
+      {"scale", 10, "玩家名字七个字"},
+      {"translate", 10, R"("translate":[-0.5,-0.5])"},
+      {"translate_array", 300, R"("translate":[0.2,0])"},
+      {"vertical_align", 10, R"("vertical_align":"top")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    const SceneRun run = run_scene(c.scene, c.frames);
+    EXPECT_EQ(run.status, 0) << run.err << run.out.substr(run.out.size() > 3000 ? run.out.size() - 3000 : 0);
+    EXPECT_FALSE(has(run.out, "[error]"));
+    EXPECT_TRUE(has(run.tree, c.in_tree)) << run.tree.substr(0, 3000);
+  }
+}
+
+// The first control of `type` under the root, breadth first.
+std::string first_of_type(SceneState& scene, const std::string& type) {
+  std::vector<std::string> pending = {"main"};
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    const auto* node = scene.s.controls.find(pending[i]);
+    if (node == nullptr) continue;
+    if (node->type == type) return pending[i];
+    pending.insert(pending.end(), node->children.begin(), node->children.end());
+  }
+  return "";
+}
+
+// The children of the control `create` gave under `name`.
+std::size_t children_of(SceneState& scene, const std::string& name) {
+  const auto* node = scene.s.controls.find(scene.s.eval("base.ui.list['" + name + "'].id"));
+  return node == nullptr ? 0 : node->children.size();
+}
+
+TEST(TreeScenes, ArraysAreEmptiedAndBuiltAgainFromTheTemplate) {
+  const struct {
+    const char* scene;
+    const char* name;
+    int empty_ms, full_ms;
+    std::size_t first, again;
+  } cases[] = {{"array", "array", 150, 250, 10, 10}, {"translate_array", "p", 3000, 5000, 5, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    SceneState scene(c.scene);
+    scene.frames(2);
+    EXPECT_EQ(children_of(scene, c.name), c.first);
+    scene.frames(c.empty_ms / 16);
+    EXPECT_EQ(children_of(scene, c.name), 0u);
+    scene.frames((c.full_ms - c.empty_ms) / 16 + 2);
+    EXPECT_EQ(children_of(scene, c.name), c.again);
+    if (std::string(c.scene) == "array") {
+      const auto* rows = scene.s.controls.find(scene.s.eval("base.ui.list.array.id"));
+      for (const auto& row : rows->children) EXPECT_EQ(scene.s.controls.find(row)->children.size(), 10u);
+    }
+  }
+}
+
+TEST(TreeScenes, BindsHandlersGoWithTheirElements) {
+  SceneState scene("bind");
+  scene.frames(1100 / 16);
+  const auto* list = scene.s.controls.find(scene.s.eval("base.ui.list.panel.id"));
+  ASSERT_EQ(list->children.size(), 5u);
+  const std::string third = *std::next(list->children.begin(), 2);
+  scene.s.state->callback("ui_events", "on_drag", third);
+  EXPECT_EQ(scene.count("3 is draged"), 1);
+  EXPECT_EQ(scene.s.eval("#base.ui.list.panel.child"), "5");
+}
+
+TEST(TreeScenes, ProgressWritesATenthASecondAndStartsOverPastOnePointTwo) {
+  SceneState scene("progress");
+  std::vector<std::string> shown;
+  const std::string id = first_of_type(scene, "progress");
+  for (int second = 1; second <= 13; ++second) {
+    scene.frames(1000 / 16 + 1);
+    const auto* value = scene.s.controls.property(id, "progress");
+    shown.push_back(value ? scene.s.eval("string.format('%.1f', " +
+                                         std::to_string(std::get<double>(*value)) + ")") : "none");
+  }
+  const std::vector<std::string> expected = {"0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8",
+                                             "0.9", "1.0", "1.1", "1.2", "0.0", "0.1"};
+  EXPECT_EQ(shown, expected);
+}
+
+TEST(TreeScenes, PositionLogsBothRectanglesAtOneSecond) {
+  SceneState scene("position");
+  scene.frames(1000 / 16 + 1);
+  std::vector<std::string> alerts;
+  for (const auto& line : scene.s.logs.lines()) {
+    if (line.level == host::Level::alert) alerts.push_back(line.text);
+  }
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_TRUE(alerts[0].ends_with("500.0\t500.0")) << alerts[0];
+  EXPECT_TRUE(alerts[1].ends_with("100.0\t100.0")) << alerts[1];
+}
+
+}  // namespace
