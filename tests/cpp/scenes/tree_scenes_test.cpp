@@ -46,6 +46,17 @@ TEST(TreeSceneSmoke, EveryControlTreeSceneRunsWithoutAnErrorLine) {
       {"translate", 10, R"("translate":[-0.5,-0.5])"},
       {"translate_array", 300, R"("translate":[0.2,0])"},
       {"vertical_align", 10, R"("vertical_align":"top")"},
+      {"animation", 10, R"("show":{"time":500})"},
+      {"custom_transition", 200, R"("func":[0.04,1.14,0.98,-0.04])"},
+      {"custom_value_transition", 10, R"("text":"123")"},
+      {"size_animation", 200, R"("width":800)"},
+      {"transition_curve", 200, R"("func":"curve")"},
+      {"transition_progress", 100, R"("progress":1)"},
+      {"particle", 10, R"("particle":{"name":"effect/fire"})"},
+      {"scene", 200, R"("anim":"Idle")"},
+      {"sprites", 400, R"("playing":false)"},
+      {"test_zu", 100, R"("type":"scene")"},
+      {"virtual_joystick", 10, R"("name":"spell_vj_slider_press_center")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -133,6 +144,29 @@ TEST(TreeScenes, PositionLogsBothRectanglesAtOneSecond) {
   ASSERT_EQ(alerts.size(), 2u);
   EXPECT_TRUE(alerts[0].ends_with("500.0\t500.0")) << alerts[0];
   EXPECT_TRUE(alerts[1].ends_with("100.0\t100.0")) << alerts[1];
+}
+
+TEST(AnimationScenes, SizeAnimationIs800By800At2000MsAnd500By500At4000Ms) {
+  SceneState scene("size_animation");
+  const std::string id = scene.s.eval("base.ui.list.p.id");
+  scene.frames(2010 / 16);
+  auto rect = scene.s.controls.rect(id);
+  ASSERT_TRUE(rect);
+  EXPECT_EQ(rect->width, 800);
+  EXPECT_EQ(rect->height, 800);
+  scene.frames(2000 / 16);
+  rect = scene.s.controls.rect(id);
+  EXPECT_EQ(rect->width, 500);
+}
+
+TEST(AnimationScenes, TestZuWrites24FacingsEvery10Ms) {
+  SceneState scene("test_zu");
+  scene.frames(1);
+  scene.s.controls.clear_record();
+  scene.frames(5, 10);  // five ticks of 10 ms
+  int facings = 0;
+  for (const auto& write : scene.s.controls.writes()) facings += write.property == "model";
+  EXPECT_EQ(facings, 5 * 24);
 }
 
 }  // namespace
