@@ -146,6 +146,26 @@ TEST(TreeScenes, PositionLogsBothRectanglesAtOneSecond) {
   EXPECT_TRUE(alerts[1].ends_with("100.0\t100.0")) << alerts[1];
 }
 
+TEST(AnimationScenes, AValueAnimationCountsTheLabelTo999In5000Ms) {
+  SceneState scene("custom_value_transition");
+  const std::string id = first_of_type(scene, "label");
+  const auto text = [&] {
+    const auto* value = scene.s.controls.property(id, "text");
+    return value ? std::get<std::string>(*value) : std::string();
+  };
+  EXPECT_EQ(text(), "123");
+  scene.s.run("base.game:event_notify('按键-按下', 'A')");
+  scene.frames(2500 / 16);
+  const std::string prefix = "文本变化 ";
+  const std::string halfway = text();
+  ASSERT_EQ(halfway.rfind(prefix, 0), 0u) << halfway;
+  // ease_in: a quarter of the way at half the time.
+  EXPECT_NEAR(std::stoi(halfway.substr(prefix.size())), 250, 10);
+  scene.frames(2600 / 16);
+  EXPECT_EQ(text(), prefix + "999");
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}
+
 TEST(AnimationScenes, SizeAnimationIs800By800At2000MsAnd500By500At4000Ms) {
   SceneState scene("size_animation");
   const std::string id = scene.s.eval("base.ui.list.p.id");
