@@ -105,6 +105,7 @@ inline constexpr const char* component_opt = "Res/script/common/base/gui/compone
 inline constexpr const char* p_ui = "base.p_ui";
 inline constexpr const char* p_ui_btn = "Res/script/common/base/p_ui/btn";
 inline constexpr const char* p_ui_new_btn = "Res/script/common/base/p_ui/new_btn";
+inline constexpr const char* p_ui_button = "Res/script/common/base/p_ui/button";
 inline constexpr const char* p_ui_checkbox = "Res/script/common/base/p_ui/checkbox";
 inline constexpr const char* p_ui_datagrid = "Res/script/common/base/p_ui/datagrid";
 inline constexpr const char* p_ui_grid = "Res/script/common/base/p_ui/grid";

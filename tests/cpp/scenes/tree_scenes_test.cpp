@@ -57,6 +57,15 @@ TEST(TreeSceneSmoke, EveryControlTreeSceneRunsWithoutAnErrorLine) {
       {"sprites", 400, R"("playing":false)"},
       {"test_zu", 100, R"("type":"scene")"},
       {"virtual_joystick", 10, R"("name":"spell_vj_slider_press_center")"},
+      {"card_in_hand", 400, R"("radius")"},
+      {"checkbox", 10, "checkbox10"},
+      {"datagrid", 200, "表格标题"},
+      {"inherit_control", 100, "表格标题"},
+      {"tree", 10, "level: 2, index : 5"},
+      {"select", 200, "重庆"},
+      {"spine", 10, "test/spine/raptor"},
+      {"jy_button", 10, "这是一个按钮"},
+      {"line_chart", 300, R"("type":"canvas")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -164,6 +173,47 @@ TEST(AnimationScenes, AValueAnimationCountsTheLabelTo999In5000Ms) {
   scene.frames(2600 / 16);
   EXPECT_EQ(text(), prefix + "999");
   EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}
+
+TEST(OlderSetScenes, TheHandGoesFromSixCardsToFourFiveEightSevenAndThree) {
+  SceneState scene("card_in_hand");
+  std::vector<std::string> counts;
+  for (int step = 0; step <= 5; ++step) {
+    if (step > 0) scene.frames(1000 / 16 + 1);
+    counts.push_back(scene.s.eval("#base.ui.list._card_in_hand.child[1].child"));
+  }
+  EXPECT_EQ(counts, (std::vector<std::string>{"6", "4", "5", "8", "7", "3"}));
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}
+
+TEST(OlderSetScenes, TheDatagridEndsWith104DataRowsAfterOneFramesHundredWrites) {
+  SceneState scene("datagrid");
+  scene.frames(1100 / 16);
+  EXPECT_EQ(scene.s.eval("#base.ui.list.my_grid.child[1].child[2].child[2].child"), "4");
+  scene.frames(1000 / 16);
+  EXPECT_EQ(scene.s.eval("#base.ui.list.my_grid.child[1].child[2].child[2].child"), "104");
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}
+
+TEST(OlderSetScenes, TheTreesDataIsPrintedWhole155NodesBeforeTheControlAddsItsFields) {
+  SceneState scene("tree");
+  std::string printed;
+  for (const auto& line : scene.s.logs.lines()) {
+    if (line.printed && line.text.find("level: 0, index : 1") != std::string::npos) printed = line.text;
+  }
+  ASSERT_FALSE(printed.empty());
+  int nodes = 0;
+  for (std::size_t at = printed.find("level: "); at != std::string::npos; at = printed.find("level: ", at + 1)) ++nodes;
+  EXPECT_EQ(nodes, 155);
+  EXPECT_EQ(printed.find("expand"), std::string::npos);
+}
+
+TEST(OlderSetScenes, TheOlderButtonLogsEachClick) {
+  SceneState scene("jy_button");
+  scene.frames(2);
+  const std::string id = scene.s.eval("base.ui.list.btn.id");
+  for (int i = 0; i < 2; ++i) scene.s.state->callback("ui_events", "on_click", id, 0, 1, 1);
+  EXPECT_EQ(scene.count("我被点击了!"), 2);
 }
 
 TEST(AnimationScenes, SizeAnimationIs800By800At2000MsAnd500By500At4000Ms) {
