@@ -39,8 +39,8 @@ struct Setup {
   // owns beyond the stand-ins).
   std::function<void(host::Services&)> services{};
   bool disconnect_flows = false;
-  // Script roots searched after `root` (the project's scripts, say).
-  std::vector<std::filesystem::path> extra_roots{};
+  // Script roots searched after `root` (the client's own scripts, say).
+  std::vector<std::filesystem::path> more_roots{};
 };
 
 // The text form of an expression's value in the state of `L`; a failure
@@ -124,7 +124,7 @@ struct TestState {
     services.patch_tool = &patch_tool;
     if (setup.services) setup.services(services);
     std::vector<std::filesystem::path> roots{setup.root};
-    roots.insert(roots.end(), setup.extra_roots.begin(), setup.extra_roots.end());
+    roots.insert(roots.end(), setup.more_roots.begin(), setup.more_roots.end());
     return std::make_unique<host::ScriptState>(std::move(services), setup.info, registry, std::move(roots));
   }
 };

@@ -54,7 +54,7 @@ struct Page {
 TEST(SelfCheckingExamples, SixteenBeginAndFinishAndTheJoinEndsEmpty) {
   Page page(1200);
   TestState s(testing_support::Setup{.args = {{"unit_test", ""}, {"example_page", page.server.url("/")}},
-                    .extra_roots = {runner::scripts_dir()}});
+                    .more_roots = {runner::scripts_dir()}});
   s.start_up();
   run_until_joined(s);
   const auto info = s.lines(host::Level::info);
@@ -73,7 +73,7 @@ TEST(SelfCheckingExamples, SixteenBeginAndFinishAndTheJoinEndsEmpty) {
 TEST(SelfCheckingExamples, AShortPageFailsBothHttpExamplesAndTheJoinAtOnce) {
   Page page(100);
   TestState s(testing_support::Setup{.args = {{"unit_test", ""}, {"example_page", page.server.url("/")}},
-                    .extra_roots = {runner::scripts_dir()}});
+                    .more_roots = {runner::scripts_dir()}});
   s.start_up();
   run_until_joined(s);
   const auto found = joins(s);
@@ -84,7 +84,7 @@ TEST(SelfCheckingExamples, AShortPageFailsBothHttpExamplesAndTheJoinAtOnce) {
 }
 
 TEST(SelfCheckingExamples, WithoutUnitTestNothingRuns) {
-  TestState s(testing_support::Setup{.extra_roots = {runner::scripts_dir()}});
+  TestState s(testing_support::Setup{.more_roots = {runner::scripts_dir()}});
   s.start_up();
   EXPECT_EQ(s.eval("base.unit_test"), "nil");
   EXPECT_EQ(count_lines(s.lines(host::Level::info), "] begin"), 0);

@@ -52,7 +52,7 @@ inline SceneRun run_scene(const std::string& name, int frames) {
 // A state with the project's scripts and the scene included, as the common
 // entry includes it.
 struct SceneState {
-  TestState s{Setup{.extra_roots = {runner::scripts_dir()}}};
+  TestState s{Setup{.more_roots = {runner::scripts_dir()}}};
   host::InputInjector input{*s.state, s.controls, s.stand_ins.screen};
   explicit SceneState(const std::string& scene) {
     s.start_up();
