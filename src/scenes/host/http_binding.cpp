@@ -3,7 +3,9 @@
 // `http_request` (record {url, output}, completion) sends a GET over the
 // process's client, answering (transport code, HTTP status) on the frame
 // loop while the state lives. `example_page` is the page the self-checking
-// examples fetch: the launch argument `example_page`, else the build's.
+// examples fetch: the launch argument `example_page`, else the build's;
+// `picture_host` the address the picture scenes build their picture
+// addresses on: the launch argument `picture_host`, else the build's.
 #include <string>
 
 #include "framework/guard/guarded_call.hpp"
@@ -17,6 +19,9 @@
 
 #ifndef CLIENT_EXAMPLE_PAGE
 #define CLIENT_EXAMPLE_PAGE "http://example.com/"
+#endif
+#ifndef CLIENT_PICTURE_HOST
+#define CLIENT_PICTURE_HOST "http://pictures.example.com"
 #endif
 
 namespace scenes {
@@ -106,19 +111,25 @@ int http_request(lua_State* L) {
   return 0;
 }
 
-int example_page(lua_State* L) {
-  const auto& args = host::ScriptState::of(L).services().args;
-  const std::string page = args.value("example_page");
-  lua::push(L, page.empty() ? std::string(CLIENT_EXAMPLE_PAGE) : page);
+// The launch argument `name`, else `fallback`.
+template <const char* Name, const char* Fallback>
+int setting(lua_State* L) {
+  const std::string value = host::ScriptState::of(L).services().args.value(Name);
+  lua::push(L, value.empty() ? std::string(Fallback) : value);
   return 1;
 }
+constexpr char kExamplePage[] = "example_page";
+constexpr char kExamplePageDefault[] = CLIENT_EXAMPLE_PAGE;
+constexpr char kPictureHost[] = "picture_host";
+constexpr char kPictureHostDefault[] = CLIENT_PICTURE_HOST;
 
 }  // namespace
 
 const luaL_Reg kHttpFunctions[] = {
     {"output_stream", lua::fn<output_stream>},
     {"http_request", lua::fn<http_request>},
-    {"example_page", lua::fn<example_page>},
+    {"example_page", lua::fn<setting<kExamplePage, kExamplePageDefault>>},
+    {"picture_host", lua::fn<setting<kPictureHost, kPictureHostDefault>>},
     {nullptr, nullptr},
 };
 

@@ -52,9 +52,10 @@ inline SceneRun run_scene(const std::string& name, int frames) {
 // A state with the project's scripts and the scene included, as the common
 // entry includes it.
 struct SceneState {
-  TestState s{Setup{.more_roots = {runner::scripts_dir()}}};
+  TestState s;
   host::InputInjector input{*s.state, s.controls, s.stand_ins.screen};
-  explicit SceneState(const std::string& scene) {
+  explicit SceneState(const std::string& scene, Setup setup = Setup{.more_roots = {runner::scripts_dir()}})
+      : s(std::move(setup)) {
     s.start_up();
     // The common entry publishes the general JSON package before the scene.
     s.run("json = require 'cjson'");

@@ -3,9 +3,14 @@
 // dump; beside that, the scenes whose numbers change over time.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "loopback_server.hpp"
 #include "scene_run.hpp"
 
 namespace {
@@ -237,6 +242,70 @@ TEST(AnimationScenes, TestZuWrites24FacingsEvery10Ms) {
   int facings = 0;
   for (const auto& write : scene.s.controls.writes()) facings += write.property == "model";
   EXPECT_EQ(facings, 5 * 24);
+}
+
+}  // namespace
+
+namespace {
+
+// The picture scenes against a loopback picture host that counts the
+// requests of each path.
+struct PictureHost {
+  testing_support::LoopbackServer server;
+  std::mutex mutex;
+  std::map<std::string, int> hits;
+  PictureHost() {
+    server.routes().Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+      {
+        std::lock_guard lock(mutex);
+        ++hits[request.path];
+      }
+      response.set_content("picture", "image/png");
+    });
+    server.start();
+  }
+  std::map<std::string, int> counts() {
+    std::lock_guard lock(mutex);
+    return hits;
+  }
+};
+
+TEST(PictureScenes, EachAddressIsDownloadedOnceAndTheElementsShowTheCopies) {
+  PictureHost pictures;
+  testing_support::TempRoot root;
+  SceneState scene("image_cache", testing_support::Setup{.args = {{"picture_host", pictures.server.url("")}},
+                                                          .root = root.path,
+                                                          .more_roots = {runner::scripts_dir()}});
+  for (int i = 0; i < 2500 / 16; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    scene.frames(1);
+  }
+  const std::map<std::string, int> once = {{"/avatar/1/132", 1}, {"/avatar/2/132", 1}, {"/avatar/3/132", 1}};
+  EXPECT_EQ(pictures.counts(), once);
+  // Pictures 3, 2, 1, 1, each from the cache folder.
+  std::vector<std::string> shown;
+  for (const auto& id : scene.s.controls.find(scene.s.eval("base.ui.list.list.id"))->children) {
+    const auto* image = scene.s.controls.property(id, "image");
+    shown.push_back(image ? std::get<std::string>(*image) : "");
+  }
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[2], shown[3]);
+  EXPECT_NE(shown[0], shown[2]);
+  EXPECT_EQ(shown[0].find("http"), std::string::npos) << shown[0];
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}
+
+TEST(PictureScenes, TheNpotPictureIsFetchedFromTheSetting) {
+  PictureHost pictures;
+  testing_support::TempRoot root;
+  SceneState scene("npot_texture", testing_support::Setup{.args = {{"picture_host", pictures.server.url("")}},
+                                                           .root = root.path,
+                                                           .more_roots = {runner::scripts_dir()}});
+  for (int i = 0; i < 200 && pictures.counts().empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    scene.frames(1);
+  }
+  EXPECT_EQ(pictures.counts(), (std::map<std::string, int>{{"/npot/300x200.png", 1}}));
 }
 
 }  // namespace
