@@ -71,6 +71,7 @@ TEST(TreeSceneSmoke, EveryControlTreeSceneRunsWithoutAnErrorLine) {
       {"spine", 10, "test/spine/raptor"},
       {"jy_button", 10, "这是一个按钮"},
       {"line_chart", 300, R"("type":"canvas")"},
+      {"combine_control", 20, "测试测试"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -211,6 +212,22 @@ TEST(OlderSetScenes, TheTreesDataIsPrintedWhole155NodesBeforeTheControlAddsItsFi
   for (std::size_t at = printed.find("level: "); at != std::string::npos; at = printed.find("level: ", at + 1)) ++nodes;
   EXPECT_EQ(nodes, 155);
   EXPECT_EQ(printed.find("expand"), std::string::npos);
+}
+
+TEST(OlderSetScenes, TheCombinedControlShowsItsTitleAndFourRowsOnce) {
+  SceneState scene("combine_control");
+  scene.frames(4);
+  const std::string tree = scene.s.controls.dump_json();
+  const auto count = [&](const std::string& part) {
+    int n = 0;
+    for (std::size_t at = tree.find(part); at != std::string::npos; at = tree.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(R"("text":"测试测试")"), 1);
+  for (const char* cell : {R"("text":"列1")", R"("text":"列5")", R"("text":"1")", R"("text":"20")"}) {
+    EXPECT_EQ(count(cell), 1) << cell;
+  }
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
 }
 
 TEST(OlderSetScenes, TheOlderButtonLogsEachClick) {
