@@ -9,6 +9,7 @@
 #include <optional>
 #include <tuple>
 #include <utility>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -62,6 +63,19 @@ class ControlProperties {
   void add(std::string_view name, Value&& value) {
     entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
                           std::forward_as_tuple(std::forward<Value>(value)));
+  }
+  // The value under `name`, or null.
+  const ControlValue* find(std::string_view name) const {
+    for (const auto& entry : entries_) {
+      if (entry.first == name) return &entry.second;
+    }
+    return nullptr;
+  }
+  size_t count(std::string_view name) const { return find(name) ? 1 : 0; }
+  // The value under `name`; throws std::out_of_range when there is none.
+  const ControlValue& at(std::string_view name) const {
+    if (const auto* value = find(name)) return *value;
+    throw std::out_of_range("no control property " + std::string(name));
   }
   void reserve(size_t n) { entries_.reserve(n); }
   size_t size() const { return entries_.size(); }
