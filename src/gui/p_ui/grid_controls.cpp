@@ -673,6 +673,8 @@ int open_p_ui_grid(lua_State* L) {
   };
   push_definition(L, members, {"on_row_selected"}, "prop",
                   {"has_toolbar", "row", "col", "row_height", "text", "custom_btn"});
+  push_texts(L, {"row_height", "text"});
+  lua_setfield(L, -2, "indexed");
   lua_pushvalue(L, -1);
   p_ui::register_control(L, "grid");
   return 1;
