@@ -446,3 +446,25 @@ TEST(OlderSetScenes, TheCustomGridTakesPerIndexRowHeightsAndCellTexts) {
   EXPECT_EQ(scene.s.eval(rows + ".child[3].child[4].text"), "自定义3-2");
   EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
 }
+
+TEST(TreeScenes, ResolutionRelativeLabelsFollowEachResolution) {
+  SceneState scene("r_size");
+  const auto sizes = [&] {
+    std::vector<std::string> out;
+    for (int i = 1; i <= 3; ++i) {
+      const auto rect = scene.s.controls.rect(scene.s.eval("base.ui.list.panel.child[" + std::to_string(i) + "].id"));
+      out.push_back(rect ? std::to_string(static_cast<int>(rect->width)) + " x " +
+                               std::to_string(static_cast<int>(rect->height))
+                         : "none");
+    }
+    return out;
+  };
+  using Sizes = std::vector<std::string>;
+  scene.frames(2);
+  EXPECT_EQ(sizes(), (Sizes{"128 x 72", "128 x 144", "128 x 216"}));  // the resolution at load, 1280 x 720
+  scene.frames(3100 / 16);
+  EXPECT_EQ(sizes(), (Sizes{"80 x 60", "80 x 120", "80 x 180"}));
+  scene.frames(3000 / 16);
+  EXPECT_EQ(sizes(), (Sizes{"160 x 90", "160 x 180", "160 x 270"}));
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}
