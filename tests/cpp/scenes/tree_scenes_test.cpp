@@ -468,3 +468,16 @@ TEST(TreeScenes, ResolutionRelativeLabelsFollowEachResolution) {
   EXPECT_EQ(sizes(), (Sizes{"160 x 90", "160 x 180", "160 x 270"}));
   EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
 }
+
+TEST(OlderSetScenes, TheSubclassedGridShowsItsCellsInItsOwnFont) {
+  SceneState scene("inherit_control");
+  scene.frames(1100 / 16);
+  const std::string tree = scene.s.controls.dump_json();
+  const std::size_t cell = tree.find(R"("text":"13")");
+  ASSERT_NE(cell, std::string::npos);
+  const std::size_t start = tree.rfind(R"({"id")", cell);
+  const std::string node = tree.substr(start, tree.find('}', cell) - start + 200);
+  EXPECT_TRUE(has(node, R"("align":"left")")) << node;
+  EXPECT_TRUE(has(node, R"("color":"#FF0000")")) << node;
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}
