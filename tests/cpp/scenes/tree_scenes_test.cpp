@@ -445,6 +445,13 @@ TEST(OlderSetScenes, TheCustomGridTakesPerIndexRowHeightsAndCellTexts) {
   scene.frames(1000 / 16);
   EXPECT_EQ(scene.s.eval(rows + ".child[3].child[4].text"), "自定义3-2");
   EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+  // A whole-value write reaches the watcher, which ignores it; the name
+  // stays an indexer, and a chain of indices is bounded.
+  scene.s.run("base.ui.bind.panel.row_height = 3; base.ui.bind.panel.text[2][3] = 'again'");
+  EXPECT_EQ(scene.s.eval(rows + ".child[2].child[5].text"), "again");
+  EXPECT_EQ(scene.s.eval("select(2, pcall(function() local t = base.ui.bind.panel.text "
+                         "for i = 1, 100 do t = t[i] end end)):match('nested deeper than %d+')"),
+            "nested deeper than 16");
 }
 
 TEST(TreeScenes, ResolutionRelativeLabelsFollowEachResolution) {
