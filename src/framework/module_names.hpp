@@ -154,5 +154,7 @@ inline constexpr const char* game_pay_proto = "base.pay.proto";
 inline constexpr const char* game_pay_proto_path = "Res/script/common/base/pay/proto";
 inline constexpr const char* game_shell = "base.shell";
 inline constexpr const char* game_shell_path = "Res/script/common/base/shell";
+inline constexpr const char* game_custom = "custom";
+inline constexpr const char* game_custom_path = "Res/script/common/preload/custom";
 
 }  // namespace framework::module_names

@@ -4,6 +4,7 @@
 #include "framework/same_module.hpp"
 #include "game/actor/actor_binding.hpp"
 #include "game/array/array_binding.hpp"
+#include "game/custom/custom_binding.hpp"
 #include "game/eff/eff_binding.hpp"
 #include "game/hashtable/hashtable_binding.hpp"
 #include "game/lni_loader/lni_loader_binding.hpp"
@@ -41,6 +42,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::game_pay_proto_path, lua::fn<same_module<&names::game_pay_proto>>);
   registry.add(names::game_shell, lua::fn<open_shell>);
   registry.add(names::game_shell_path, lua::fn<same_module<&names::game_shell>>);
+  registry.add(names::game_custom, lua::fn<open_custom>);
+  registry.add(names::game_custom_path, lua::fn<same_module<&names::game_custom>>);
 }
 
 }  // namespace game
