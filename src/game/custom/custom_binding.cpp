@@ -8,14 +8,13 @@
 #include "game/custom/custom_binding.hpp"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "framework/support/kept.hpp"
+#include "game/custom/number_text.hpp"
 #include "game/lni_loader/formula.hpp"
 #include "game/lni_loader/lni_loader_binding.hpp"
 #include "lua/boundary.hpp"
@@ -33,118 +32,29 @@ const char kGlobalsKey = 0;
 
 // ---- number texts ---------------------------------------------------------
 
-// A conversion of a run: [0][width][.precision]letter, each count at most
-// two digits.
-struct Conversion {
-  bool zero = false;
-  int width = 0;
-  int precision = -1;
-  char letter = 'f';
-};
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Whether `text` has the shape of a suffix: digits and dots, one letter.
-bool suffix_shape(std::string_view text) {
-  if (text.empty() || !is_letter(text.back())) return false;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (!is_digit(text[i]) && text[i] != '.') return false;
-  }
-  return true;
-}
+using custom::Conversion;
 
 Conversion parse_conversion(lua_State* L, std::string_view fmt) {
-  Conversion c;
-  std::size_t i = 0;
-  auto count = [&]() {
-    const std::size_t start = i;
-    int value = 0;
-    while (i < fmt.size() && is_digit(fmt[i])) value = value * 10 + (fmt[i++] - '0');
-    if (i - start > 2) lua::raise(L, "custom: the format '" + std::string(fmt) + "' is too wide");
-    return value;
-  };
-  if (i < fmt.size() && fmt[i] == '0') {
-    c.zero = true;
-    ++i;
-  }
-  c.width = count();
-  if (i < fmt.size() && fmt[i] == '.') {
-    ++i;
-    c.precision = count();
-  }
-  if (i + 1 != fmt.size() || std::strchr("diouxXeEfFgGaA", fmt[i]) == nullptr) {
-    lua::raise(L, "custom: '" + std::string(fmt) + "' is not a number format");
-  }
-  c.letter = fmt[i];
-  return c;
+  std::string error;
+  const std::optional<Conversion> c = custom::parse_conversion(fmt, error);
+  if (!c) lua::raise(L, "custom: " + error);
+  return *c;
 }
 
-std::string padded(std::string text, const Conversion& c) {
-  const std::size_t width = static_cast<std::size_t>(c.width);
-  if (text.size() >= width) return text;
-  if (c.zero) {
-    const std::size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    text.insert(sign, width - text.size(), '0');
-  } else {
-    text.insert(0, width - text.size(), ' ');
-  }
-  return text;
-}
-
-// The number at `index` printed with the conversion `c`. The format given
-// to the C library is one of the fixed ones below; widths and precisions
-// are passed as numbers.
+// The number at `index` printed with the conversion `c`.
 std::string formatted(lua_State* L, int index, const Conversion& c) {
-  char buffer[512];
-  const bool integral = std::strchr("diouxX", c.letter) != nullptr;
-  if (integral) {
-    lua_Integer value = 0;
-    if (lua_isinteger(L, index)) {
-      value = lua_tointeger(L, index);
-    } else {
-      const double real = lua_tonumber(L, index);
-      if (!std::isfinite(real) || real != std::floor(real) || std::fabs(real) >= 9.2e18) {
-        lua::raise(L, std::string("custom: the format ") + c.letter + " needs a whole number");
-      }
-      value = static_cast<lua_Integer>(real);
-    }
-    const auto as_unsigned = static_cast<unsigned long long>(value);
-    const auto as_signed = static_cast<long long>(value);
-    switch (c.letter) {
-      case 'o': std::snprintf(buffer, sizeof buffer, "%.*llo", c.precision, as_unsigned); break;
-      case 'u': std::snprintf(buffer, sizeof buffer, "%.*llu", c.precision, as_unsigned); break;
-      case 'x': std::snprintf(buffer, sizeof buffer, "%.*llx", c.precision, as_unsigned); break;
-      case 'X': std::snprintf(buffer, sizeof buffer, "%.*llX", c.precision, as_unsigned); break;
-      default: std::snprintf(buffer, sizeof buffer, "%.*lld", c.precision, as_signed); break;
-    }
-  } else {
-    const double value = lua_tonumber(L, index);
-    switch (c.letter) {
-      case 'e': std::snprintf(buffer, sizeof buffer, "%.*e", c.precision, value); break;
-      case 'E': std::snprintf(buffer, sizeof buffer, "%.*E", c.precision, value); break;
-      case 'F': std::snprintf(buffer, sizeof buffer, "%.*F", c.precision, value); break;
-      case 'g': std::snprintf(buffer, sizeof buffer, "%.*g", c.precision, value); break;
-      case 'G': std::snprintf(buffer, sizeof buffer, "%.*G", c.precision, value); break;
-      case 'a': std::snprintf(buffer, sizeof buffer, "%.*a", c.precision, value); break;
-      case 'A': std::snprintf(buffer, sizeof buffer, "%.*A", c.precision, value); break;
-      default: std::snprintf(buffer, sizeof buffer, "%.*f", c.precision, value); break;
-    }
+  if (!c.integral()) return custom::formatted(static_cast<double>(lua_tonumber(L, index)), c);
+  if (lua_isinteger(L, index)) return custom::formatted(static_cast<std::int64_t>(lua_tointeger(L, index)), c);
+  const double real = lua_tonumber(L, index);
+  if (!std::isfinite(real) || real != std::floor(real) || std::fabs(real) >= 9.2e18) {
+    lua::raise(L, std::string("custom: the format ") + c.letter + " needs a whole number");
   }
-  return padded(buffer, c);
+  return custom::formatted(static_cast<std::int64_t>(real), c);
 }
 
-// Plain: a whole number as its digits, any other with one decimal.
 std::string plain(lua_State* L, int index) {
   if (lua_isinteger(L, index)) return std::to_string(lua_tointeger(L, index));
-  const double value = lua_tonumber(L, index);
-  char buffer[512];
-  if (std::isfinite(value) && value == std::floor(value)) {
-    std::snprintf(buffer, sizeof buffer, "%.0f", value);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.1f", value);
-  }
-  return buffer;
+  return custom::plain(lua_tonumber(L, index));
 }
 
 std::string number_text(lua_State* L, int index, const std::optional<Conversion>& c) {
@@ -158,20 +68,8 @@ std::string number_text(lua_State* L, double value, const std::optional<Conversi
   return text;
 }
 
-// Up to 14 significant digits, ".0" added to a text that reads as whole.
-std::string coefficient_text(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.14g", value);
-  std::string text = buffer;
-  if (text.find_first_not_of("-0123456789") == std::string::npos) text += ".0";
-  return text;
-}
-
-double rounded(double value) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "%.4f", value);
-  return std::strtod(buffer, nullptr);
-}
+using custom::coefficient_text;
+using custom::rounded;
 
 // ---- limited runs ---------------------------------------------------------
 
@@ -569,7 +467,7 @@ std::optional<std::string> run_text(lua_State* L, std::string_view inner, int sc
   std::string_view expression = inner;
   std::optional<Conversion> c;
   if (const std::size_t colon = inner.rfind(':');
-      colon != std::string_view::npos && suffix_shape(inner.substr(colon + 1))) {
+      colon != std::string_view::npos && custom::suffix_shape(inner.substr(colon + 1))) {
     expression = inner.substr(0, colon);
     c = parse_conversion(L, inner.substr(colon + 1));
   }
