@@ -320,10 +320,28 @@ namespace {
 
 // ---- format ---------------------------------------------------------------
 
+// One budget of instructions for a limited run and every limited run it
+// starts from native code (a formatter's nested texts and formulas): the
+// outermost run sets it, the hook counts it down in steps.
+constexpr int kHookStep = 1000;
+thread_local int limited_depth = 0;
+thread_local long instructions_left = 0;
+
 void stop_long_formula(lua_State* L, lua_Debug*) {
+  instructions_left -= kHookStep;
+  if (instructions_left > 0) return;
   lua_pushlightuserdata(L, const_cast<char*>(&kTooLong));
   lua_error(L);
 }
+
+struct LimitedRun {
+  LimitedRun() {
+    if (limited_depth++ == 0) instructions_left = lni_loader::kFormulaInstructions;
+  }
+  ~LimitedRun() { --limited_depth; }
+  LimitedRun(const LimitedRun&) = delete;
+  LimitedRun& operator=(const LimitedRun&) = delete;
+};
 
 int field_get(lua_State* L) {
   lua_settop(L, 2);
@@ -402,9 +420,13 @@ Run run_limited(lua_State* L, int nargs) {
   lua_State* co = lua_newthread(L);
   lua_insert(L, function);
   lua_xmove(L, co, nargs + 1);
-  lua_sethook(co, stop_long_formula, LUA_MASKCOUNT, kFormulaInstructions);
+  lua_sethook(co, stop_long_formula, LUA_MASKCOUNT, kHookStep);
   int results = 0;
-  const int status = lua_resume(co, L, nargs, &results);
+  int status = LUA_OK;
+  {
+    const LimitedRun budget;
+    status = lua_resume(co, L, nargs, &results);
+  }
   Run run = Run::failed;
   if (status == LUA_OK) {
     if (results > 0) {

@@ -26,7 +26,8 @@ inline constexpr int kFormulaInstructions = 1000000;
 int load_text(lua_State* L, std::string_view chunk, const char* name);
 enum class Run { ok, failed, too_long };
 // Calls the function below the `nargs` values on top in a thread of its
-// own, stopped after kFormulaInstructions instructions. ok: its first
+// own, stopped after kFormulaInstructions instructions, counted together
+// with every limited run it starts from native code. ok: its first
 // result (nil for none) replaces the function and its arguments; failed:
 // the error value replaces them; too_long: they are removed.
 Run run_limited(lua_State* L, int nargs);

@@ -24,6 +24,7 @@ struct FormatterState {
       kv = {level = 2, max_level = 3, computed = records.s.computed, x = 7, name = 'N',
             desc = 'lvl $level$', off = false, a = '$b$', b = '$a$', me = '<$me$>', t = {}}
       kv2 = {level = 1, max_level = 1, x = 9}
+      kv.slow = '$(function() for _ = 1, 400000 do end return 1 end)()$'
       unit = {['攻击'] = 20, ['护甲'] = 4}
       function fmt(text, u, k2) return lni.format(text, u, kv, k2) end
       function fails(text, u) local ok, message = pcall(fmt, text, u); return not ok and message end
@@ -67,6 +68,7 @@ TEST(SkillTextFormatter, RunsBecomeTheirTexts) {
       {"fmt('$math.floor(2.7)$ $string.rep(name, 2)$ $tostring(x)$')", "2 NN 7"},
       {"fmt('$os$ $load$ $require$ $pcall$ $debug$')", "$os$ $load$ $require$ $pcall$ $debug$"},
       {"fmt('no runs $ here')", "no runs $ here"},
+      {"fmt('$slow$')", "1"},
   };
   for (const auto& c : cases) EXPECT_EQ(s.eval(c.call), c.text) << c.call;
   // Nothing is kept between reads: a changed attribute shows at once.
@@ -93,6 +95,8 @@ TEST(SkillTextFormatter, RefusalsAndErrorsReachTheCaller) {
       {"$(function() string.rep = nil end)()$", "may not be set"},
       {"$(function() x = 1 end)()$", "may not be set"},
       {"$(function() while true do end end)()$", "instructions"},
+      // Nested texts and formulas share the run's budget.
+      {"$slow .. slow .. slow$", "instructions"},
   };
   for (const auto& c : cases) {
     const std::string message = s.eval("fails([[" + std::string(c.text) + "]])");
