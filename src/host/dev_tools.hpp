@@ -67,6 +67,9 @@ class TestReports {
   virtual void profile_detail(std::string_view description, bool flag) = 0;
   // The graphics frame-capture trigger.
   virtual void capture() = 0;
+  // The developer test hook: any number of tables, each as a JSON object
+  // text.
+  virtual std::vector<std::string> test_tables() = 0;
 };
 
 // The remote script debugger (offered by the desktop host only).

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "host/app_bridge.hpp"
+#include "host/client_units.hpp"
 #include "host/clock.hpp"
 #include "host/controls.hpp"
 #include "host/dev_tools.hpp"
@@ -90,6 +91,9 @@ struct Services {
   // The game's presentation objects (actors, attaching); absent outside
   // the host's game.
   GameObjects* objects = nullptr;
+  // The units the host shows on this client alone; absent outside the
+  // host's game.
+  ClientUnits* client_units = nullptr;
 };
 
 }  // namespace host

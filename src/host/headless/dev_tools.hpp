@@ -43,7 +43,9 @@ class RecordingTestReports final : public TestReports {
     details.emplace_back(description, flag);
   }
   void capture() override { ++captures; }
+  std::vector<std::string> test_tables() override { return tables; }
   std::vector<Report> reports;
+  std::vector<std::string> tables;  // what the test hook returns
   std::vector<std::pair<std::string, bool>> details;
   int captures = 0;
 };

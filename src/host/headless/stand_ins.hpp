@@ -24,6 +24,7 @@
 #include "host/headless/recording_game.hpp"
 #include "host/headless/recording_statistics.hpp"
 #include "host/headless/recording_system.hpp"
+#include "host/headless/recording_client_units.hpp"
 #include "host/headless/recording_world.hpp"
 #include "host/headless/request_services.hpp"
 #include "host/headless/scripted_hosts.hpp"
@@ -53,6 +54,7 @@ struct StandIns {
     made.make_immediate_ui = [this](ControlHost& controls) { return make_immediate_ui(controls); };
     made.game_tables = &game_tables;
     made.objects = &world;
+    made.client_units = &client_units;
     return made;
   }
 
@@ -105,6 +107,7 @@ struct StandIns {
   RecordingPrograms programs;
   MemoryGameTables game_tables;  // the game-table read
   RecordingWorld world;          // the game's actors and attaching
+  RecordingClientUnits client_units;  // the units shown on this client alone
 };
 
 // The headless control tree of a state made with the stand-ins' services.
