@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -21,14 +23,14 @@ namespace bench_support {
 struct BenchState {
   // `make_controls` replaces the headless control tree (a host that only
   // counts, so a figure is the framework's own cost); `root` is the file
-  // service's root.
+  // service's root; `kind` the state's kind.
   explicit BenchState(std::function<std::unique_ptr<host::ControlHost>()> make_controls = {},
-                      const std::filesystem::path& root = ".")
+                      const std::filesystem::path& root = ".", host::StateKind kind = host::StateKind::game)
       : files(root, stand_ins.pump) {
     client::register_modules(registry);
-    auto services = stand_ins.services(logs, clock, args, files);
+    auto services = stand_ins.services(logs, clock, args, files, kind);
     if (make_controls) services.make_controls = std::move(make_controls);
-    state = std::make_unique<host::ScriptState>(services, host::StateInfo{}, registry,
+    state = std::make_unique<host::ScriptState>(services, host::StateInfo{.kind = kind}, registry,
                                                 std::vector<std::filesystem::path>{});
     check(state->require("base"));
   }
@@ -49,6 +51,14 @@ struct BenchState {
   host::ModuleRegistry registry;
   std::unique_ptr<host::ScriptState> state;
 };
+
+// The CPU time of this thread, in seconds: on a busy machine it is what a
+// ratio of two timings should compare.
+inline double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // Reports the time per item under `name`, `items` items per iteration.
 inline void per_item(benchmark::State& bench, const char* name, double items) {

@@ -18,17 +18,10 @@ namespace {
 
 using bench_support::BenchState;
 using bench_support::per_item;
+using bench_support::thread_seconds;
 
 BenchState counting_state() {
   return BenchState([] { return std::make_unique<host::NullControls>(); });
-}
-
-// The CPU time of this thread, in seconds: on a busy machine it is what a
-// ratio of two timings should compare.
-double thread_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // One bare protected call of the global `bare` (x, y, button).

@@ -59,5 +59,15 @@ inline constexpr const char* label_group = "Res/appui/ui/script/components/label
 // The typed form and the simple form.
 inline constexpr const char* form = "Res/appui/ui/script/components/form/form";
 inline constexpr const char* simple_form = "Res/appui/ui/script/components/form/simple_form";
+// The trees and the menus: each family declared by one module and defined
+// by another.
+inline constexpr const char* tree_class = "Res/appui/ui/script/components/tree/tree_class";
+inline constexpr const char* tree = "Res/appui/ui/script/components/tree/tree";
+inline constexpr const char* icon_tree = "Res/appui/ui/script/components/tree/icon_tree";
+inline constexpr const char* menu_class = "Res/appui/ui/script/components/menu/menu_class";
+inline constexpr const char* menu = "Res/appui/ui/script/components/menu/menu";
+// The virtualised tree of the desktop editor and its row.
+inline constexpr const char* new_tree = "Res/appui/ui/script/components/new_tree/new_tree";
+inline constexpr const char* new_tree_component = "Res/appui/ui/script/components/new_tree/new_tree_component";
 
 }  // namespace controls::module_names

@@ -15,8 +15,10 @@
 #include "controls/input/input_binding.hpp"
 #include "controls/label_group/label_group_binding.hpp"
 #include "controls/masks/masks_binding.hpp"
+#include "controls/menu/menu_binding.hpp"
 #include "controls/library_math/math_binding.hpp"
 #include "controls/module_names.hpp"
+#include "controls/new_tree/new_tree_binding.hpp"
 #include "controls/round_corner_image/round_corner_image_binding.hpp"
 #include "controls/scroll_rect/scroll_rect_binding.hpp"
 #include "controls/select/cascade_list_binding.hpp"
@@ -30,6 +32,7 @@
 #include "controls/tabs_bar/tabs_bar_proxy_binding.hpp"
 #include "controls/theme/theme_binding.hpp"
 #include "controls/tooltip/tooltip_binding.hpp"
+#include "controls/tree/tree_binding.hpp"
 #include "controls/window/window_binding.hpp"
 #include "framework/module_names.hpp"
 #include "lua/boundary.hpp"
@@ -78,6 +81,13 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(module_names::label_group, lua::fn<open_label_group>);
   registry.add(module_names::form, lua::fn<open_form>);
   registry.add(module_names::simple_form, lua::fn<open_simple_form>);
+  registry.add(module_names::tree_class, lua::fn<open_tree_class>);
+  registry.add(module_names::tree, lua::fn<open_tree>);
+  registry.add(module_names::icon_tree, lua::fn<open_icon_tree>);
+  registry.add(module_names::menu_class, lua::fn<open_menu_class>);
+  registry.add(module_names::menu, lua::fn<open_menu>);
+  registry.add(module_names::new_tree_component, lua::fn<open_new_tree_component>);
+  registry.add(module_names::new_tree, lua::fn<open_new_tree>);
   registry.add(module_names::index, lua::fn<open_index>);
   registry.add(module_names::entry, lua::fn<open_entry>);
 }

@@ -1,6 +1,7 @@
 // The desktop editor host, present only in editor states.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +52,24 @@ class TabStrip {
 // Makes the tab strip of a dock area (by its id).
 using TabStripMaker = std::function<std::unique_ptr<TabStrip>(std::string_view dock_area_id)>;
 
+// One step of the mouse wheel as the editor reports it.
+struct WheelStep {
+  double amount = 0;   // positive: away from the user
+  int buttons = 0;     // the mouse buttons held
+  int qualifiers = 0;  // the keyboard qualifiers held
+  std::string window;  // the window the step came to
+};
+
+// The editor context's event manager, for the editor's own input events.
+class EditorEvents {
+ public:
+  using WheelHandler = std::function<void(const WheelStep&)>;
+  virtual ~EditorEvents() = default;
+  // Registers a handler of the mouse wheel; the answer withdraws it.
+  virtual std::uint64_t add_wheel_handler(WheelHandler handler) = 0;
+  virtual void remove_wheel_handler(std::uint64_t id) = 0;
+};
+
 class EditorHost {
  public:
   virtual ~EditorHost() = default;
@@ -68,6 +87,11 @@ class EditorHost {
   // The folder of the map open in the editor, as its main window reports
   // it; nothing while no map is open.
   virtual std::optional<std::string> map_folder() const = 0;
+  // The editor context's event manager.
+  virtual EditorEvents& event_manager() = 0;
+  // The editor's code of the left mouse button (control events report
+  // the same code).
+  virtual int left_button() const = 0;
 };
 
 }  // namespace host

@@ -15,8 +15,8 @@
 #include "controls/select/select_kit.hpp"
 #include "controls/support/component_kit.hpp"
 #include "controls/text_pattern/pattern_check.hpp"
+#include "controls/text_pattern/pattern_find.hpp"
 #include "controls/theme/theme_binding.hpp"
-#include "framework/support/kept.hpp"
 #include "framework/support/logging.hpp"
 #include "framework/support/records.hpp"
 #include "gui/ui/ui_tree.hpp"
@@ -33,7 +33,6 @@ using framework::raw_integer;
 using framework::set_raw;
 
 const char kHandle = 0;
-const char kFind = 0;  // the state's own string.find, kept at the first load
 
 int nothing(lua_State*) { return 0; }
 
@@ -503,7 +502,7 @@ int match_rows(lua_State* L) {
     lua_rawgeti(L, items, i);
     const int item = lua_gettop(L);
     if (pattern) {
-      if (!framework::push_kept(L, &kFind)) luaL_error(L, "form: no pattern matcher");
+      text_pattern::push_find(L);
       push_item_field(L, item, "text");
       if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
@@ -824,15 +823,6 @@ void push_style(lua_State* L, int self) {
 }  // namespace form
 
 int open_form(lua_State* L) {
-  if (!framework::push_kept(L, &kFind)) {
-    luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
-    lua_getfield(L, -1, LUA_STRLIBNAME);
-    lua_getfield(L, -1, "find");
-    framework::keep(L, &kFind);
-    lua_pop(L, 3);
-  } else {
-    lua_pop(L, 1);
-  }
   return kit::open_on_basic(L, &kHandle, "appui_form", kOperations);
 }
 

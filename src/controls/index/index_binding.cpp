@@ -50,6 +50,12 @@ constexpr Member kControls[] = {
     {"select", module_names::select},
     {"multi_select", module_names::multi_select},
     {"multi_select_multi_layers", module_names::multi_select_multi_layers},
+    {"menu_panel", module_names::menu, "appui_menu_panel"},
+    {"menu", module_names::menu, "appui_menu"},
+    {"popup_context_menu", module_names::menu, "popup_context_menu"},
+    {"tree", module_names::tree, "appui_tree"},
+    {"icon_tree", module_names::icon_tree},
+    {"new_tree", module_names::new_tree},  // false outside the editor: no entry
     {"form", module_names::form},
     {"simple_form", module_names::simple_form},
     {"label_group", module_names::label_group},
@@ -78,6 +84,10 @@ int open_index(lua_State* L) {
   lua_createtable(L, 0, 40);
   for (const auto& control : kControls) {
     state.load_module(L, control.module);
+    if (lua_isboolean(L, -1)) {  // a module that defines nothing in this state
+      lua_pop(L, 1);
+      continue;
+    }
     if (control.field != nullptr) {
       lua_getfield(L, -1, control.field);
       lua_remove(L, -2);

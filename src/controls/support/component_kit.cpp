@@ -67,6 +67,28 @@ void write_row(lua_State* L, int self, const char* field, lua_Integer row) {
   lua_pop(L, 2);
 }
 
+void write_row_always(lua_State* L, int self, const char* field, lua_Integer row) {
+  self = lua_absindex(L, self);
+  if (lua_getfield(L, self, "bind") != LUA_TTABLE) {
+    lua_pop(L, 2);
+    return;
+  }
+  lua_getfield(L, -1, field);
+  lua_rotate(L, -3, -1);
+  lua_seti(L, -2, row);
+  lua_pop(L, 2);
+}
+
+void write_held_bind(lua_State* L, int self, const char* holder, const char* field) {
+  if (framework::push_raw(L, self, holder) != LUA_TTABLE) {
+    lua_pop(L, 2);
+    return;
+  }
+  lua_insert(L, -2);
+  lua_setfield(L, -2, field);
+  lua_pop(L, 1);
+}
+
 void read_bind(lua_State* L, int self, const char* field) {
   if (lua_getfield(L, self, "bind") != LUA_TTABLE) {
     lua_pop(L, 1);
@@ -255,6 +277,17 @@ void bind_props(lua_State* L, std::initializer_list<std::pair<const char*, const
     lua_setfield(L, -2, prop);
   }
   lua_setfield(L, -2, "bind");
+}
+
+bool has_control(lua_State* L, int self) {
+  if (!lua_istable(L, self)) return false;
+  if (framework::push_raw(L, self, "ui") != LUA_TTABLE) {
+    lua_pop(L, 1);
+    return false;
+  }
+  const bool removed = framework::raw_flag(L, -1, "removed");
+  lua_pop(L, 1);
+  return !removed;
 }
 
 bool rect_of(lua_State* L, int control, Rect& out) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "lua/api.hpp"
+#include "lua/boundary.hpp"
 
 namespace controls::kit {
 
@@ -28,6 +29,9 @@ void write_change(lua_State* L, int self, const char* field);
 // change_bind[field][row] = the value on top (popped): one row's entry of
 // a repeated panel, written only when it differs.
 void write_row(lua_State* L, int self, const char* field, lua_Integer row);
+// bind[field][row] = the value on top (popped), every time: what a row's
+// component prop must hear even when the value is the one it holds.
+void write_row_always(lua_State* L, int self, const char* field, lua_Integer row);
 // Pushes bind[field] as the bind interface gives it.
 void read_bind(lua_State* L, int self, const char* field);
 // Pushes props[name].
@@ -52,10 +56,53 @@ inline int setter_self() { return lua_upvalueindex(1); }
 // The prop name of a bind_setter.
 inline int setter_name() { return lua_upvalueindex(2); }
 
+// Writes the value on top (popped) to the field of the bind interface the
+// instance keeps in its own field `holder` (that of a tree it made of its
+// own); nothing while it keeps none.
+void write_held_bind(lua_State* L, int self, const char* holder, const char* field);
+
+// Native functions made of one routine over the instance: an operation
+// (self), a prop setter (the instance it is closed over) and a callback
+// (the instance as its one upvalue, as follow_theme calls it).
+template <void (*Op)(lua_State*, int)>
+int operation(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 1);
+  Op(L, 1);
+  return 0;
+}
+template <void (*Op)(lua_State*, int)>
+int setter_running(lua_State* L) {
+  Op(L, setter_self());
+  return 0;
+}
+template <void (*Op)(lua_State*, int)>
+int callback_running(lua_State* L) {
+  Op(L, lua_upvalueindex(1));
+  return 0;
+}
+
+// An `init` hook (self) that applies the theme through Op and subscribes
+// Op to theme changes (follow_theme), declared after follow_theme.
+template <void (*Op)(lua_State*, int)>
+int themed_init(lua_State* L);
+
 // Subscribes `on_change` (called with the instance as its one upvalue) to
 // theme changes for the instance's whole life: the subscription is given to
 // its `auto_remove`.
 void follow_theme(lua_State* L, int self, lua_CFunction on_change);
+
+// Whether the instance (any table) has its control, not yet removed.
+bool has_control(lua_State* L, int self);
+
+template <void (*Op)(lua_State*, int)>
+int themed_init(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 1);
+  Op(L, 1);
+  follow_theme(L, 1, lua::fn<callback_running<Op>>);
+  return 0;
+}
 
 // A control's rectangle on the screen.
 struct Rect {

@@ -1,5 +1,7 @@
 #include "controls/tabs_bar/editor_link.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -21,13 +23,17 @@ struct Links {
   lua::Anchors anchors;
   std::shared_ptr<lua_State*> alive;
   host::EditorHost* editor = nullptr;
+  std::vector<std::uint64_t> wheel_handlers;  // registered with `editor`, not yet withdrawn
   Links() = default;
   Links(const Links&) = delete;
   Links& operator=(const Links&) = delete;
   // Runs once the Lua state has closed: touches no Lua value.
   ~Links() {
     if (alive) *alive = nullptr;
-    if (editor) editor->provide_tab_strips({});
+    if (editor) {
+      editor->provide_tab_strips({});
+      for (const std::uint64_t id : wheel_handlers) editor->event_manager().remove_wheel_handler(id);
+    }
   }
 };
 
@@ -170,6 +176,55 @@ void provide_tab_strips(lua_State* L, int make) {
     lua_settop(S, top);
     return strip;
   });
+}
+
+namespace {
+
+// The handle's remove(). Upvalue: the id of the registration.
+int withdraw_wheel_handler(lua_State* L) {
+  auto& links = links_of(L);
+  const auto id = static_cast<std::uint64_t>(lua_tointeger(L, lua_upvalueindex(1)));
+  auto& ids = links.wheel_handlers;
+  const auto it = std::find(ids.begin(), ids.end(), id);
+  if (it == ids.end() || links.editor == nullptr) return 0;
+  ids.erase(it);
+  links.editor->event_manager().remove_wheel_handler(id);
+  return 0;
+}
+
+}  // namespace
+
+void push_wheel_handler(lua_State* L, int handler) {
+  auto* editor = host::ScriptState::of(L).services().editor;
+  if (!editor) {
+    lua_pushnil(L);
+    return;
+  }
+  auto& links = links_of(L);
+  links.editor = editor;
+  auto kept = std::make_shared<Kept>(L, handler);
+  const std::uint64_t id = editor->event_manager().add_wheel_handler([kept](const host::WheelStep& step) {
+    lua_State* S = kept->state();
+    if (!S) return;
+    const int top = lua_gettop(S);
+    kept->push(S);
+    lua_pushnumber(S, step.amount);
+    lua_pushinteger(S, step.buttons);
+    lua_pushinteger(S, step.qualifiers);
+    lua::push(S, step.window);
+    framework::guarded_call(S, 4);
+    lua_settop(S, top);
+  });
+  links.wheel_handlers.push_back(id);
+  lua_createtable(L, 0, 1);
+  lua_pushinteger(L, static_cast<lua_Integer>(id));
+  lua_pushcclosure(L, lua::fn<withdraw_wheel_handler>, 1);
+  lua_setfield(L, -2, "remove");
+}
+
+int left_button(lua_State* L) {
+  auto* editor = host::ScriptState::of(L).services().editor;
+  return editor ? editor->left_button() : 1;
 }
 
 }  // namespace controls::editor

@@ -29,4 +29,13 @@ std::optional<std::string> dock_area_root(lua_State* L, std::string_view dock_ar
 // `reset` and `destroy` the editor then calls. Nothing without the host.
 void provide_tab_strips(lua_State* L, int make);
 
+// Registers the function at `handler` with the editor context's event
+// manager for the mouse wheel: each step calls it, guarded, with (amount,
+// buttons, qualifiers, window). Pushes a handle whose `remove()` withdraws
+// it (nil without the host); what is left is withdrawn when the state ends.
+void push_wheel_handler(lua_State* L, int handler);
+
+// The editor's code of the left mouse button; 1 without the host.
+int left_button(lua_State* L);
+
 }  // namespace controls::editor

@@ -632,18 +632,21 @@ double HeadlessControls::z_index(std::string_view id) const {
 bool HeadlessControls::swallows(std::string_view id, std::string_view event) const {
   const std::string_view bare = event.starts_with("on_") ? event.substr(3) : event;
   const std::string names = text_of(property(id, "swallow_events"));
-  bool listed = false, passed = false;
+  bool listed = false, passed = false, excepting = false;
   for (size_t at = 0; at < names.size();) {
     const size_t end = names.find_first_of(" ,;|", at);
     std::string_view name = std::string_view(names).substr(at, end == std::string::npos ? end : end - at);
     at = end == std::string::npos ? names.size() : end + 1;
     const bool pass = name.starts_with('!');
     if (pass) name.remove_prefix(1);
-    if (name.empty() || (name != event && name != bare)) continue;
+    if (name.empty()) continue;
+    excepting = excepting || pass;
+    const bool host_name = name.starts_with("mouse_") && name.substr(6) == bare;  // "mouse_click"
+    if (name != event && name != bare && !host_name) continue;
     (pass ? passed : listed) = true;
   }
   if (passed) return false;
-  if (listed) return true;
+  if (listed || excepting) return true;
   const auto* flag = std::get_if<bool>(property(id, "swallow_event"));
   return flag && *flag;
 }

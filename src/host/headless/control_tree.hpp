@@ -138,8 +138,9 @@ class HeadlessControls final : public ControlHost {
   std::string control_at(double x, double y, std::string_view except = {});
   bool reports(std::string_view id, std::string_view event) const;
   // Whether the control keeps a pointer event from its enclosing controls:
-  // a name in its `swallow_events` keeps that event ("on_click" or
-  // "click"), the name after "!" lets it through, and otherwise its
+  // a name in its `swallow_events` keeps that event ("on_click", "click"
+  // or the host's "mouse_click"), the name after "!" lets it through and
+  // keeps every event the list does not name, and otherwise its
   // `swallow_event` decides.
   bool swallows(std::string_view id, std::string_view event) const;
   void drag_by(std::string_view id, double dx, double dy);

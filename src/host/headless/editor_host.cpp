@@ -60,4 +60,22 @@ void HeadlessEditorHost::set_root(std::string control, std::string root) {
   roots_.insert_or_assign(std::move(control), std::move(root));
 }
 
+std::uint64_t HeadlessEditorEvents::add_wheel_handler(WheelHandler handler) {
+  const std::uint64_t id = next_++;
+  handlers_.emplace(id, std::move(handler));
+  return id;
+}
+
+void HeadlessEditorEvents::wheel(const WheelStep& step) {
+  std::vector<std::uint64_t> ids;
+  ids.reserve(handlers_.size());
+  for (const auto& entry : handlers_) ids.push_back(entry.first);
+  for (const std::uint64_t id : ids) {
+    auto it = handlers_.find(id);
+    if (it == handlers_.end()) continue;
+    const WheelHandler handler = it->second;  // copied: the call may withdraw it
+    handler(step);
+  }
+}
+
 }  // namespace host

@@ -51,6 +51,22 @@ class RecordingUndoRedo final : public UndoRedoManager {
   std::vector<std::string> calls_;
 };
 
+// An event manager whose wheel steps are what tests fire.
+class HeadlessEditorEvents final : public EditorEvents {
+ public:
+  std::uint64_t add_wheel_handler(WheelHandler handler) override;
+  void remove_wheel_handler(std::uint64_t id) override { handlers_.erase(id); }
+
+  // Hands the step to every handler registered now, oldest first (a
+  // handler withdrawn meanwhile hears nothing).
+  void wheel(const WheelStep& step);
+  size_t wheel_handlers() const { return handlers_.size(); }
+
+ private:
+  std::map<std::uint64_t, WheelHandler> handlers_;
+  std::uint64_t next_ = 1;
+};
+
 class HeadlessEditorHost final : public EditorHost {
  public:
   MemoryClassRegistry& class_registry() override { return classes_; }
@@ -71,6 +87,9 @@ class HeadlessEditorHost final : public EditorHost {
 
   // Opens a map in the stand-in editor (nothing closes it).
   void open_map(std::string folder) { map_folder_ = std::move(folder); }
+  HeadlessEditorEvents& event_manager() override { return events_; }
+  // As control events number it.
+  int left_button() const override { return 1; }
 
  private:
   MemoryClassRegistry classes_;
@@ -80,6 +99,7 @@ class HeadlessEditorHost final : public EditorHost {
   TabStripMaker maker_;
   std::vector<std::unique_ptr<TabStrip>> strips_;
   std::optional<std::string> map_folder_;
+  HeadlessEditorEvents events_;
 };
 
 }  // namespace host

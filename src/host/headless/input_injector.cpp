@@ -123,6 +123,7 @@ void InputInjector::release(int x, int y, int button) {
     if (rect && x >= rect->x && x < rect->x + rect->width && y >= rect->y && y < rect->y + rect->height) {
       tell(controls_, "on_click", source, button);
       bubble("on_click", source, x, y, button);
+      report("on_real_click", source, button);  // to the control itself only
     }
   }
   dragging_ = false;

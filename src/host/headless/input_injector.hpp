@@ -19,7 +19,7 @@
 //   "on_drop" (source id, and the id of the topmost other control under
 //   the pointer with `enable_drop`, or nothing); then, when the pointer is
 //   within that control (a dragged one always is), "on_click" (id, x, y,
-//   button); the global
+//   button), and "on_real_click" (id, button) to that control alone; the global
 //   mouse-up comes after, so a click reaches the scripts first;
 // - typing reports "on_input" (id, text, by_enter) to the focused control;
 // - the wheel and the keys (by the host's key names) go to `game_events`

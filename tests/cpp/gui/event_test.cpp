@@ -394,6 +394,10 @@ TEST(ControlEvents, PointerEventsGoUpTheEnclosingControlsToTheFirstThatSwallows)
       {"{swallow_event = true}", "i mouse_down; m mouse_down; i click; m click"},
       {"{swallow_events = 'on_click'}", "i mouse_down; m mouse_down; o mouse_down; i click; m click"},
       {"{swallow_event = true, swallow_events = '!click, x'}", "i mouse_down; m mouse_down; i click; m click; o click"},
+      // Only exceptions: every other event is kept.
+      {"{swallow_events = '!on_mouse_down'}", "i mouse_down; m mouse_down; o mouse_down; i click; m click"},
+      // The host's names.
+      {"{swallow_events = 'mouse_click,mouse_double_click, mouse_down'}", "i mouse_down; m mouse_down; i click; m click"},
   };
   for (const auto& c : cases) {
     EventState t;
@@ -405,6 +409,22 @@ TEST(ControlEvents, PointerEventsGoUpTheEnclosingControlsToTheFirstThatSwallows)
     t.input.click(50, 50);
     EXPECT_EQ(t.eval("seen()"), c.heard) << c.extra;
   }
+}
+
+TEST(ControlEvents, ARealClickReachesTheClickedControlAlone) {
+  EventState t;
+  t.run(R"(
+    got = {}
+    local function on(id) return {on_real_click = function(button) got[#got + 1] = id .. ' ' .. button end} end
+    ui.create(ui.panel{id = 'o', layout = {width = 300, height = 300, position = {0, 0}}, event = on('o'),
+      ui.panel{id = 'i', layout = {width = 100, height = 100, position = {0, 0}}, event = on('i')}})
+  )");
+  t.frame();
+  t.input.click(50, 50, 1);
+  t.input.click(200, 200, 3);
+  t.input.press(50, 50, 1);
+  t.input.release(200, 200, 1);  // released off the pressed control: no click
+  EXPECT_EQ(t.eval("table.concat(got, '; ')"), "i 1; o 3");
 }
 
 TEST(ControlEvents, AControlStaysHoveredWhileThePointerIsOverItsChildren) {
