@@ -25,6 +25,7 @@
 #include "startup/launcher/login_binding.hpp"
 #include "startup/module_names.hpp"
 #include "startup/start_page/page_parts.hpp"
+#include "startup/test_hooks/test_hooks_binding.hpp"
 #include "updater/modules.hpp"
 
 namespace startup {
@@ -274,19 +275,20 @@ void set_particle_level(lua_State* L) {
 // 25. "保存账号", "重连entrance", "登录entrance", "启动页更新完毕" (the test hooks,
 // the entrance connection, the login flow, the update orchestration).
 void register_broadcasts(lua_State* L) {
+  test_hooks::register_save_account(L);
   entrance::register_reconnect_request(L);
   login::register_login_request(L);
 }
 
 // 26. The low-frame-rate loop (the test hooks).
-void start_frame_rate_loop(lua_State*) {}
+void start_frame_rate_loop(lua_State* L) { test_hooks::start_frame_rate_loop(L); }
 
 // 27. F8 (the entrance connection).
 void register_f8(lua_State* L) { entrance::register_f8(L); }
 
 // 28. Replay and resource-server arguments, `merge_table`, connect-host
 // moments 1 and 3, the URL launch (the test hooks).
-void start_hooks(lua_State*) {}
+void start_hooks(lua_State* L) { test_hooks::install_merge_table(L); }
 
 using Step = void (*)(lua_State*);
 constexpr Step kSteps[] = {
