@@ -33,6 +33,7 @@
 #include "host/pump.hpp"
 #include "host/renderer.hpp"
 #include "host/request_services.hpp"
+#include "host/score_service.hpp"
 #include "host/screen.hpp"
 #include "host/shortcuts.hpp"
 #include "host/statistics.hpp"
@@ -90,6 +91,8 @@ struct Services {
   // The game's presentation objects (actors, attaching); absent outside
   // the host's game.
   GameObjects* objects = nullptr;
+  // The score service; absent where the host has none.
+  ScoreService* scores = nullptr;
 };
 
 }  // namespace host

@@ -26,6 +26,7 @@
 #include "host/headless/recording_system.hpp"
 #include "host/headless/recording_world.hpp"
 #include "host/headless/request_services.hpp"
+#include "host/headless/score_service.hpp"
 #include "host/headless/scripted_hosts.hpp"
 #include "host/http/curl_http_client.hpp"
 #include "host/script_state.hpp"
@@ -53,6 +54,7 @@ struct StandIns {
     made.make_immediate_ui = [this](ControlHost& controls) { return make_immediate_ui(controls); };
     made.game_tables = &game_tables;
     made.objects = &world;
+    made.scores = &scores;
     return made;
   }
 
@@ -105,6 +107,7 @@ struct StandIns {
   RecordingPrograms programs;
   MemoryGameTables game_tables;  // the game-table read
   RecordingWorld world;          // the game's actors and attaching
+  HeadlessScores scores{pump};   // the read-only score query
 };
 
 // The headless control tree of a state made with the stand-ins' services.
