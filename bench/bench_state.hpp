@@ -66,27 +66,52 @@ inline void per_item(benchmark::State& bench, const char* name, double items) {
                                                        benchmark::Counter::kInvert);
 }
 
+// The yardstick of the ratios: the seconds of one protected call of an
+// empty Lua function from native code, timed now over `calls` calls.
+inline double bare_call_seconds(BenchState& s, int calls = 200000) {
+  s.run("function bench_empty() end");
+  lua_State* L = s.L();
+  const double start = thread_seconds();
+  for (int i = 0; i < calls; ++i) {
+    lua_getglobal(L, "bench_empty");
+    if (lua_pcall(L, 0, 0, 0) != LUA_OK) lua_pop(L, 1);
+  }
+  return (thread_seconds() - start) / calls;
+}
+
 // Creates the global `template` with `ui.create` and the UI tick that hands
 // the batch to the host, then removes it, once per iteration; times the
 // creation or the removal (each leaves the other out), per control of the
 // `controls` the template makes. The tree's garbage is collected outside
-// both timings.
+// both timings. `x_bare`: the time per control over one bare protected
+// call (`bare_call_seconds`) timed in the same run.
 inline void time_create_and_remove(benchmark::State& bench, BenchState& s, bool time_creation,
                                    double controls) {
+  double timed = 0;
   for (auto _ : bench) {
     if (!time_creation) bench.PauseTiming();
+    double start = thread_seconds();
     s.run("root = ui.create(template) game_events.on_ui_tick(16)");
     if (time_creation) {
+      timed += thread_seconds() - start;
       bench.PauseTiming();
     } else {
       bench.ResumeTiming();
     }
+    start = thread_seconds();
     s.run("root:remove() root = nil");
-    if (!time_creation) bench.PauseTiming();
+    if (!time_creation) {
+      timed += thread_seconds() - start;
+      bench.PauseTiming();
+    }
     s.run("collectgarbage()");
     bench.ResumeTiming();
   }
   per_item(bench, "per_control", controls);
+  const double bare = bare_call_seconds(s);  // after the timed loop
+  if (bare > 0 && bench.iterations() > 0) {
+    bench.counters["x_bare"] = timed / (static_cast<double>(bench.iterations()) * controls) / bare;
+  }
 }
 
 }  // namespace bench_support

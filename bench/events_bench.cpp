@@ -54,22 +54,26 @@ BENCHMARK(BM_HostCallbackOfAPlainFunction);
 
 // The host reports a click on each of 1,000 controls; each reaches the
 // control's handler adapted (button, x, y). `x_bare` is the time of one
-// event over one bare protected call timed in the same iterations.
+// event over one bare protected call timed in the same iterations;
+// `share_x_bare` the framework's share (the event less the host's own
+// callback of a plain function, timed there too) over the bare call.
 void BM_ClickOn1000Controls(benchmark::State& bench) {
   auto s = counting_state();
   s.run(R"(
     ui = base.ui
-    panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, id = t.id, event = t.event}) end, 'panel')
+    panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, id = t.id, event = t.event}) end, 'bench_panel')
     clicks = 0
     local handler = function(button, x, y) clicks = clicks + 1 end
     for i = 1, 1000 do ui.create(panel({id = 'c' .. i, event = {on_click = handler}})) end
     game_events.on_ui_tick(16)
     function bare(x, y, button) end
+    plain_events = {on_click = function(id, x, y, button) end}
   )");
   std::vector<std::string> ids;
   for (int i = 1; i <= 1000; ++i) ids.push_back("c" + std::to_string(i));
   double events = 0;
   double bare = 0;
+  double plain = 0;
   for (auto _ : bench) {
     const double start = thread_seconds();
     for (const auto& id : ids) s.state->callback("ui_events", "on_click", std::string_view(id), 1.0, 2.0, 1);
@@ -78,10 +82,16 @@ void BM_ClickOn1000Controls(benchmark::State& bench) {
     const double bare_start = thread_seconds();
     for (std::size_t i = 0; i < ids.size(); ++i) bare_call(s.L());
     bare += thread_seconds() - bare_start;
+    const double plain_start = thread_seconds();
+    for (const auto& id : ids) s.state->callback("plain_events", "on_click", std::string_view(id), 1.0, 2.0, 1);
+    plain += thread_seconds() - plain_start;
     bench.ResumeTiming();
   }
   per_item(bench, "per_event", 1000);
-  if (bare > 0) bench.counters["x_bare"] = events / bare;
+  if (bare > 0) {
+    bench.counters["x_bare"] = events / bare;
+    bench.counters["share_x_bare"] = (events - plain) / bare;
+  }
 }
 BENCHMARK(BM_ClickOn1000Controls)->Unit(benchmark::kMicrosecond);
 

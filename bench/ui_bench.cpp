@@ -14,12 +14,12 @@ using bench_support::per_item;
 // register them; `tree(n)` is a panel of n labels bound to one path.
 constexpr const char* kSetup = R"(
   ui = base.ui
-  panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, id = t.id}) end, 'panel')
+  panel = ui.template(function(t) return ui.view({type = 'panel', name = t.name, id = t.id}) end, 'bench_panel')
   label = ui.template(function(t, store)
     local c = ui.view({type = 'label', name = t.name, id = t.id})
     ui.watch(c, t, store, 'text')
     return c
-  end, 'label')
+  end, 'bench_label')
   function tree(n)
     local t = {name = 'root', layout = {grow_width = 1, grow_height = 1}}
     for i = 1, n do

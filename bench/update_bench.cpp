@@ -1,7 +1,10 @@
 // Bringing 40 packages of 5 MB up to date from the loopback package
 // service: eight fetches at once over one multi handle with the digest
 // computed as the bytes arrive, each archive unpacked by one background
-// worker into its side folder and swapped in; beside it, in the same
+// worker into its side folder and swapped in, driven by a loop that polls
+// as fast as it can (argument 0) or by frames of 16 ms, as the client's
+// frame loop drives it (argument 16: the answers, the unpacks' results and
+// the delays each wait for the next frame); beside it, in the same
 // round, the curl tool fetching the same files eight at a time
 // (`curl --parallel --parallel-max 8`). One untimed round of each warms
 // the service and the disk; then each round times both, taking turns at
@@ -88,8 +91,10 @@ Catalogue& catalogue() {
   return once;
 }
 
-// Ours: one update run of the 40 packages.
-double update_all(Catalogue& c, const fs::path& folder, double& fetched_s) {
+// Ours: one update run of the 40 packages, polled every `frame_ms` (0: as
+// fast as it goes).
+// `failure` gets the error of a run that did not succeed.
+double update_all(Catalogue& c, const fs::path& folder, double& fetched_s, int frame_ms, std::string& failure) {
   host::CurlHttpClient http;
   std::multimap<Clock::time_point, std::function<void()>> due;
   std::vector<updater::PackageRow> rows;
@@ -110,23 +115,31 @@ double update_all(Catalogue& c, const fs::path& folder, double& fetched_s) {
   const auto start = Clock::now();
   updater::UpdateHooks hooks;
   int fetched = 0;
-  hooks.log = [&](host::Level, const std::string& text) {
+  hooks.log = [&](host::Level level, const std::string& text) {
+    if (level == host::Level::error) failure = text;
     if (text.rfind("download[", 0) == 0 && text.find("] finish") != std::string::npos && ++fetched == kPackages)
       fetched_s = seconds_since(start);
   };
   updater::UpdateRun run(services, folder, std::move(rows), hooks);
   bool ended = false;
   run.start([&] { ended = true; });
+  auto frame = start;
   while (!ended) {
     http.poll();
-    c.pump.run(1);
+    c.pump.run(frame_ms > 0 ? frame_ms : 1);
     while (!due.empty() && due.begin()->first <= Clock::now()) {
       auto fn = std::move(due.begin()->second);
       due.erase(due.begin());
       fn();
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (frame_ms > 0) {
+      frame += std::chrono::milliseconds(frame_ms);
+      std::this_thread::sleep_until(frame);
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
   }
+  if (run.status() != "success" && failure.empty()) failure = "the update ended " + run.status();
   return run.status() == "success" ? seconds_since(start) : -1;
 }
 
@@ -152,11 +165,17 @@ void BM_Update40PackagesBesideCurl(benchmark::State& state) {
     state.SkipWithError("the catalogue could not be made");
     return;
   }
+  const int frame_ms = static_cast<int>(state.range(0));
   {
     TempRoot warm;
     double f = 0;
-    if (update_all(c, warm.path / "ours", f) < 0 || curl_all(c, warm.path / "curl") < 0) {
-      state.SkipWithError("the warm-up round failed (is curl installed?)");
+    std::string failure;
+    if (update_all(c, warm.path / "Update" / "ours", f, frame_ms, failure) < 0) {
+      state.SkipWithError(("the warm-up update failed: " + failure).c_str());
+      return;
+    }
+    if (curl_all(c, warm.path / "curl") < 0) {
+      state.SkipWithError("the warm-up round of curl failed (is curl installed?)");
       return;
     }
   }
@@ -165,16 +184,17 @@ void BM_Update40PackagesBesideCurl(benchmark::State& state) {
   for (auto _ : state) {
     TempRoot work;
     double f = 0, a = 0, b = 0;
+    std::string failure;
     if (ours_first) {
-      a = update_all(c, work.path / "ours", f);
+      a = update_all(c, work.path / "Update" / "ours", f, frame_ms, failure);
       b = curl_all(c, work.path / "curl");
     } else {
       b = curl_all(c, work.path / "curl");
-      a = update_all(c, work.path / "ours", f);
+      a = update_all(c, work.path / "Update" / "ours", f, frame_ms, failure);
     }
     ours_first = !ours_first;
     if (a < 0 || b < 0) {
-      state.SkipWithError(a < 0 ? "an update failed" : "curl failed");
+      state.SkipWithError(a < 0 ? ("an update failed: " + failure).c_str() : "curl failed");
       return;
     }
     ours.push_back(a);
@@ -190,6 +210,6 @@ void BM_Update40PackagesBesideCurl(benchmark::State& state) {
   state.counters["fetch_ratio"] = median(fetch_ratios);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPackages * static_cast<std::int64_t>(kSize));
 }
-BENCHMARK(BM_Update40PackagesBesideCurl)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+BENCHMARK(BM_Update40PackagesBesideCurl)->Arg(0)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
 }  // namespace

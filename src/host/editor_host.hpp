@@ -92,6 +92,10 @@ class EditorHost {
   // The editor's code of the left mouse button (control events report
   // the same code).
   virtual int left_button() const = 0;
+  // The editor's main window, as its context gives it to scripts: a drag
+  // moves the window with the mouse from its begin to its end.
+  virtual void begin_main_window_drag() = 0;
+  virtual void end_main_window_drag() = 0;
 };
 
 }  // namespace host

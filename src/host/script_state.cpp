@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "host/file_library.hpp"
+#include "host/editor_globals.hpp"
 #include "host/globals.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
@@ -203,6 +204,7 @@ void ScriptState::install_globals() {
   install_searchers(L_);
   install_file_library(L_);
   install_host_globals(L_);
+  if (services_.editor != nullptr) install_editor_globals(L_);
   // The loader keeps Lua's own `require`, whatever scripts do to the global.
   lua_getglobal(L_, "require");
   require_ref_ = luaL_ref(L_, LUA_REGISTRYINDEX);

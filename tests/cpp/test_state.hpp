@@ -39,6 +39,8 @@ struct Setup {
   // owns beyond the stand-ins).
   std::function<void(host::Services&)> services{};
   bool disconnect_flows = false;
+  // Script roots searched after `root` (the client's own scripts, say).
+  std::vector<std::filesystem::path> more_roots{};
 };
 
 // The text form of an expression's value in the state of `L`; a failure
@@ -121,8 +123,9 @@ struct TestState {
     services.file_jobs = &file_jobs;
     services.patch_tool = &patch_tool;
     if (setup.services) setup.services(services);
-    return std::make_unique<host::ScriptState>(std::move(services), setup.info, registry,
-                                               std::vector<std::filesystem::path>{setup.root});
+    std::vector<std::filesystem::path> roots{setup.root};
+    roots.insert(roots.end(), setup.more_roots.begin(), setup.more_roots.end());
+    return std::make_unique<host::ScriptState>(std::move(services), setup.info, registry, std::move(roots));
   }
 };
 

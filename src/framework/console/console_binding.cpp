@@ -24,6 +24,7 @@
 #include "framework/support/kept.hpp"
 #include "framework/support/logging.hpp"
 #include "framework/support/templates.hpp"
+#include "framework/text/text_forms.hpp"
 #include "framework/wx/wx_binding.hpp"
 #include "host/json_string.hpp"
 #include "host/script_state.hpp"
@@ -305,17 +306,35 @@ int on_key_down(lua_State* L) {
   return 0;
 }
 
-// "游戏-更新": the readout on the panel's tab.
+// A number as the script runtime writes it once `push_number` pushed it: a
+// whole one as an integer.
+void append_number(std::string& out, double value) {
+  lua_Integer whole = 0;
+  if (lua_numbertointeger(value, &whole) && static_cast<double>(whole) == value) {
+    text::append_integer(out, whole);
+    return;
+  }
+  char buffer[text::kNumberTextSize];
+  out += text::real_text(value, buffer);
+}
+
+// "游戏-更新": the readout on the panel's tab. It runs every frame: a
+// readout the tab shows already is not written again (a write runs the
+// tab's watchers).
 int on_update(lua_State* L) {
   const auto& stats = services_of(L).dev.stats;
-  lua::push_number(L, stats.frame_rate());
-  lua::push_number(L, stats.ping());
-  lua_pushinteger(L, static_cast<lua_Integer>(stats.draw_calls()));
-  // Numbers as the script runtime writes them.
-  std::string text = "fps:" + std::string(lua_tostring(L, -3)) + "\nping:" +
-                     std::string(lua_tostring(L, -2)) + "\ndraw call:" + lua_tostring(L, -1);
-  lua_pop(L, 3);
-  set_bound_text(L, console_of(L).panel, "tab_text", text);
+  std::string text = "fps:";
+  append_number(text, stats.frame_rate());
+  text += "\nping:";
+  append_number(text, stats.ping());
+  text += "\ndraw call:";
+  text::append_integer(text, static_cast<std::int64_t>(stats.draw_calls()));
+  auto& data = console_of(L);
+  if (data.panel == 0) return 0;
+  data.anchors.push(L, data.panel);
+  const bool shown = lua_getfield(L, -1, "tab_text") == LUA_TSTRING && lua::to_view(L, -1) == text;
+  lua_pop(L, 2);
+  if (!shown) set_bound_text(L, data.panel, "tab_text", text);
   return 0;
 }
 

@@ -820,6 +820,13 @@ int class_create(lua_State* L) {
   set_raw(L, inst, "ui");
   lua_pushvalue(L, root + 1);
   set_raw(L, inst, "bind");
+  // The definition's editor metadata goes onto the root control, where the
+  // editor's property panel reads it (a derived class's over its base's).
+  if (push_raw(L, cls, "__metadata") == LUA_TTABLE) {
+    set_raw(L, root, "__metadata");
+  } else {
+    lua_pop(L, 1);
+  }
 
   // The chain.
   if (push_raw(L, root, "__component_chain") != LUA_TTABLE) {

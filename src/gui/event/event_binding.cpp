@@ -6,10 +6,12 @@
 // reach the host.
 #include "gui/event/event_binding.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "framework/base_table.hpp"
 #include "framework/guard/guarded_table.hpp"
@@ -541,14 +543,16 @@ void register_counted(lua_State* L, int control) {
   }
   const int counts = lua_gettop(L);
   const std::string id = id_of(L, control);
+  std::vector<std::string> names;
   lua_pushnil(L);
   while (lua_next(L, counts)) {
-    if (lua_type(L, -2) == LUA_TSTRING && lua_tonumber(L, -1) > 0) {
-      host_call(L, "subscribe", id, {std::string(lua::to_view(L, -2))});
-    }
+    if (lua_type(L, -2) == LUA_TSTRING && lua_tonumber(L, -1) > 0) names.emplace_back(lua::to_view(L, -2));
     lua_pop(L, 1);
   }
   lua_pop(L, 1);
+  // In name order, whatever order the record's table keeps.
+  std::sort(names.begin(), names.end());
+  for (auto& name : names) host_call(L, "subscribe", id, {std::move(name)});
 }
 
 int control_subscribe_now(lua_State* L) {
@@ -705,11 +709,16 @@ void subscribe_handlers(lua_State* L, int control) {
     return;
   }
   const int record = lua_gettop(L);
+  // The handlers' names in name order (the record's table keeps none): the
+  // names are the record's keys, alive while it holds them.
+  std::vector<const char*> names;
   lua_pushnil(L);
   while (lua_next(L, record)) {
     lua_pop(L, 1);
-    if (lua_type(L, -1) == LUA_TSTRING) change_subscription(L, control, lua_tostring(L, -1), 1);
+    if (lua_type(L, -1) == LUA_TSTRING) names.push_back(lua_tostring(L, -1));
   }
+  std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+  for (const char* name : names) change_subscription(L, control, name, 1);
   lua_pop(L, 1);
 }
 

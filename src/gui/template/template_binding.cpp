@@ -295,14 +295,20 @@ int create_control(lua_State* L) {
   const auto types = gui::templates::all_types();
   const ControlType& type = types[static_cast<size_t>(lua_tointeger(L, lua_upvalueindex(1)))];
   constexpr int node = 1, store = 2;
-  lua_createtable(L, 0, 8);
+  // Room for what most records hold (type, id, child, parent, the set
+  // properties, static, layout): one allocation of the fields' part.
+  lua_createtable(L, 0, 16);
   const int control = lua_gettop(L);
+  const auto& ui = ui::data(L);
+  ui::push_key(L, ui, ui::Key::type);
   lua::push(L, type.name);
-  set_raw(L, control, "type");
-  lua_getfield(L, node, "name");
-  set_raw(L, control, "name");
-  lua_getfield(L, node, "id");
-  set_raw(L, control, "id");
+  lua_rawset(L, control);
+  for (const ui::Key key : {ui::Key::name, ui::Key::id}) {
+    ui::push_key(L, ui, key);
+    lua_pushvalue(L, -1);
+    lua_gettable(L, node);
+    lua_rawset(L, control);
+  }
   ui::make_view(L, control);
 
   if (type.special == Special::scene) follow_scene_records(L, control, node, store);

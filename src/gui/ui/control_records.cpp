@@ -99,24 +99,28 @@ void attach(lua_State* L, int control, int child) {
   control = lua_absindex(L, control);
   child = lua_absindex(L, child);
   if (!lua_istable(L, child)) return;
+  const auto& ui = data(L);
   const int top = lua_gettop(L);
-  const bool placeholder = push_raw(L, child, "__not_ui") != LUA_TNIL;
+  push_key(L, ui, Key::not_ui);
+  const bool placeholder = lua_rawget(L, child) != LUA_TNIL;
   lua_settop(L, top);
   if (placeholder) return;
-  if (push_raw(L, child, "parent") == LUA_TTABLE && push_raw(L, -1, "child") == LUA_TTABLE) {
+  push_key(L, ui, Key::parent);
+  if (lua_rawget(L, child) == LUA_TTABLE && push_field(L, -1, Key::child) == LUA_TTABLE) {
     take_out(L, -1, child);
   }
   lua_settop(L, top);
-  if (push_raw(L, control, "child") != LUA_TTABLE) {
+  if (push_field(L, control, Key::child) != LUA_TTABLE) {
     lua_pop(L, 1);
     lua_newtable(L);
     lua_pushvalue(L, -1);
-    set_raw(L, control, "child");
+    set_field(L, control, Key::child);
   }
   append(L, -1, child);
   lua_pop(L, 1);
+  push_key(L, ui, Key::parent);
   lua_pushvalue(L, control);
-  set_raw(L, child, "parent");
+  lua_rawset(L, child);
 }
 
 // view: the record at `record` becomes a waiting control under the root.
@@ -125,25 +129,29 @@ void make_view(lua_State* L, int record) {
   make_root(L);
   auto& ui = data(L);
   ++ui.index;
-  if (push_raw(L, record, "id") == LUA_TNIL) {
+  if (push_field(L, record, Key::id) == LUA_TNIL) {
     // "ui-<number>-<name>"
     char number[32];
     const auto end = std::to_chars(number, number + sizeof number, ui.index).ptr;
     std::string id = "ui-";
     id.append(number, end);
     id += '-';
-    if (push_raw(L, record, "name") == LUA_TSTRING) {
+    if (push_field(L, record, Key::name) == LUA_TSTRING) {
       id += lua::to_view(L, -1);
     } else {
       id += lua::to_text(L, -1);
     }
     lua_pop(L, 1);
     lua::push(L, id);
-    set_raw(L, record, "id");
+    lua_replace(L, -2);
+    push_key(L, ui, Key::id);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, record);
   }
-  lua_pop(L, 1);
+  const int id = lua_gettop(L);
+  push_key(L, ui, Key::child);
   lua_newtable(L);
-  set_raw(L, record, "child");
+  lua_rawset(L, record);
   push_ref(L, ui.meta);
   lua_setmetatable(L, record);
   push_ref(L, ui.root);
@@ -151,13 +159,13 @@ void make_view(lua_State* L, int record) {
   lua_pop(L, 1);
   // ui_id_map and the queue
   push_ref(L, ui.id_map);
-  push_raw(L, record, "id");
+  lua_pushvalue(L, id);
   lua_pushvalue(L, record);
   lua_rawset(L, -3);
   lua_pop(L, 1);
   push_ref(L, ui.queue);
   append(L, -1, record);
-  lua_pop(L, 1);
+  lua_settop(L, id - 1);
 }
 
 void construct(lua_State* L, int record, const char* type) {

@@ -33,9 +33,9 @@ namespace {
 using namespace ui;
 
 // Fields of a control record that stay on the script side.
-constexpr std::array<std::string_view, 10> kScriptFields = {
-    "type", "id", "parent", "child", "removed", "on_remove", "_flush", "event", "array",
-    "_visible"};
+constexpr std::array<Key, 10> kScriptFields = {Key::type,  Key::id,     Key::parent, Key::child,
+                                               Key::removed, Key::on_remove, Key::flush, Key::event,
+                                               Key::array, Key::visible};
 
 // ---- control records ----------------------------------------------------
 
@@ -300,6 +300,12 @@ void run_tick_callbacks(lua_State* L, int ms) {
   auto& ui = data(L);
   push_ref(L, ui.ticks);
   const int ticks = lua_gettop(L);
+  lua_pushnil(L);
+  if (lua_next(L, ticks) == 0) {  // none: the usual frame
+    lua_settop(L, ticks - 1);
+    return;
+  }
+  lua_settop(L, ticks);
   lua_newtable(L);  // callback, control, callback, control ...
   const int entries = lua_gettop(L);
   lua_Integer n = 0;
@@ -333,29 +339,44 @@ void run_tick_callbacks(lua_State* L, int ms) {
   lua_settop(L, ticks - 1);
 }
 
-host::ControlRecord creation_record(lua_State* L, int control) {
+// Whether the record field under the string key at `key` stays on the
+// script side: the held keys are the texts Lua holds, so a pointer
+// comparison tells.
+bool script_field(const UiData& ui, const char* key) {
+  for (const Key field : kScriptFields) {
+    if (key == ui.key_texts[static_cast<size_t>(field)]) return true;
+  }
+  return false;
+}
+
+host::ControlRecord creation_record(lua_State* L, const UiData& ui, int control) {
   host::ControlRecord record;
-  record.type = raw_text(L, control, "type");
-  record.id = id_of(L, control);
-  if (push_raw(L, control, "parent") == LUA_TTABLE) record.parent = id_of(L, -1);
+  push_key(L, ui, Key::type);
+  if (lua_rawget(L, control) == LUA_TSTRING) record.type = lua::to_view(L, -1);
   lua_pop(L, 1);
+  record.id = id_of(L, control);
+  push_key(L, ui, Key::parent);
+  if (lua_rawget(L, control) == LUA_TTABLE) record.parent = id_of(L, -1);
+  lua_pop(L, 1);
+  auto hint = record.properties.end();
   lua_pushnil(L);
   while (lua_next(L, control)) {
     if (lua_type(L, -2) != LUA_TSTRING) {
       lua_pop(L, 1);
       continue;
     }
-    const std::string_view key = lua::to_view(L, -2);
     const int type = lua_type(L, -1);
-    bool skip = key.starts_with("__") || type == LUA_TFUNCTION || type == LUA_TTHREAD ||
-                type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA;
-    for (auto field : kScriptFields) skip = skip || key == field;
-    if (!skip) record.properties[std::string(key)] = ui::to_control_value(L, -1);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -2, &length);
+    const std::string_view key(text, length);
+    const bool skip = type == LUA_TFUNCTION || type == LUA_TTHREAD || type == LUA_TUSERDATA ||
+                      type == LUA_TLIGHTUSERDATA || key.starts_with("__") || script_field(ui, text);
+    if (!skip) hint = record.properties.emplace_hint(hint, key, ui::to_control_value(L, -1));
     lua_pop(L, 1);
   }
   // A control hidden by `set_visible` while it waited is created hidden.
-  push_raw(L, control, "_visible");
-  if (!lua_isnil(L, -1) && !lua_toboolean(L, -1)) record.properties["show"] = false;
+  push_key(L, ui, Key::visible);
+  if (lua_rawget(L, control) != LUA_TNIL && !lua_toboolean(L, -1)) record.properties["show"] = false;
   lua_pop(L, 1);
   return record;
 }
@@ -366,36 +387,58 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   const int queue = lua_gettop(L);
   const auto n = static_cast<lua_Integer>(lua_rawlen(L, queue));
   count = n;
+  if (n == 0) {  // nothing waits: the usual frame
+    lua_settop(L, queue - 1);
+    return;
+  }
   // Controls queued from here on wait in a fresh queue for the next tick.
   lua_newtable(L);
   ui.anchors.replace(L, ui.queue, -1);
   lua_pop(L, 1);
   const std::int64_t start = now_ms(L);
+  // The controls still waiting, in queue order: nothing runs a script
+  // until the host made them, so the list holds until then.
+  lua_createtable(L, static_cast<int>(n), 0);
+  const int live = lua_gettop(L);
+  lua_Integer made = 0;
   std::vector<host::ControlRecord> batch;
   batch.reserve(static_cast<size_t>(n));
   for (lua_Integer i = 1; i <= n; ++i) {
-    lua_rawgeti(L, queue, i);
-    if (!raw_flag(L, -1, "removed")) batch.push_back(creation_record(L, lua_gettop(L)));
+    if (lua_rawgeti(L, queue, i) != LUA_TTABLE) {
+      lua_pop(L, 1);
+      continue;
+    }
+    push_key(L, ui, Key::removed);
+    const bool removed = lua_rawget(L, -2) != LUA_TNIL && lua_toboolean(L, -1);
     lua_pop(L, 1);
+    if (!removed) {
+      batch.push_back(creation_record(L, ui, lua_gettop(L)));
+      lua_rawseti(L, live, ++made);
+    } else {
+      lua_pop(L, 1);
+    }
   }
   if (!batch.empty()) controls(L).create(std::move(batch));
   batch_ms = static_cast<double>(now_ms(L) - start);
   push_ref(L, ui.map);
   const int map = lua_gettop(L);
-  for (lua_Integer i = 1; i <= n; ++i) {
-    lua_rawgeti(L, queue, i);
-    if (!raw_flag(L, -1, "removed")) {
-      push_raw(L, -1, "id");
-      lua_pushvalue(L, -2);
-      lua_rawset(L, map);
-      events::subscribe_now(L, -1);
-    }
+  for (lua_Integer i = 1; i <= made; ++i) {
+    lua_rawgeti(L, live, i);
+    push_key(L, ui, Key::id);
+    lua_rawget(L, -2);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, map);
+    events::subscribe_now(L, -1);
     lua_pop(L, 1);
   }
-  // Once the whole batch is known to the host, its on-created tasks run.
-  for (lua_Integer i = 1; i <= n; ++i) {
-    lua_rawgeti(L, queue, i);
-    if (!raw_flag(L, -1, "removed")) control_util::emit_on_created(L, -1);
+  // Once the whole batch is known to the host, its on-created tasks run
+  // (they may remove controls further on in the batch).
+  for (lua_Integer i = 1; i <= made; ++i) {
+    lua_rawgeti(L, live, i);
+    push_key(L, ui, Key::removed);
+    const bool removed = lua_rawget(L, -2) != LUA_TNIL && lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    if (!removed) control_util::emit_on_created(L, -1);
     lua_pop(L, 1);
   }
   lua_settop(L, queue - 1);
@@ -466,6 +509,8 @@ void make_registries(lua_State* L) {
   auto& ui = data(L);
   if (ui.made) return;
   ui.made = true;
+  push_key(L, Key::id);  // makes the held keys
+  lua_pop(L, 1);
   ui.main = host::ScriptState::of(L).lua();
   ui.host = &controls(L);
   ui.host->listen(&ui);

@@ -16,6 +16,52 @@ int keep(lua_State* L) {
   return slot;
 }
 
+namespace {
+
+UiData& keyed_data(lua_State* L) {
+  auto& ui = data(L);
+  if (ui.keys[0] != 0) return ui;
+  for (size_t i = 0; i < kKeyTexts.size(); ++i) {
+    lua_pushstring(L, kKeyTexts[i]);
+    ui.key_texts[i] = lua_tostring(L, -1);
+    ui.keys[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  return ui;
+}
+
+void check_record(lua_State* L, int record, Key key) {
+  if (lua_type(L, record) != LUA_TTABLE) {
+    luaL_error(L, "a record was expected for its field '%s', not %s", kKeyTexts[static_cast<size_t>(key)],
+               luaL_typename(L, record));
+  }
+}
+
+}  // namespace
+
+void push_key(lua_State* L, Key key) { push_key(L, keyed_data(L), key); }
+
+int push_field(lua_State* L, int record, Key key) {
+  record = lua_absindex(L, record);
+  check_record(L, record, key);
+  push_key(L, key);
+  return lua_rawget(L, record);
+}
+
+bool field_flag(lua_State* L, int record, Key key) {
+  push_field(L, record, key);
+  const bool set = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  return set;
+}
+
+void set_field(lua_State* L, int record, Key key) {
+  record = lua_absindex(L, record);
+  check_record(L, record, key);
+  push_key(L, key);
+  lua_insert(L, -2);
+  lua_rawset(L, record);
+}
+
 std::string raw_text(lua_State* L, int index, const char* key) {
   push_raw(L, index, key);
   std::string text = lua_type(L, -1) == LUA_TSTRING ? std::string(lua::to_view(L, -1)) : std::string();
@@ -26,7 +72,7 @@ std::string raw_text(lua_State* L, int index, const char* key) {
 // The text form of a control's id, as the host knows it.
 std::string id_of(lua_State* L, int control) {
   std::string id;
-  const int type = push_raw(L, control, "id");
+  const int type = push_field(L, control, Key::id);
   if (type == LUA_TSTRING) {
     id = lua::to_view(L, -1);
   } else if (type != LUA_TNIL) {
@@ -57,7 +103,7 @@ host::ControlValue value_at(lua_State* L, int index) {
 bool holds(lua_State* L, int registry, int control) {
   control = lua_absindex(L, control);
   push_ref(L, registry);
-  push_raw(L, control, "id");
+  push_field(L, control, Key::id);
   lua_rawget(L, -2);
   const bool same = lua_rawequal(L, -1, control);
   lua_pop(L, 2);
@@ -65,8 +111,8 @@ bool holds(lua_State* L, int registry, int control) {
 }
 
 CreatedCheck push_created_check(lua_State* L) {
-  lua_pushliteral(L, "removed");
-  lua_pushliteral(L, "id");
+  push_key(L, Key::removed);
+  push_key(L, Key::id);
   push_ref(L, data(L).map);
   const int map = lua_gettop(L);
   return {map - 2, map - 1, map};

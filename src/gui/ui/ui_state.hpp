@@ -32,6 +32,37 @@ constexpr std::array<const char*, 28> kCommonProperties = {
 // Creation and ticks slower than this many milliseconds are reported.
 constexpr double kSlowMs = 100;
 
+// The fields of control records that creation, the UI tick and removal
+// read and write on every control, held as Lua texts for the life of the
+// state (pushing a held text costs a fraction of pushing a C text).
+enum class Key : int {
+  id,
+  parent,
+  child,
+  removed,
+  type,
+  name,
+  event,
+  layout,
+  transition,
+  visible,  // "_visible"
+  not_ui,   // "__not_ui"
+  metadata, // "__metadata"
+  bind,
+  on_remove,
+  flush,    // "_flush"
+  array,
+  component_node,  // "__component_node"
+  on_created,      // "__on_created"
+  event_subscribe,
+  mouse_enter,     // "_mouse_enter"
+  count
+};
+inline constexpr std::array<const char*, static_cast<size_t>(Key::count)> kKeyTexts = {
+    "id",    "parent",   "child",      "removed",   "type",           "name",          "event",
+    "layout", "transition", "_visible", "__not_ui", "__metadata",     "bind",          "on_remove",
+    "_flush", "array",    "__component_node", "__on_created", "event_subscribe", "_mouse_enter"};
+
 // A fixed list of property names held as Lua texts for the life of the
 // state: `keys` lists them in order, `index` maps each to its position.
 struct PropertyNames {
@@ -87,7 +118,12 @@ struct UiData final : host::ControlEvents {
   int root = 0;
   int common_keys = 0;   // the common property names, as Lua texts
   int common_index = 0;  // common property name -> its position
-  std::map<const void*, PropertyNames> property_sets;  // by the list's address
+  std::map<const void*, PropertyNames> property_sets;
+  // Each key's registry reference, and its text as Lua holds it: short
+  // texts are held once per state, so a key read from a record is the same
+  // pointer.
+  std::array<int, static_cast<size_t>(Key::count)> keys{};
+  std::array<const char*, static_cast<size_t>(Key::count)> key_texts{};  // by the list's address
   lua_Integer index = 0;
   std::int64_t calls = 0;
   std::int64_t next_callback = 0;
@@ -101,6 +137,20 @@ void push_ref(lua_State* L, int slot);
 // Holds the value on top for the life of the state and pops it; returns its slot.
 int keep(lua_State* L);
 
+// Pushes the held text of `key` (`ui` is the state's data, or of the state
+// whose keys are made already).
+void push_key(lua_State* L, Key key);
+inline void push_key(lua_State* L, const UiData& ui, Key key) {
+  if (ui.keys[0] == 0) return push_key(L, key);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ui.keys[static_cast<size_t>(key)]);
+}
+// The record's own field under `key`, pushed; returns its type. Raises when
+// `record` is not a table.
+int push_field(lua_State* L, int record, Key key);
+// Whether the record's own field under `key` is set (neither nil nor false).
+bool field_flag(lua_State* L, int record, Key key);
+// Sets the record's own field under `key` to the value on top; pops it.
+void set_field(lua_State* L, int record, Key key);
 // The record's own text field, or the empty text.
 std::string raw_text(lua_State* L, int index, const char* key);
 // The text form of a control's id, as the host knows it.

@@ -182,7 +182,7 @@ void forget(lua_State* L, int registry, int control, bool& held) {
   if (!holds(L, registry, control)) return;
   held = true;
   push_ref(L, registry);
-  push_raw(L, control, "id");  // the key it was registered under
+  push_field(L, control, Key::id);  // the key it was registered under
   lua_pushnil(L);
   lua_rawset(L, -3);
   lua_pop(L, 1);
@@ -204,7 +204,7 @@ void set_frame_count(lua_State* L, int base, int n) {
 // The end of a control: its ids and its host control go, then its
 // `on_remove` runs (the frame is already off the count).
 void forget_control(lua_State* L, int control) {
-  if (push_raw(L, control, "id") == LUA_TNIL) {
+  if (push_field(L, control, Key::id) == LUA_TNIL) {
     lua_pop(L, 1);
     return;
   }
@@ -232,21 +232,22 @@ void run_removal(lua_State* L, int base, lua_KFunction resume) {
       lua_pushinteger(L, next + 1);
       lua_replace(L, frame + 2);
       const int control = lua_gettop(L);
-      if (!lua_istable(L, control) || raw_flag(L, control, "removed")) continue;
-      if (n == 1 && push_raw(L, control, "parent") == LUA_TTABLE && push_raw(L, -1, "child") == LUA_TTABLE) {
+      if (!lua_istable(L, control) || field_flag(L, control, Key::removed)) continue;
+      if (n == 1 && push_field(L, control, Key::parent) == LUA_TTABLE &&
+          push_field(L, -1, Key::child) == LUA_TTABLE) {
         take_out(L, -1, control);
       }
       lua_settop(L, control);
       control_util::unregister_part(L, control);
       lua_pushboolean(L, 1);
-      set_raw(L, control, "removed");
+      set_field(L, control, Key::removed);
       events::release(L, control);
-      if (push_raw(L, control, "child") != LUA_TTABLE) {
+      if (push_field(L, control, Key::child) != LUA_TTABLE) {
         lua_pop(L, 1);
         lua_newtable(L);
       }
       lua_newtable(L);
-      set_raw(L, control, "child");
+      set_field(L, control, Key::child);
       lua_pushinteger(L, 1);
       set_frame_count(L, base, n + 1);
       continue;
@@ -255,7 +256,7 @@ void run_removal(lua_State* L, int base, lua_KFunction resume) {
     set_frame_count(L, base, n - 1);
     if (n == 1) continue;
     forget_control(L, frame);
-    if (push_raw(L, frame, "on_remove") == LUA_TNIL) continue;
+    if (push_field(L, frame, Key::on_remove) == LUA_TNIL) continue;
     push_error_handler(L);
     const int handler = lua_gettop(L);
     lua_pushvalue(L, handler - 1);
@@ -447,7 +448,7 @@ void copy_properties(lua_State* L, int control, int node, int store, int bind, c
 // A node that carries part information makes the control a part of the
 // component under creation, else of the component owning the parent.
 void register_part(lua_State* L, int control, int node, int parent) {
-  if (push_raw(L, node, "__component_node") != LUA_TTABLE) {
+  if (push_field(L, node, Key::component_node) != LUA_TTABLE) {
     lua_pop(L, 1);
     return;
   }
@@ -467,22 +468,27 @@ void register_part(lua_State* L, int control, int node, int parent) {
 void common_part(lua_State* L, int control, int node, int store, int parent) {
   auto& ui = data(L);
   watch_properties(L, control, node, store, {ui.common_keys, ui.common_index, kCommonProperties.size()});
-  lua_getfield(L, node, "name");
-  set_raw(L, control, "name");
-  for (const char* key : {"event", "layout", "transition"}) {
-    lua_getfield(L, node, key);
-    if (lua_istable(L, -1)) {
+  // The template's reads honour its metatable; the record's writes are raw.
+  auto copy_field = [L, node, control, &ui](Key key, bool deep) {
+    push_key(L, ui, key);
+    lua_pushvalue(L, -1);
+    lua_gettable(L, node);
+    if (deep && lua_istable(L, -1)) {
       deep_copy(L, -1);
       lua_remove(L, -2);
     }
-    set_raw(L, control, key);
-  }
-  lua_getfield(L, node, "__metadata");
-  set_raw(L, control, "__metadata");
+    lua_rawset(L, control);
+  };
+  copy_field(Key::name, false);
+  copy_field(Key::event, true);
+  copy_field(Key::layout, true);
+  copy_field(Key::transition, true);
+  copy_field(Key::metadata, false);
   register_part(L, control, node, parent);
   events::subscribe_handlers(L, control);
 
-  const bool bound = lua_getfield(L, node, "bind") == LUA_TTABLE;
+  push_key(L, ui, Key::bind);
+  const bool bound = lua_gettable(L, node) == LUA_TTABLE;
   const int bind = lua_gettop(L);
   bool bound_event = false;
   if (bound) {
@@ -490,8 +496,8 @@ void common_part(lua_State* L, int control, int node, int store, int parent) {
     lua_pop(L, 1);
   }
   if (push_raw(L, control, "static") == LUA_TNIL && push_raw(L, control, "enable") == LUA_TNIL &&
-      push_raw(L, control, "enable_scroll") == LUA_TNIL && push_raw(L, control, "event") == LUA_TNIL &&
-      !(push_raw(L, control, "type") == LUA_TSTRING && lua::to_view(L, -1) == "viewport") && !bound_event) {
+      push_raw(L, control, "enable_scroll") == LUA_TNIL && push_field(L, control, Key::event) == LUA_TNIL &&
+      !(push_field(L, control, Key::type) == LUA_TSTRING && lua::to_view(L, -1) == "viewport") && !bound_event) {
     lua_pushboolean(L, 1);
     set_raw(L, control, "static");
   }

@@ -3,7 +3,7 @@
 // set; its undo history keeps every record with a cursor that tests move
 // (undo, redo); dock-area roots are what tests set; it opens dock areas,
 // making their tab strips with the library's maker; the open map's folder
-// is what a test opens.
+// is what a test opens; the main window's drags are recorded in order.
 #pragma once
 
 #include <map>
@@ -91,6 +91,11 @@ class HeadlessEditorHost final : public EditorHost {
   // As control events number it.
   int left_button() const override { return 1; }
 
+  void begin_main_window_drag() override { window_drags_.emplace_back("begin"); }
+  void end_main_window_drag() override { window_drags_.emplace_back("end"); }
+  // The main window's drags, oldest first: "begin" or "end".
+  const std::vector<std::string>& window_drags() const { return window_drags_; }
+
  private:
   MemoryClassRegistry classes_;
   std::map<std::string, std::string, std::less<>> roots_;
@@ -100,6 +105,7 @@ class HeadlessEditorHost final : public EditorHost {
   std::vector<std::unique_ptr<TabStrip>> strips_;
   std::optional<std::string> map_folder_;
   HeadlessEditorEvents events_;
+  std::vector<std::string> window_drags_;
 };
 
 }  // namespace host

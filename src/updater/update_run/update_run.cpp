@@ -1,5 +1,6 @@
 #include "updater/update_run/update_run.hpp"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -137,6 +138,7 @@ void UpdateRun::abort(const std::string& error) {
   to_fetch_.clear();
   to_unpack_.clear();
   stop_fetches();
+  drop_installs(true);
   set_status("aborted", error);
   check_end();
 }
@@ -145,13 +147,14 @@ void UpdateRun::cancel() {
   to_fetch_.clear();
   to_unpack_.clear();
   stop_fetches();
+  drop_installs(true);
   set_status("cancelled");
   if (started_) check_end();
 }
 
 void UpdateRun::check_end() {
   if (ended_ || !started_) return;
-  if (status_ == "pending" || fetching_ > 0 || unpacking_ || waiting_ > 0) return;
+  if (status_ == "pending" || fetching_ > 0 || !installs_.empty() || waiting_ > 0) return;
   ended_ = true;
   if (on_ended_) on_ended_();
 }
@@ -162,8 +165,16 @@ void UpdateRun::pump() {
     to_fetch_.pop_front();
     fetch(sub);
   }
-  if (status_ == "pending" && !unpacking_ && !to_unpack_.empty()) {
+  while (status_ == "pending" && installs_.size() < kUnpacksAhead && !to_unpack_.empty()) {
     const int sub = to_unpack_.front();
+    // A row that unpacks into the side folder of an install under way (the
+    // same package twice) waits for that install to end.
+    const Sub& s = subs_[static_cast<std::size_t>(sub)];
+    if (const auto folders = install_folders(s.row.path, s.row.name, s.row.version, s.row.is_server)) {
+      const fs::path side = folder_ / folders->side;
+      const auto same = [&side](const Install& entry) { return entry.side == side; };
+      if (std::any_of(installs_.begin(), installs_.end(), same)) break;
+    }
     to_unpack_.pop_front();
     unpack(sub);
   }
@@ -291,99 +302,167 @@ void UpdateRun::unpack(int sub) {
     abort("unsafe install folder [" + s.row.path + "/" + s.row.name + "]");
     return;
   }
-  unpacking_ = true;
+  installs_.push_back(Install{sub, side, install});
   log(host::Level::info, "解压路径 : " + side.string());
   log(host::Level::info, "准备解压 : " + s.archive + " ...");
-  auto go = [this, sub, side, install] {
+  auto go = [this, sub, side] {
     std::weak_ptr<bool> alive = alive_;
     services_.jobs.unzip(subs_[static_cast<std::size_t>(sub)].archive, side.string(), nullptr,
-                         [this, alive, sub, side, install](host::FileJobResult r) {
+                         [this, alive, sub](host::FileJobResult r) {
                            if (alive.expired()) return;
-                           unpacked(sub, side.string(), install.string(), r.code);
+                           unpacked(sub, r.code);
                          });
   };
   if (!present(side)) {
     go();
     return;
   }
-  later(kRetryPause, [this, side, go] {
+  later(kRetryPause, [this, sub, side, go] {
+    const Install* entry = install_of(sub);
+    if (entry && entry->dropped) {  // given up meanwhile: nothing to unpack
+      forget_install(sub);
+      run_swaps();
+      check_end();
+      return;
+    }
     log(host::Level::warn, "extract_path[" + side.string() + "]已存在, 先把它删了");
     std::error_code ec;
     fs::remove_all(side, ec);
     if (ec || present(side)) {
-      unpacking_ = false;
-      abort("删除extract_path[" + side.string() + "]失败");
-      check_end();
+      fail_install(sub, "删除extract_path[" + side.string() + "]失败");
       return;
     }
     go();
   });
 }
 
-void UpdateRun::unpacked(int sub, const std::string& side, const std::string& install, int code) {
+UpdateRun::Install* UpdateRun::install_of(int sub) {
+  for (auto& entry : installs_) {
+    if (entry.sub == sub) return &entry;
+  }
+  return nullptr;
+}
+
+void UpdateRun::forget_install(int sub) {
+  for (auto it = installs_.begin(); it != installs_.end(); ++it) {
+    if (it->sub == sub) {
+      installs_.erase(it);
+      return;
+    }
+  }
+}
+
+void UpdateRun::drop_installs(bool keep_first) {
+  for (std::size_t i = keep_first ? 1 : 0; i < installs_.size(); ++i) installs_[i].dropped = true;
+}
+
+void UpdateRun::fail_install(int sub, const std::string& error) {
+  const bool first = !installs_.empty() && installs_.front().sub == sub;
+  forget_install(sub);
+  // The first install failing leaves none under way; another's failure
+  // leaves the first to complete.
+  if (first) drop_installs(false);
+  abort(error);
+  run_swaps();
+  check_end();
+}
+
+void UpdateRun::unpacked(int sub, int code) {
+  Install* entry = install_of(sub);
+  if (!entry) return;
   Sub& s = subs_[static_cast<std::size_t>(sub)];
-  if (code != 0) {
-    unpacking_ = false;
-    abort("解压失败 " + s.archive + " ，错误码 " + std::to_string(code));
+  entry->unpacked = true;
+  if (entry->dropped) {
+    // Given up by an abort: what it unpacked goes with it.
+    std::error_code ec;
+    fs::remove_all(entry->side, ec);
+    forget_install(sub);
+    run_swaps();
     check_end();
     return;
   }
+  if (code != 0) {
+    fail_install(sub, "解压失败 " + s.archive + " ，错误码 " + std::to_string(code));
+    return;
+  }
   log(host::Level::info, "解压成功: " + s.archive);
-  later(std::chrono::milliseconds(10), [this, sub, side, install] {
-    log(host::Level::info, "替换目录 " + side + " -> " + install);
-    if (!present(side)) {
-      log(host::Level::info, "空包, 临时创建一个空文件夹替代");
-      std::error_code ec;
-      fs::create_directories(side, ec);
-    }
-    std::error_code ec;
-    fs::create_directories(fs::path(install).parent_path(), ec);
-    auto swapper = std::make_shared<SwapIn>(side, install);
-    swapper->rename = services_.rename;
-    swap(sub, swapper, side, install);
-  });
+  run_swaps();
+  check_end();
 }
 
-void UpdateRun::swap(int sub, std::shared_ptr<SwapIn> swapper, const std::string& side, const std::string& install) {
-  switch (swapper->step()) {
-    case SwapIn::Result::done:
-      installed(sub);
-      return;
-    case SwapIn::Result::again:
-      log(host::Level::warn, swapper->failed_moving_aside() ? "删除老路径: " + install + " 失败"
-                                                            : "替换目录失败，稍后重试 ... ");
-      later(kRetryPause, [this, sub, swapper, side, install] { swap(sub, swapper, side, install); });
-      return;
-    case SwapIn::Result::failed:
-      unpacking_ = false;
-      abort(swapper->failed_moving_aside() ? "删除老路径: " + install + " 失败, 重试次数用完"
-                                           : "替换目录 " + side + " -> " + install + " 失败");
-      check_end();
-      return;
+void UpdateRun::run_swaps() {
+  while (!installs_.empty()) {
+    Install& front = installs_.front();
+    if (front.dropped && front.unpacked) {  // its unpack ended: its folder went then
+      installs_.pop_front();
+      continue;
+    }
+    if (!front.unpacked || front.swapping || front.dropped) return;
+    // The first in order is the install under way: it completes whatever
+    // happened meanwhile.
+    front.swapping = true;
+    log(host::Level::info, "替换目录 " + front.side.string() + " -> " + front.install.string());
+    if (!present(front.side)) {
+      log(host::Level::info, "空包, 临时创建一个空文件夹替代");
+      std::error_code ec;
+      fs::create_directories(front.side, ec);
+    }
+    std::error_code ec;
+    fs::create_directories(front.install.parent_path(), ec);
+    auto swapper = std::make_shared<SwapIn>(front.side, front.install);
+    swapper->rename = services_.rename;
+    swap(swapper);
+    if (!installs_.empty() && installs_.front().swapping) return;  // waits for a retry
   }
 }
 
-void UpdateRun::installed(int sub) {
+void UpdateRun::swap(std::shared_ptr<SwapIn> swapper) {
+  const Install& front = installs_.front();
+  switch (swapper->step()) {
+    case SwapIn::Result::done:
+      swapped_in();
+      return;
+    case SwapIn::Result::again:
+      log(host::Level::warn, swapper->failed_moving_aside() ? "删除老路径: " + front.install.string() + " 失败"
+                                                            : "替换目录失败，稍后重试 ... ");
+      later(kRetryPause, [this, swapper] {
+        swap(swapper);
+        run_swaps();
+        check_end();
+      });
+      return;
+    case SwapIn::Result::failed: {
+      const std::string error = swapper->failed_moving_aside()
+                                    ? "删除老路径: " + front.install.string() + " 失败, 重试次数用完"
+                                    : "替换目录 " + front.side.string() + " -> " + front.install.string() + " 失败";
+      installs_.pop_front();
+      drop_installs(false);
+      abort(error);
+      return;
+    }
+  }
+}
+
+void UpdateRun::swapped_in() {
+  const int sub = installs_.front().sub;
+  installs_.pop_front();
   Sub& s = subs_[static_cast<std::size_t>(sub)];
-  unpacking_ = false;
   if (hooks_.record) {
     const std::string error = hooks_.record(s.row.name, s.row.version, s.row.record_suffix());
     if (!error.empty()) {
+      drop_installs(false);
       abort(error);
-      check_end();
       return;
     }
   }
   log(host::Level::info, "解压 " + s.archive + " 成功");
   ++installed_;
-  // An install under way completes whatever happened meanwhile; the last
-  // one ends the run well.
+  // The last install ends the run well.
   if (installed_ == all()) {
     to_fetch_.clear();
     set_status("success");
   }
   pump();
-  check_end();
 }
 
 }  // namespace updater

@@ -1,11 +1,17 @@
 // The work of one update: every due package is fetched (its patch when it
 // has one, merged onto the cached base archive and checked against the
 // package's digest; the whole archive when the merge fails) with up to
-// eight fetches at once, unpacked one at a time into a side folder next to
-// its install folder, swapped into place and recorded. Any failure other
-// than a failed merge aborts the run: nothing new starts, what is under way
-// runs to its end (an archive fetched after that is not installed), and the
-// end is reported once nothing is under way any more.
+// eight fetches at once. Fetched archives are unpacked ahead, while the
+// fetches go on, by the file service's worker into side folders next to
+// their install folders (a few at a time); the swaps into place and the
+// version records run one at a time in the order the unpacks began, each
+// as soon as its unpack and those before it are done, so every swap that
+// is ready runs in the same turn of the loop. Any failure other than a
+// failed merge aborts the run: nothing new starts, what is under way runs
+// to its end (an archive fetched after that is not installed; of the
+// installs, the first in order completes and the side folders of those
+// behind it are removed once their unpacks end), and the end is reported
+// once nothing is under way any more.
 //
 // Everything runs on the loop that polls the HTTP client and runs the pump
 // and the delays; no call blocks. Folders are built from the service's
@@ -85,6 +91,8 @@ class UpdateRun {
  public:
   static constexpr int kFetchers = 8;
   static constexpr std::chrono::milliseconds kRetryPause{100};
+  // Unpacks begun whose swaps have not run yet, at most.
+  static constexpr std::size_t kUnpacksAhead = 4;
 
   UpdateRun(UpdateServices services, std::filesystem::path update_folder, std::vector<PackageRow> rows,
             UpdateHooks hooks);
@@ -115,6 +123,15 @@ class UpdateRun {
     bool patch_failed = false;
     std::string archive;
   };
+  // An install under way: its unpack begun, its swap not done.
+  struct Install {
+    int sub = 0;
+    std::filesystem::path side;
+    std::filesystem::path install;
+    bool unpacked = false;
+    bool swapping = false;  // the front's swap waits for a retry
+    bool dropped = false;   // given up by an abort: its side folder goes
+  };
 
   void set_status(const std::string& status, const std::string& error = {});
   void log(host::Level level, const std::string& text) const;
@@ -124,9 +141,18 @@ class UpdateRun {
   void merged(int sub, const std::string& base, const std::string& patch, const std::string& merged,
               const host::FileJobResult& result);
   void unpack(int sub);
-  void unpacked(int sub, const std::string& side, const std::string& install, int code);
-  void swap(int sub, std::shared_ptr<SwapIn> swap, const std::string& side, const std::string& install);
-  void installed(int sub);
+  void unpacked(int sub, int code);
+  // Runs the swaps that are ready, in order.
+  void run_swaps();
+  void swap(std::shared_ptr<SwapIn> swap);
+  void swapped_in();
+  // An abort or a cancel gives up the installs behind the first; a failure
+  // of the first, every install.
+  void drop_installs(bool keep_first);
+  // The install of `sub` failed: the run aborts with `error`.
+  void fail_install(int sub, const std::string& error);
+  Install* install_of(int sub);
+  void forget_install(int sub);
   void check_end();
   void later(std::chrono::milliseconds delay, std::function<void()> fn);
   void stop_fetches();
@@ -145,7 +171,7 @@ class UpdateRun {
   std::map<int, Fetcher::Id> transfers_;  // sub -> its fetch in flight
   std::string refused_;
   int fetching_ = 0;       // fetches and merges under way
-  bool unpacking_ = false; // an install under way
+  std::deque<Install> installs_;  // in the order their unpacks began
   int waiting_ = 0;        // delays not run yet
   std::string status_ = "waiting";
   double downloaded_ = 0;

@@ -146,6 +146,18 @@ TEST(ControlEvents, HandlersRegisterTheirEventsAndPartnersOnceCreated) {
   }
 }
 
+// The order a record's table keeps its handlers in is no order: the host
+// hears them, with their partners, by name.
+TEST(ControlEvents, TheHostHearsTheRegistrationsInNameOrder) {
+  EventState state;
+  state.run("c = ui.create(box('c', 0, 0, handlers('on_vj_move', 'on_mouse_enter', 'on_click', 'on_drag', 'on_focus')))");
+  state.frame();
+  const auto* node = state.controls.find("c");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->events, (std::vector<std::string>{"on_click", "on_drag", "on_drop", "on_focus", "on_focus_lose",
+                                                    "on_mouse_down", "on_mouse_enter", "on_mouse_leave", "on_vj_move"}));
+}
+
 TEST(ControlEvents, CountsRegisterAtOneAndUnregisterAtZero) {
   EventState state;
   state.run("c = ui.create(box('c', 0, 0, handlers('on_click')))");

@@ -269,6 +269,95 @@ TEST(UpdateRun, EightFetchesAtOnceOneInstallAtATimeAndUnsafeRowsAbortBeforeAnyFo
   service.stop();
 }
 
+// Archives are unpacked ahead of the swaps, which run in the order their
+// unpacks began; an abort with unpacks ahead completes the first install
+// only, and no side folder stays behind.
+TEST(UpdateRun, SwapsFollowTheUnpacksInOrderAndAnAbortLeavesNoSideFolder) {
+  for (const bool corrupt : {false, true}) {
+    SCOPED_TRACE(corrupt ? "the last archive is damaged" : "all archives are whole");
+    Bench bench;
+    const fs::path update = bench.root.path / "Update/x";
+    host::LoopbackPackageService service(bench.root.path / "served");
+    std::vector<updater::PackageRow> rows;
+    for (int i = 0; i < 10; ++i) {
+      const std::string name = "pkg" + std::to_string(i);
+      updater::PackageRow row;
+      row.name = name;
+      row.version = 1;
+      row.path = "Res/maps";
+      if (corrupt && i == 9) {
+        bench.root.write("served/" + name + "/1.zip", "not an archive");
+        row.md5 = host::md5_hex("not an archive");
+      } else {
+        row.md5 = bench.zip(name, "served/" + name + "/1.zip");
+      }
+      rows.push_back(row);
+    }
+    service.start();
+    for (auto& row : rows) row.url = service.file_url(row.name + "/1.zip");
+    std::vector<std::string> begun, recorded;
+    updater::UpdateHooks hooks;
+    hooks.log = [&](host::Level, const std::string& text) {
+      const std::string prefix = "解压路径 : ";
+      if (text.rfind(prefix, 0) == 0) begun.push_back(fs::path(text.substr(prefix.size())).filename().string());
+    };
+    hooks.record = [&](const std::string& name, long long, const std::string&) {
+      recorded.push_back(name + "-1_new");
+      return std::string();
+    };
+    host::CurlHttpClient http;
+    updater::UpdateRun run({http, bench.jobs, &bench.patches, bench.delay()}, update, rows, hooks);
+    bool ended = false;
+    run.start([&] { ended = true; });
+    bench.run(http, [&] { return ended; });
+    EXPECT_EQ(run.status(), corrupt ? "aborted" : "success");
+    ASSERT_LE(recorded.size(), begun.size());
+    EXPECT_EQ(std::vector<std::string>(begun.begin(), begun.begin() + static_cast<long>(recorded.size())), recorded)
+        << "swaps and records in the order the unpacks began";
+    EXPECT_EQ(run.installed(), static_cast<int>(recorded.size()));
+    for (const auto& row : rows) {
+      const bool installed = std::find(recorded.begin(), recorded.end(), row.name + "-1_new") != recorded.end();
+      EXPECT_EQ(fs::exists(update / "Res/maps" / row.name / "main.lua"), installed) << row.name;
+      EXPECT_FALSE(fs::exists(update / "Res/maps" / (row.name + "-1_new"))) << row.name;
+    }
+    if (!corrupt) {
+      EXPECT_EQ(recorded.size(), rows.size());
+    }
+    service.stop();
+  }
+}
+
+// The same package twice unpacks into the same side folder: the second
+// waits for the first install to end.
+TEST(UpdateRun, ARowRepeatedInstallsAfterTheFirst) {
+  Bench bench;
+  const fs::path update = bench.root.path / "Update/x";
+  host::LoopbackPackageService service(bench.root.path / "served");
+  updater::PackageRow row;
+  row.name = "pkg";
+  row.version = 1;
+  row.path = "Res/maps";
+  row.md5 = bench.zip("pkg", "served/pkg/1.zip");
+  service.start();
+  row.url = service.file_url("pkg/1.zip");
+  int recorded = 0;
+  updater::UpdateHooks hooks;
+  hooks.record = [&](const std::string&, long long, const std::string&) {
+    ++recorded;
+    return std::string();
+  };
+  host::CurlHttpClient http;
+  updater::UpdateRun run({http, bench.jobs, &bench.patches, bench.delay()}, update, {row, row}, hooks);
+  bool ended = false;
+  run.start([&] { ended = true; });
+  bench.run(http, [&] { return ended; });
+  EXPECT_EQ(run.status(), "success");
+  EXPECT_EQ(recorded, 2);
+  EXPECT_EQ(read_file(update / "Res/maps/pkg/main.lua"), "pkg");
+  EXPECT_FALSE(fs::exists(update / "Res/maps/pkg-1_new"));
+  service.stop();
+}
+
 // A run whose update folder is not one entrance's folder inside the root's
 // "Update" folder touches nothing: no leftover put right, nothing fetched.
 TEST(UpdateRun, AnUpdateFolderOutsideTheRootsUpdateFolderIsRefused) {
