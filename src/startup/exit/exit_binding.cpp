@@ -226,7 +226,7 @@ int after_question(lua_State* L, int, lua_KContext from_game) {
     case Ending::forced_exit: services(L).app.force_exit(); break;
     case Ending::lobby: on_exit_lobby(L); break;
     case Ending::exit_game:
-      info(L, "确认退出了，lobby取消重连");
+      if (!now.game) info(L, "确认退出了，lobby取消重连");
       exit_game(L);
       break;
   }

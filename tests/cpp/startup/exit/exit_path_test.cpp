@@ -185,6 +185,7 @@ TEST(ExitPath, EachWayOfLeavingAsksItsQuestionAndEndsAsTheRulesSay) {
     EXPECT_TRUE(in_order(t.info(), c.logs)) << "the log lines in order";
     const bool left_game = c.in_game && c.outcome != Outcome::none && c.outcome != Outcome::forced;
     EXPECT_EQ(t.eval("raised"), left_game ? "1" : "0") << "退出游戏返回大厅";
+    EXPECT_EQ(t.logged(kConfirmed), left_game && !c.game);
     if (c.outcome == Outcome::back) {
       EXPECT_EQ(t.platform_lobby().count("cancel_reconnect"), 1);
       const bool portrait = std::string(c.lobby_map) == "app" || std::string(c.lobby_map) == "APP";
