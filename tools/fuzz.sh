@@ -5,7 +5,8 @@
 # developer tools' typed input (the console line, the test id), the
 # package service's update rows with the folders built from them, the
 # runner's input and host-settings files, and the LNI text parser with the
-# formula compiler, and the text pattern check.
+# formula compiler, the text pattern check, and the first-run extractor's
+# archive entry names.
 #   tools/fuzz.sh [SECONDS]      (each target; default 60)
 set -euo pipefail
 seconds="${1:-60}"
@@ -21,7 +22,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
 cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz archive_scan_fuzz patch_apply_fuzz \
   ip_address_fuzz typed_line_fuzz package_rows_fuzz runner_files_fuzz lni_text_fuzz \
-  pattern_check_fuzz
+  pattern_check_fuzz package_cache_fuzz
 corpus="$build/corpus/json_reader"
 mkdir -p "$corpus"
 printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
@@ -105,3 +106,9 @@ mkdir -p "$corpus"
 printf '%s' '^[%a_](%w+)%1%bxy%f[%d]$' >"$corpus/seed-pattern"
 printf '%s' '[^%]]*(()a)' >"$corpus/seed-set"
 "$build/bin/pattern_check_fuzz" -max_total_time="$seconds" -max_len=64 "$corpus"
+
+corpus="$build/corpus/package_cache"
+mkdir -p "$corpus"
+printf '%s' $'\x081.2.3.41.2.3.4/cache/maps/lobby/12.zip\npre/1.2.3.4/cache/maps/Lobby/7.zip.bak\nreadme' \
+  >"$corpus/seed-entries"
+"$build/bin/package_cache_fuzz" -max_total_time="$seconds" -max_len=1024 "$corpus"

@@ -5,6 +5,7 @@
 // or a success flag.
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -73,6 +74,20 @@ class Files {
   // An entry of the installed resource archive, by its name in the archive;
   // ENOENT when there is no archive or no such entry.
   virtual ReadResult read_cache(std::string_view name) const = 0;
+
+  // Archives read by entry (the installed app's "Res.pak" in its folder):
+  // whether this host can copy an entry out (an older host cannot, and then
+  // lists nothing and copies nothing); the entry names in the archive's
+  // order, as the archive rule makes them relative (entries it refuses are
+  // left out; nothing for an unreadable archive); and the copy of the file
+  // entry with that name to a file, 0 or an error number (ENOENT: no such
+  // archive or entry; ENOSYS: no copy on this host).
+  virtual bool offers_archive_copy() const { return false; }
+  virtual std::vector<std::string> archive_entries(std::string_view /*archive*/) const { return {}; }
+  virtual int copy_archive_entry(std::string_view /*archive*/, std::string_view /*entry*/,
+                                 std::string_view /*target*/) {
+    return ENOSYS;
+  }
 
   // The folders (as given: relative to the root, or absolute) searched, in
   // the order added, for a resource named by its file name alone. Adding a

@@ -21,6 +21,9 @@ class Shortcuts {
   virtual void unlock(std::string_view name) = 0;
   virtual void lock_all() = 0;
   virtual void unlock_all() = 0;
+  // Loads the host's shortcut configurations (its key bindings); a host
+  // without any does nothing.
+  virtual void load_configurations() {}
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "runner/options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 
@@ -11,9 +12,16 @@ const char* const kUsage =
     "              [--frames N] [--frame-ms MS] [--input FILE] [--host FILE]\n"
     "              [--dump-controls FILE [--dump-at FRAME]...] [SCRIPT.lua]\n"
     "\n"
-    "Runs one script state headlessly: the framework's start-up, SCRIPT.lua (by\n"
-    "default the sample map installed with the client), then N frames. Bare\n"
-    "module names (without '/' or '.') are looked up first in SCRIPT.lua's folder.\n"
+    "Without --kind, SCRIPT.lua or a scene, runs the main road: the startup\n"
+    "state against the stand-in lobby platform and the loopback package service\n"
+    "(serving the lobby map shipped with the client), clicking the guest button\n"
+    "and the touch area, until the lobby map's game state runs (within N frames,\n"
+    "default 6000; status 1 when it does not).\n"
+    "\n"
+    "Otherwise runs one script state headlessly: the framework's start-up,\n"
+    "SCRIPT.lua (by default the sample map installed with the client), then N\n"
+    "frames. Bare module names (without '/' or '.') are looked up first in\n"
+    "SCRIPT.lua's folder.\n"
     "\n"
     "  --kind KIND          the state's kind (default game)\n"
     "  --map, --main-map    the map names (default sample; for app the map is\n"
@@ -64,6 +72,8 @@ ParseResult parse(const std::vector<std::string>& arguments) {
   Options options;
   bool map_given = false;
   bool main_map_given = false;
+  bool kind_given = false;
+  bool frames_given = false;
   ParseResult result;
   auto fail = [&](std::string message) {
     result.error = std::move(message);
@@ -88,6 +98,7 @@ ParseResult parse(const std::vector<std::string>& arguments) {
     if (i + 1 >= arguments.size()) return fail("missing value for " + arg);
     const std::string& value = arguments[++i];
     if (arg == "--kind") {
+      kind_given = true;
       if (value == "app") options.state.kind = host::StateKind::application;
       else if (value == "game") options.state.kind = host::StateKind::game;
       else if (value == "editor") options.state.kind = host::StateKind::editor;
@@ -118,6 +129,7 @@ ParseResult parse(const std::vector<std::string>& arguments) {
     } else if (arg == "--host") {
       options.host = value;
     } else if (arg == "--frames") {
+      frames_given = true;
       if (!parse_number(value, options.frames) || options.frames < 0)
         return fail("bad frame count: " + value);
     } else {  // --frame-ms
@@ -125,6 +137,13 @@ ParseResult parse(const std::vector<std::string>& arguments) {
           !(options.frame_ms > 0 && options.frame_ms <= kMaxFrameMs))
         return fail("bad frame length (more than 0 and at most 3600000 ms): " + value);
     }
+  }
+  const bool scene = std::any_of(options.args.begin(), options.args.end(),
+                                 [](const auto& arg) { return arg.first == "test"; });
+  if (!kind_given && !options.script && !scene) {
+    options.road = true;
+    options.state.kind = host::StateKind::application;
+    if (!frames_given) options.frames = kRoadFrames;
   }
   if (!options.dump_at.empty() && !options.dump_controls) {
     return fail("--dump-at needs --dump-controls FILE");

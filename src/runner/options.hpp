@@ -31,7 +31,13 @@ struct Options {
   // settings (see host_settings.hpp).
   std::optional<std::filesystem::path> input;
   std::optional<std::filesystem::path> host;
+  // The main road (no --kind, no script, no scene): the startup state from
+  // the launch to the lobby map's game state, within `frames`.
+  bool road = false;
 };
+
+// The road's frame limit when --frames is not given.
+inline constexpr int kRoadFrames = 6000;
 
 // The dump of frame N: FILE's name with ".N" before its extension.
 std::filesystem::path dump_file(const std::filesystem::path& file, int frame);

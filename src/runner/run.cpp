@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "client_modules.hpp"
 #include "framework/common_entry/scene_name.hpp"
@@ -23,7 +25,9 @@
 #include "host/patch/background_patch_tool.hpp"
 #include "host/stray_files.hpp"
 #include "runner/host_settings.hpp"
+#include "runner/game_states.hpp"
 #include "runner/input_script.hpp"
+#include "runner/road.hpp"
 #include "startup/module_names.hpp"
 
 namespace runner {
@@ -164,7 +168,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   const fs::path scripts = scripts_dir();
   const fs::path script = options.script.value_or(scripts / "maps" / "sample" / "main.lua");
   std::error_code ec;
-  if (!fs::is_regular_file(script, ec)) {
+  if (!options.road && !fs::is_regular_file(script, ec)) {
     err << "client: no such script: " << script.string() << '\n';
     return 2;
   }
@@ -238,7 +242,18 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   // The package service the updater service names: a loopback one serving
   // the packages and patches of the root's "Packages" folder, unless the
   // settings name another.
-  const fs::path package_folder = settings.packages.value_or(*root / "Packages");
+  // On the main road, unless the settings name a folder, a folder of its
+  // own serving the lobby map shipped with the client.
+  std::optional<road::ServedLobby> served_lobby;
+  if (options.road && !settings.packages) {
+    served_lobby.emplace(scripts / "maps" / "lobby");
+    if (!served_lobby->ok()) {
+      err << "client: cannot pack the lobby map " << (scripts / "maps" / "lobby").string() << '\n';
+      return 2;
+    }
+  }
+  const fs::path package_folder =
+      served_lobby ? served_lobby->folder() : settings.packages.value_or(*root / "Packages");
   host::LoopbackPackageService packages(package_folder);
   const int served = packages.add_folder();
   // On the run's output only, not the states' log.
@@ -299,12 +314,32 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
     return true;
   };
 
+  // The main road: the game states the lobby platform has the process
+  // make, and the clicks a user would make.
+  std::vector<std::unique_ptr<host::ScriptState>> games;
+  road::Driver road_driver;
+  if (options.road) {
+    stand_ins.lobby.set_game_maker([&](const std::string& map) {
+      std::string error;
+      auto made = make_game_state(services, registry, roots, options.state.platform, map,
+                                  stand_ins.lobby.entrance_address(), error);
+      if (made) {
+        logger.log(host::Level::info, "the game state of the map [" + map + "] runs");
+        games.push_back(std::move(made));
+      } else {
+        logger.log(host::Level::error, error);
+      }
+    });
+  }
+
   auto run_all = [&] {
     if (!start(start_path) || !restart_if_asked()) return 1;
-    state->set_bare_name_folder(fs::absolute(script, ec).parent_path());
-    if (auto outcome = state->run_file(script); !outcome.ok) {
-      err << "client: " << outcome.error << '\n';
-      return 1;
+    if (!options.road) {
+      state->set_bare_name_folder(fs::absolute(script, ec).parent_path());
+      if (auto outcome = state->run_file(script); !outcome.ok) {
+        err << "client: " << outcome.error << '\n';
+        return 1;
+      }
     }
     if (!restart_if_asked()) return 1;
     size_t next_event = 0;
@@ -329,8 +364,18 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
     };
     for (int i = 0; i < options.frames; ++i) {
       if (!between_frames(i)) return 1;
+      if (options.road) {
+        road_driver.step(*state, host::controls_of(*state), *input);
+        // The package service and the file jobs answer in real time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       for (const auto& error : driver->frame(options.frame_ms)) err << "client: " << error << '\n';
       if (!restart_if_asked()) return 1;
+      if (options.road && !games.empty()) break;
+    }
+    if (options.road && games.empty()) {
+      err << "client: the lobby map's game state was not reached within " << options.frames << " frame(s)\n";
+      return 1;
     }
     if (!between_frames(options.frames)) return 1;
     for (; next_event < events.size(); ++next_event) {

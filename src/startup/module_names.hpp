@@ -14,8 +14,8 @@ inline constexpr const char* entrance_init = "Res/startup/application/entrance/i
 inline constexpr const char* launcher = "Res/startup/application/entrance/main";
 inline constexpr const char* start_page = "Res/startup/application/entrance/main_ui";
 inline constexpr const char* notice = "Res/startup/application/entrance/notice";
-// Modules the launcher loads whose own work comes later: each gives an
-// empty record until it is built.
+// The phone registration dialog (an empty record until it is built), the
+// mini-game module and the first-run extractor.
 inline constexpr const char* register_dialog = "Res/startup/application/entrance/register";
 inline constexpr const char* mini_game = "Res/startup/application/entrance/wx_qq";
 inline constexpr const char* extractor = "Res/startup/application/entrance/extractor";

@@ -3,8 +3,10 @@
 #include "framework/same_module.hpp"
 #include "lua/boundary.hpp"
 #include "startup/entry/entry_binding.hpp"
+#include "startup/extractor/extractor_binding.hpp"
 #include "startup/launcher/launcher_binding.hpp"
 #include "startup/later/later_modules.hpp"
+#include "startup/mini_game/mini_game_binding.hpp"
 #include "startup/module_names.hpp"
 #include "startup/notice/notice_binding.hpp"
 #include "startup/orientation/orientation_binding.hpp"
@@ -28,8 +30,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::start_page, lua::fn<open_start_page>);
   registry.add(names::notice, lua::fn<open_notice>);
   registry.add(names::register_dialog, lua::fn<open_register>);
-  registry.add(names::mini_game, lua::fn<open_not_built>);
-  registry.add(names::extractor, lua::fn<open_not_built>);
+  registry.add(names::mini_game, lua::fn<open_mini_game>);
+  registry.add(names::extractor, lua::fn<open_extractor>);
   registry.add(names::settings, lua::fn<settings::open_settings>);
   registry.add(names::settings_config, lua::fn<open_settings_config>);
   registry.add(names::settings_merge, lua::fn<settings::open_settings_merge>);

@@ -22,3 +22,23 @@ inline bool pump_until(host::Pump& pump, const std::function<bool()>& done,
 }
 
 }  // namespace testing_support
+
+#include "host/frame_driver.hpp"
+
+namespace testing_support {
+
+// Frames of `ms` on the virtual clock, each after a short real pause (for
+// the work the file jobs and loopback servers do on threads of their own),
+// until a condition holds or a real-time limit passes.
+inline bool frames_until(host::FrameDriver& driver, const std::function<bool()>& done,
+                         std::chrono::milliseconds limit = std::chrono::seconds(20), double ms = 10) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    driver.frame(ms);
+  }
+  return true;
+}
+
+}  // namespace testing_support

@@ -22,6 +22,7 @@
 #include "host/patch/background_patch_tool.hpp"
 #include "host/script_state.hpp"
 #include "lua/stack.hpp"
+#include "runner/game_states.hpp"
 
 namespace testing_support {
 
@@ -96,6 +97,18 @@ struct TestState {
 
   std::vector<std::string> lines(host::Level level) const { return logs.texts(level); }
 
+  // From now on the lobby platform has the process make the game state of
+  // each game it starts (`games`; why one was not made: `game_errors`).
+  void make_game_states() {
+    stand_ins.lobby.set_game_maker([this](const std::string& map) {
+      std::string error;
+      auto made = runner::make_game_state(state->services(), registry, {root}, state->info().platform, map,
+                                          stand_ins.lobby.entrance_address(), error);
+      if (made) games.push_back(std::move(made));
+      else game_errors.push_back(error);
+    });
+  }
+
   host::CaptureLogger logs;
   host::VirtualClock clock;
   host::MemoryLaunchArgs args;
@@ -110,6 +123,8 @@ struct TestState {
   std::unique_ptr<host::ScriptState> state;
   host::HeadlessControls& controls;  // the first state's
   std::unique_ptr<host::FrameDriver> driver;
+  std::vector<std::unique_ptr<host::ScriptState>> games;
+  std::vector<std::string> game_errors;
 
  private:
   static int no_module(lua_State*) { return 0; }

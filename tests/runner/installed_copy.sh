@@ -13,7 +13,7 @@ cd "$work/here"
 client() { env -u XDG_DATA_HOME HOME="$work/home" "$work/prefix/bin/client" "$@"; }
 fail() { echo "installed_copy: $*" >&2; exit 1; }
 
-client --frames 70 > "$work/out" || fail "the sample map failed: $(cat "$work/out")"
+client --kind game --frames 70 > "$work/out" || fail "the sample map failed: $(cat "$work/out")"
 grep -q 'one second of frame time more: 1' "$work/out" || fail "the sample map did not run"
 [ -d "$work/home/.local/share/client" ] || fail "no file root in the user's data folder"
 

@@ -55,6 +55,9 @@ struct Console {
   int line = 0;      // bind interfaces: the input line,
   int panel = 0;     // the panel,
   int backdoor = 0;  // the hidden button
+  // The console asked to clear the update cache and the request is not
+  // taken yet.
+  bool clear_cache_asked = false;
 };
 
 Console& console_of(lua_State* L) { return host::ScriptState::of(L).data<Console>(); }
@@ -195,6 +198,7 @@ int run_command(lua_State* L) {
   switch (command.action) {
     case Action::clear_cache:
       log_line(L, host::Level::info, "准备清除缓存 ...");
+      data.clear_cache_asked = true;
       services.app.broadcast("[" + host::json_string("删除缓存重新更新") + "]");
       break;
     case Action::close_panel:
@@ -583,6 +587,13 @@ int open_console(lua_State* L) {
   lua_pushvalue(L, result);
   keep(L, &kModule);
   return 1;
+}
+
+bool take_clear_cache_request(lua_State* L) {
+  auto& data = console_of(L);
+  const bool asked = data.clear_cache_asked;
+  data.clear_cache_asked = false;
+  return asked;
 }
 
 }  // namespace framework

@@ -468,6 +468,73 @@ std::optional<std::string> read_entry(const fs::path& archive, std::string_view 
   return std::nullopt;
 }
 
+std::optional<std::vector<std::string>> entry_names(const fs::path& archive) {
+  FileJobResult result;
+  Reader reader = open_reader(archive, result);
+  if (!reader) return std::nullopt;
+  std::vector<std::string> names;
+  while (archive_entry* entry = next_entry(reader.get(), result, Limits{})) {
+    const char* raw = archive_entry_pathname(entry);
+    if (!raw) continue;
+    if (auto name = safe_entry_path(raw); name && !name->empty()) names.push_back(std::move(*name));
+  }
+  if (!result.ok()) return std::nullopt;
+  return names;
+}
+
+FileJobResult copy_entry(const fs::path& archive, std::string_view name, const fs::path& target,
+                         const Limits& limits) {
+  FileJobResult result;
+  Reader reader = open_reader(archive, result);
+  if (!reader) return result;
+  while (archive_entry* entry = next_entry(reader.get(), result, limits)) {
+    const char* raw = archive_entry_pathname(entry);
+    const auto entry_name = raw ? safe_entry_path(raw) : std::nullopt;
+    if (!entry_name || *entry_name != name) continue;
+    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry)) {
+      return failure(kFileJobUnreadable, "not a file: " + std::string(name));
+    }
+    DataBound bound(limits);
+    if (auto error = bound.entry(entry, *entry_name)) return failure(kFileJobBadArchive, *error);
+    std::error_code ec;
+    if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), ec);
+    const fs::path temporary = temporary_beside(target);
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      if (!out) return failure(kFileJobUnwritable, "cannot write " + target.string());
+      std::array<char, kBlock> block;
+      for (;;) {
+        errno = 0;
+        const la_ssize_t read = archive_read_data(reader.get(), block.data(), block.size());
+        if (read == 0) break;
+        std::optional<std::string> error;
+        if (read < 0) error = read_failure(reader.get(), limits).error;
+        else error = bound.data(static_cast<std::size_t>(read));
+        if (!error) out.write(block.data(), read);
+        if (error || !out) {
+          out.close();
+          fs::remove(temporary, ec);
+          return error ? failure(kFileJobBadArchive, *error) : failure(kFileJobUnwritable, "cannot write " + target.string());
+        }
+      }
+      out.flush();
+      if (!out) {
+        out.close();
+        fs::remove(temporary, ec);
+        return failure(kFileJobUnwritable, "cannot write " + target.string());
+      }
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) {
+      fs::remove(temporary, ec);
+      return failure(kFileJobUnwritable, "cannot write " + target.string());
+    }
+    return {};
+  }
+  if (!result.ok()) return result;
+  return failure(kFileJobUnreadable, "no entry " + std::string(name));
+}
+
 FileJobResult pack(const fs::path& source, const fs::path& archive, const Report& report, const Stop& stop) {
   std::error_code ec;
   const auto items = gather(source, ec);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/file_jobs.hpp"
 
@@ -63,6 +64,16 @@ FileJobResult scan(std::string_view bytes, int& count, const Limits& limits = {}
 // the entry is larger than `limit` bytes.
 std::optional<std::string> read_entry(const std::filesystem::path& archive, std::string_view name,
                                       std::size_t limit);
+// The names of an archive's entries in the archive's order, each as
+// `safe_entry_path` makes it; entries it refuses, and the folder itself, are
+// left out. Nothing when the archive cannot be read.
+std::optional<std::vector<std::string>> entry_names(const std::filesystem::path& archive);
+// Copies the regular file entry whose name `safe_entry_path` makes `name`
+// to the file `target` (written beside it and moved into place, the folders
+// on the way made), its data held to the data bound. kFileJobUnreadable
+// when there is no such entry or no archive.
+FileJobResult copy_entry(const std::filesystem::path& archive, std::string_view name,
+                         const std::filesystem::path& target, const Limits& limits = {});
 // The program that `unpack` runs: `client-archive unpack ARCHIVE FOLDER
 // MEMORY DATA` (the bounds in bytes) answers on its standard output.
 int reader_main(int argc, char** argv);

@@ -280,6 +280,22 @@ ReadResult DiskFiles::read_cache(std::string_view name) const {
   return {0, std::move(*entry)};
 }
 
+std::vector<std::string> DiskFiles::archive_entries(std::string_view archive) const {
+  const auto file = full(archive);
+  if (!archive_copy_ || !file) return {};
+  return archive::entry_names(*file).value_or(std::vector<std::string>{});
+}
+
+int DiskFiles::copy_archive_entry(std::string_view archive, std::string_view entry, std::string_view target) {
+  if (!archive_copy_) return ENOSYS;
+  const auto file = full(archive);
+  const auto to = full(target);
+  if (!file || !to || entry.find('\0') != std::string_view::npos) return EINVAL;
+  const FileJobResult result = archive::copy_entry(*file, entry, *to);
+  if (result.ok()) return 0;
+  return result.code == kFileJobUnwritable ? EIO : ENOENT;
+}
+
 void DiskFiles::add_resource_path(std::string_view path) {
   if (std::find(resource_paths_.begin(), resource_paths_.end(), path) != resource_paths_.end()) return;
   resource_paths_.emplace_back(path);

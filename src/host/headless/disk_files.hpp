@@ -46,6 +46,11 @@ class DiskFiles final : public Files {
   int write_flagged(std::string_view name, std::string_view text) override;
   ReadResult read_flagged(std::string_view name) const override;
   ReadResult read_cache(std::string_view name) const override;
+  bool offers_archive_copy() const override { return archive_copy_; }
+  std::vector<std::string> archive_entries(std::string_view archive) const override;
+  int copy_archive_entry(std::string_view archive, std::string_view entry, std::string_view target) override;
+  // Stands in for an older host that cannot copy archive entries.
+  void set_archive_copy(bool offered) { archive_copy_ = offered; }
   void add_resource_path(std::string_view path) override;
   std::vector<std::string> resource_paths() const override { return resource_paths_; }
   void add_image_path(std::string_view key, std::string_view folder) override;
@@ -63,6 +68,7 @@ class DiskFiles final : public Files {
   std::set<std::filesystem::path> unsynced_folders_;
   std::vector<std::string> resource_paths_;
   std::vector<std::pair<std::string, std::string>> image_paths_;  // key, folder
+  bool archive_copy_ = true;
 };
 
 }  // namespace host

@@ -54,6 +54,24 @@ void push(lua_State* L, const HeadlessLobby::Value& value) {
 }
 
 std::string text(std::string_view v) { return std::string(v); }
+
+// The map a join record names (MessagePack bytes of a map with the text
+// `map_name`), else `fallback`.
+std::string joined_map(std::string_view record, const std::string& fallback) {
+  try {
+    const auto handle = msgpack::unpack(record.data(), record.size());
+    const msgpack::object& object = handle.get();
+    if (object.type != msgpack::type::MAP) return fallback;
+    for (const auto& [key, value] : object.via.map) {
+      if (key.type == msgpack::type::STR && key.as<std::string>() == "map_name" &&
+          value.type == msgpack::type::STR) {
+        return value.as<std::string>();
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  return fallback;
+}
 // The text form of a plain value ("" for nothing and for packed bytes).
 std::string value_text(const HeadlessLobby::Value& value) {
   if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
@@ -103,6 +121,7 @@ bool HeadlessLobby::offers(std::string_view operation) const {
 
 void HeadlessLobby::set_entrance_address(std::string_view address) {
   record("set_entrance_address", {text(address)});
+  entrance_address_ = std::string(address);
 }
 
 void HeadlessLobby::connect_entrance() {
@@ -321,7 +340,13 @@ RequestId HeadlessLobby::join_middle_game(ScriptState& from, std::string_view jo
   // A game joined starts: every state hears of it after the reply.
   const Values answer = answer_of("on_join_middle_game_response");
   const auto* code = answer.empty() ? nullptr : std::get_if<std::int64_t>(&answer.front());
-  if (code && *code == 0) queue(0, "on_start_game_notify", {std::int64_t{0}}, last_delay_);
+  if (code && *code == 0) {
+    queue(0, "on_start_game_notify", {std::int64_t{0}}, last_delay_);
+    Pending loading{0, {}, {}, elapsed_ + last_delay_};
+    loading.action = [this, map = joined_map(join_record, lobby_map_)] { load_started(map); };
+    if (last_delay_ > 0) later_.push_back(std::move(loading));
+    else pump_.post([this, loading = std::move(loading)] { hand(loading); });
+  }
   return id;
 }
 
@@ -364,7 +389,32 @@ void HeadlessLobby::step(double ms) {
   for (const auto& pending : due) hand(pending);
 }
 
+const std::vector<std::pair<std::string, double>>& HeadlessLobby::loading_stages() {
+  static const std::vector<std::pair<std::string, double>> stages = {
+      {"resource", 25}, {"lua", 50}, {"scene", 75}, {"game_finish", 100}};
+  return stages;
+}
+
+void HeadlessLobby::load_started(const std::string& map) {
+  // Copies: a callback or the maker may make or end states.
+  auto raise = [this](auto&&... args) {
+    const auto states = states_;
+    for (const auto& [id, state] : states) {
+      if (id_of(*state) != id || state->info().kind != StateKind::application) continue;
+      state->callback("game_events", args...);
+    }
+  };
+  raise("on_game_start", std::string_view(map));
+  if (game_maker_) game_maker_(map);
+  for (const auto& [stage, percent] : loading_stages()) raise("on_game_loading", std::string_view(stage), percent);
+  raise("on_game_started", std::string_view(map));
+}
+
 void HeadlessLobby::hand(const Pending& pending) {
+  if (pending.action) {
+    pending.action();
+    return;
+  }
   // A copy: a callback may make or end states.
   const auto states = states_;
   for (const auto& [id, state] : states) {

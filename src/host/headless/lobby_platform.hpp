@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -169,6 +170,17 @@ class HeadlessLobby final : public LobbyClient {
   // The host starts loading a map: "on_game_start" of `game_events` with
   // its name, in every state, as the host raises it.
   void load_map(std::string_view name);
+  // The host's part once a joined game starts: after "on_start_game_notify"
+  // it raises the loading of the game's map in the startup states
+  // ("on_game_start", "on_game_loading" per stage, "on_game_started" of
+  // `game_events`), and between the first two has the process make the
+  // map's game state through the maker (nothing without one).
+  using GameMaker = std::function<void(const std::string& map)>;
+  void set_game_maker(GameMaker maker) { game_maker_ = std::move(maker); }
+  // The stage keys with their percents, in the order the host reports them.
+  static const std::vector<std::pair<std::string, double>>& loading_stages();
+  // The entrance address last set, "" before any.
+  const std::string& entrance_address() const { return entrance_address_; }
 
   // ---- what crossed ------------------------------------------------------
   const std::vector<Call>& calls() const { return calls_; }
@@ -183,6 +195,7 @@ class HeadlessLobby final : public LobbyClient {
     std::string callback;
     Values values;
     double due = 0;  // on the platform's own count of milliseconds
+    std::function<void()> action{};  // in place of a callback
   };
 
   void record(std::string name, std::vector<std::string> args = {});
@@ -199,6 +212,8 @@ class HeadlessLobby final : public LobbyClient {
   void step(double ms);
   // Calls the answer's callback in its states (a state that ended is skipped).
   void hand(const Pending& pending);
+  // The host's loading of a started game's map.
+  void load_started(const std::string& map);
 
   std::vector<std::pair<StateId, ScriptState*>> states_;
   StateId next_state_ = 0;
@@ -213,6 +228,8 @@ class HeadlessLobby final : public LobbyClient {
   std::vector<Call> calls_;
   std::vector<Message> messages_;
   std::string lobby_map_ = "lobby";
+  std::string entrance_address_;
+  GameMaker game_maker_;
   std::int64_t login_error_ = 0;
   std::deque<std::int64_t> login_codes_;
   std::deque<Value> user_ids_;

@@ -24,6 +24,8 @@ class MemoryShortcuts final : public Shortcuts {
   void unlock(std::string_view name) override;
   void lock_all() override { all_locked_ = true; }
   void unlock_all() override;
+  void load_configurations() override { ++configuration_loads_; }
+  int configuration_loads() const { return configuration_loads_; }
 
   bool is_locked(std::string_view name) const;
   // Holds the shortcut down; true when the press is reported to the state.
@@ -36,6 +38,7 @@ class MemoryShortcuts final : public Shortcuts {
   std::set<std::string, std::less<>> held_;
   std::set<std::string, std::less<>> unread_;  // pressed, not yet asked without repeat
   bool all_locked_ = false;
+  int configuration_loads_ = 0;
 };
 
 // Presses the shortcut and, when the press is reported, calls

@@ -1,7 +1,6 @@
 // The launcher's loading, one function per step in the order they run.
-// Steps whose work belongs to the entrance connection, the login flow, the
-// update orchestration, the quick start and the test hooks are named here
-// and left empty until those are built, so the order stays as it is.
+// Steps whose work belongs to the test hooks are named here and left empty
+// until those are built, so the order stays as it is.
 #include "startup/launcher/launcher_binding.hpp"
 
 #include <cmath>
@@ -23,6 +22,8 @@
 #include "startup/launcher/launch_config.hpp"
 #include "startup/launcher/launcher_state.hpp"
 #include "startup/launcher/login_binding.hpp"
+#include "startup/launcher/start_binding.hpp"
+#include "startup/launcher/update_binding.hpp"
 #include "startup/module_names.hpp"
 #include "startup/start_page/page_parts.hpp"
 #include "startup/test_hooks/test_hooks_binding.hpp"
@@ -140,8 +141,8 @@ void store_callbacks_and_levels(lua_State* L) {
   lua_setglobal(L, "PARTICLE_LOD_LEVEL");
 }
 
-// 10. The package list and its texture variants (the update orchestration).
-void build_package_list(lua_State*) {}
+// 10. The package list and its texture variants.
+void build_package_list(lua_State* L) { update::build_package_list(L); }
 
 // The version for "%d": whole, finite and in range, else 0.
 long long whole(double value) {
@@ -182,7 +183,10 @@ void set_start_picture(lua_State* L) {
 
 // 13. "map_to_enter", "back_to_startup" and "退出游戏返回大厅" (the quick
 // start and the login flow).
-void register_map_messages(lua_State* L) { login::register_logout_request(L); }
+void register_map_messages(lua_State* L) {
+  start::register_map_messages(L);
+  login::register_logout_request(L);
+}
 
 // 14. The developer map folder's loading picture.
 void set_map_path_picture(lua_State* L) {
@@ -222,8 +226,8 @@ void read_account(lua_State* L) { call_module(L, lobby::module_names::account, "
 // entrance connection).
 void connect_entrance(lua_State* L) { entrance::connect_at_next_frame(L); }
 
-// 18. The map-loading handlers and "map_prepare_to_enter" (the quick start).
-void register_map_loading(lua_State*) {}
+// 18. The map-loading handlers and "map_prepare_to_enter".
+void register_map_loading(lua_State* L) { start::register_map_loading(L); }
 
 // 19. The first panel: none on a portal's web page, else the start panel.
 void show_first_panel(lua_State* L) {
@@ -255,12 +259,17 @@ void evaluate_start(lua_State* L) { evaluate_start_state(L); }
 
 // 22. "请求开始游戏" (the quick start), the empty info text, "删除缓存重新更新"
 // (the update orchestration).
-void register_start_requests(lua_State* L) { set_page_text(L, "error_message", ""); }
+void register_start_requests(lua_State* L) {
+  start::register_start_request(L);
+  set_page_text(L, "error_message", "");
+  update::register_redownload(L);
+}
 
 // 23. "已连接", "开始游戏", "断开连接", "连接错误", "登录", "异地登录" (the entrance
 // connection, the login flow and the quick start).
 void register_lobby_handlers(lua_State* L) {
   entrance::register_lobby_handlers(L);
+  start::register_lobby_handlers(L);
   login::register_lobby_handlers(L);
 }
 
@@ -278,6 +287,7 @@ void register_broadcasts(lua_State* L) {
   test_hooks::register_save_account(L);
   entrance::register_reconnect_request(L);
   login::register_login_request(L);
+  update::register_startup_updated(L);
 }
 
 // 26. The low-frame-rate loop (the test hooks).

@@ -7,6 +7,7 @@
 #include "lobby/modules.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
+#include "startup/launcher/update_binding.hpp"
 #include "startup/notice/notice_binding.hpp"
 #include "startup/start_page/page_parts.hpp"
 
@@ -69,19 +70,15 @@ void login(lua_State* L) {
 
 }  // namespace launcher_support
 
-void evaluate_start_state(lua_State*) {}
-
-void run_package_update(lua_State*) {}
-
 int update_when_needed(lua_State* L) {
   lua_getglobal(L, "NEED_CHECK_MAP");
   const bool needed = lua_toboolean(L, -1);
   lua_pop(L, 1);
-  if (needed) {
-    launcher_support::set_global_flag(L, "NEED_CHECK_MAP", false);
-    run_package_update(L);
-  }
-  return 0;
+  if (!needed) return 0;
+  launcher_support::set_global_flag(L, "NEED_CHECK_MAP", false);
+  lua_settop(L, 0);
+  lua_pushcfunction(L, lua::fn<update::run>);
+  return lua::call<lua::no_results>(L, 0, 0, 0);
 }
 
 }  // namespace startup

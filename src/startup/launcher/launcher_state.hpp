@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/script_state.hpp"
 #include "lobby/disconnect/recovery_rules.hpp"
@@ -36,6 +37,14 @@ struct Launcher {
   lobby::disconnect::LoginDesk desk;
   // The pending reconnect's timer (0: none).
   int reconnect_timer = 0;
+  // The packages every update run brings up to date, built at load.
+  std::vector<std::string> packages;
+  // An update run is under way; a re-download asked meanwhile waits for
+  // the run to reach its next step (`redownload_asked`).
+  bool update_running = false;
+  bool redownload_asked = false;
+  // The one-time "开始游戏" handler of a rejoin, while it is registered.
+  std::optional<std::size_t> rejoin_slot;
   lua::Anchors anchors;
 };
 
@@ -64,11 +73,9 @@ void login(lua_State* L);
 
 }  // namespace launcher_support
 
-// Steps whose work belongs to later parts of the launcher: the start state's
-// evaluation and the package update. Named here so that the entrance
-// connection and the login flow call them where they will run.
+// The start state's evaluation (start_binding): the entrance connection,
+// the login flow and the update's end call it.
 void evaluate_start_state(lua_State* L);
-void run_package_update(lua_State* L);
 
 // The body of a coroutine: when NEED_CHECK_MAP is set, clears it and runs
 // the package update.

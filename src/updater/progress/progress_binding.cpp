@@ -22,6 +22,7 @@
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
+#include "updater/modules.hpp"
 #include "updater/progress/progress_text.hpp"
 
 namespace updater {
@@ -296,6 +297,13 @@ const luaL_Reg kDefaultProgressBind[] = {{"ctor", lua::fn<dp_ctor>},
                                          {nullptr, nullptr}};
 
 }  // namespace
+
+void push_progress_overlay(lua_State* L) {
+  if (!framework::push_kept(L, &kOverlayKey)) {
+    host::ScriptState::of(L).load(L, module_names::progress);
+    push_overlay(L);
+  }
+}
 
 int open_progress(lua_State* L) {
   if (framework::push_kept(L, &kModuleKey)) return 1;

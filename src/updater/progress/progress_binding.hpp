@@ -14,4 +14,8 @@ int open_progress(lua_State* L);
 // the loading icon shows unless the update belongs to the startup flow.
 int task_bind_show(lua_State* L);
 
+// Pushes the bind interface of the state's progress overlay, loading the
+// module first when it is not loaded yet.
+void push_progress_overlay(lua_State* L);
+
 }  // namespace updater

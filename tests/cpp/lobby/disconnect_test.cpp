@@ -12,6 +12,7 @@
 #include "lobby/disconnect/recovery_rules.hpp"
 #include "lobby/lobby_test_state.hpp"
 #include "startup/module_names.hpp"
+#include "startup/pending_update.hpp"
 #include "temp_root.hpp"
 
 namespace {
@@ -27,6 +28,7 @@ struct TwoStates : LobbyTestState {
   explicit TwoStates(const TempRoot& temp, bool load_game = true)
       : LobbyTestState(testing_support::Setup{
             .info = {.kind = host::StateKind::application, .main_map_name = "common"},
+            .add_modules = testing_support::pending_update,
             .root = temp.path,
             .disconnect_flows = true}) {
     platform().set_status(host::HeadlessLobby::Status::game);

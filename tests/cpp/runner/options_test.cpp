@@ -1,12 +1,42 @@
 // The runner's command line.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "runner/options.hpp"
 
 namespace {
 
+TEST(RunnerOptions, TheMainRoadIsTheDefault) {
+  struct Case {
+    std::vector<std::string> args;
+    bool road;
+    int frames;
+  };
+  const Case cases[] = {
+      {{}, true, runner::kRoadFrames},
+      {{"--frames", "10", "--arg", "server=1.2.3.4"}, true, 10},
+      {{"--kind", "app"}, false, 0},
+      {{"--kind", "game"}, false, 0},
+      {{"--arg", "test=controls"}, false, 0},
+      {{"map.lua"}, false, 0},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = runner::parse(c.args);
+    ASSERT_TRUE(parsed.options);
+    EXPECT_EQ(parsed.options->road, c.road);
+    EXPECT_EQ(parsed.options->frames, c.frames);
+    if (c.road) {
+      EXPECT_EQ(parsed.options->state.kind, host::StateKind::application);
+      EXPECT_EQ(parsed.options->state.map_name, "Script");
+      EXPECT_EQ(parsed.options->state.main_map_name, "app");
+    }
+  }
+}
+
 TEST(RunnerOptions, DefaultsAndKinds) {
-  auto parsed = runner::parse({});
+  auto parsed = runner::parse({"--kind", "game"});
   ASSERT_TRUE(parsed.options);
   EXPECT_EQ(parsed.options->state.kind, host::StateKind::game);
   EXPECT_EQ(parsed.options->state.map_name, "sample");

@@ -56,7 +56,7 @@ TEST(Runner, ExitStatusesAndMessagesOfTheCommand) {
     const char* message;  // in standard error, or standard output for status 0
   } cases[] = {
       {"a plain run", "log.info('fine')", {}, 0, "[info] fine"},
-      {"the sample map by default", nullptr, {"--frames", "2"}, 0, "sample map ready"},
+      {"the sample map in a game state", nullptr, {"--kind", "game", "--frames", "2"}, 0, "sample map ready"},
       {"help", nullptr, {"--help"}, 0, "--root DIR"},
       {"the script raised", "error('map broke')", {}, 1, "map broke"},
       {"an error escaped a host callback",
@@ -102,6 +102,33 @@ TEST(Runner, ExitStatusesAndMessagesOfTheCommand) {
     EXPECT_EQ(runner::command(args, out, err), c.status) << c.what << '\n' << err.str();
     const std::string text = c.status == 0 ? out.str() : err.str();
     EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ":\n" << text;
+  }
+}
+
+// The main job on its defaults: the startup state to the lobby map's game
+// state, and status 1 when the frames run out before.
+TEST(Runner, TheMainRoadReachesTheLobbyMap) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // in standard output for status 0, else standard error
+  };
+  const Case cases[] = {
+      {{}, 0, "the game state of the map [lobby] runs"},
+      {{"--frames", "2"}, 1, "the lobby map's game state was not reached within 2 frame(s)"},
+  };
+  for (const auto& c : cases) {
+    testing_support::TempRoot folder;
+    std::vector<std::string> args = {"--root", folder.path.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::ostringstream out, err;
+    EXPECT_EQ(runner::command(args, out, err), c.status) << err.str();
+    const std::string text = c.status == 0 ? out.str() : err.str();
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    if (c.status == 0) {
+      EXPECT_NE(out.str().find("lobby map: running in a game state"), std::string::npos);
+      EXPECT_NE(out.str().find("quick start: lobby"), std::string::npos);
+    }
   }
 }
 

@@ -4,11 +4,13 @@
 // the page, the confirm dialog and what reached the lobby client.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app_state.hpp"
+#include "pending_update.hpp"
 #include "startup/launcher/launcher_state.hpp"
 #include "temp_root.hpp"
 
@@ -23,6 +25,11 @@ struct LaunchOptions {
   bool cached_token = false;
   // The host's environment string; none by default.
   std::optional<std::string> environment{};
+  // Runs before the entry (the app's data, the lobby's map, the page's
+  // answers, the updater service's address).
+  std::function<void(TestState&)> prepare{};
+  // The real updater; without it the update waits for good.
+  bool real_update = false;
 };
 
 inline Setup launch_setup(const TempRoot& root, const LaunchOptions& o) {
@@ -30,6 +37,7 @@ inline Setup launch_setup(const TempRoot& root, const LaunchOptions& o) {
   if (o.cached_token) account += ",\"token\":\"cached\",\"token_type\":13";
   root.write("User/user_info.json", account + "}");
   Setup setup = app_setup(o.platform, o.args);
+  if (!o.real_update) setup.add_modules = pending_update;
   setup.root = root.path;
   setup.disconnect_flows = true;  // the start-up's last member, as in every start
   return setup;
@@ -38,6 +46,7 @@ inline Setup launch_setup(const TempRoot& root, const LaunchOptions& o) {
 struct Launch : TestState {
   Launch(const TempRoot& folder, const LaunchOptions& options = {}) : TestState(launch_setup(folder, options)) {
     stand_ins.environment.text = options.environment;
+    if (options.prepare) options.prepare(*this);
     run_entry(*this);
   }
 

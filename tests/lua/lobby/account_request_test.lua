@@ -2,6 +2,8 @@
 -- The entrance address, the request proxy and the account record as the
 -- startup application's scripts use them, with the frames in between.
 local t = require 'testing'
+-- The launcher's own package update stays out of this suite's way.
+NEED_CHECK_MAP = false
 local testhost = require 'testhost'
 local lobby = require 'base.lobby'
 local create_request = require 'Res/script/common/base/request'

@@ -4,6 +4,8 @@
 -- counters reach the page's progress panel, and the updater's own wrap of
 -- `set_status` leaves it working.
 local t = require 'testing'
+-- The launcher's own package update stays out of this suite's way.
+NEED_CHECK_MAP = false
 local testhost = require 'testhost'
 local waiting = require 'waiting'
 local lobby = require 'base.lobby'

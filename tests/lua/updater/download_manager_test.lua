@@ -3,6 +3,8 @@
 -- queries, the queue of updates in request order, and the statistics of
 -- each update's start and end.
 local t = require 'testing'
+-- The launcher's own package update stays out of this suite's way.
+NEED_CHECK_MAP = false
 local testhost = require 'testhost'
 local waiting = require 'waiting'
 local lobby = require 'base.lobby'

@@ -3,6 +3,8 @@
 -- packages first (a changed one reloads the state from the update
 -- folder's scripts), then the packages it names.
 local t = require 'testing'
+-- The launcher's own package update stays out of this suite's way.
+NEED_CHECK_MAP = false
 local testhost = require 'testhost'
 local waiting = require 'waiting'
 local lobby = require 'base.lobby'

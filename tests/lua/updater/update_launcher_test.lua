@@ -4,6 +4,8 @@
 -- ends; a launcher that is not a bare file name, or that cannot be
 -- started, gives an error message and the app goes on.
 local t = require 'testing'
+-- The launcher's own package update stays out of this suite's way.
+NEED_CHECK_MAP = false
 local testhost = require 'testhost'
 local waiting = require 'waiting'
 local lobby = require 'base.lobby'

@@ -3,6 +3,8 @@
 -- fetched (the installer never is), then the message shows, then the
 -- store page of the launch channel's app opens, then the state reloads.
 local t = require 'testing'
+-- The launcher's own package update stays out of this suite's way.
+NEED_CHECK_MAP = false
 local testhost = require 'testhost'
 local waiting = require 'waiting'
 local lobby = require 'base.lobby'

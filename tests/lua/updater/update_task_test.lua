@@ -3,6 +3,8 @@
 -- download manager drives it: the rows set, `run` waited for in a
 -- coroutine across frames, then the finish promise settled by the status.
 local t = require 'testing'
+-- The launcher's own package update stays out of this suite's way.
+NEED_CHECK_MAP = false
 local testhost = require 'testhost'
 local waiting = require 'waiting'
 local lobby = require 'base.lobby'

@@ -3,6 +3,8 @@
 -- the version file in an update folder, unpacking waited for in a
 -- coroutine across frames, the status steps and the progress overlay.
 local t = require 'testing'
+-- The launcher's own package update stays out of this suite's way.
+NEED_CHECK_MAP = false
 local testhost = require 'testhost'
 local waiting = require 'waiting'
 local co = require 'Res/script/common/base/co'
