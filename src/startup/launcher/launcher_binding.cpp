@@ -251,7 +251,9 @@ void show_first_panel(lua_State* L) {
 // 20. "test_start_game" with a valid test id (the test hooks).
 void register_test_start(lua_State* L) {
   call_module(L, framework::module_names::auto_test, "check_test_id", 1);
+  const bool valid = lua_toboolean(L, -1);
   lua_pop(L, 1);
+  if (valid) test_hooks::register_test_start(L);
 }
 
 // 21. The start state, evaluated once (the quick start).

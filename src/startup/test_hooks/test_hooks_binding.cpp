@@ -6,6 +6,9 @@
 #include "framework/timer/timer_binding.hpp"
 #include "host/msgpack_codec.hpp"
 #include "host/script_state.hpp"
+#include "lobby/lobby/lobby_binding.hpp"
+#include "startup/launcher/launcher_state.hpp"
+#include "startup/launcher/start_binding.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 #include "startup/test_hooks/frame_rate_report.hpp"
@@ -90,7 +93,43 @@ int merge_table(lua_State* L) {
   return 2;
 }
 
+constexpr double kMatchingMs = 3000;
+
+int send_test_matching(lua_State* L) {
+  lua_settop(L, 0);
+  lua_pushcfunction(L, lua::fn<lobby::send_luastate_broadcast>);
+  lua_pushliteral(L, "test_start_matching");
+  lua_newtable(L);
+  lua_call(L, 2, 0);
+  return 0;
+}
+
+// "luaState广播" (key, record): "test_start_game" only.
+int on_test_start(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TSTRING || lua::to_view(L, 1) != "test_start_game") return 0;
+  lua_settop(L, 0);
+  const auto& args = services(L).args;
+  if (args.has("game") && args.value("game") == "Drovask") {
+    launcher_support::set_page_text(L, "click_anywhere_start_text", "加载中 ...");
+    lua_pushcfunction(L, lua::fn<start::start_game>);
+    lua_call(L, 0, 0);
+  } else {
+    launcher_support::set_page_text(L, "click_anywhere_start_text", "轻触进入游戏~");
+  }
+  lua::push<send_test_matching>(L);
+  framework::timers::push_wait(L, kMatchingMs, -1);
+  lua_settop(L, 0);
+  return 0;
+}
+
 }  // namespace
+
+void register_test_start(lua_State* L) {
+  lua_pushcfunction(L, lua::fn<lobby::register_event>);
+  lua_pushliteral(L, "luaState广播");
+  lua::push<on_test_start>(L);
+  lua_call(L, 2, 0);
+}
 
 void register_save_account(lua_State* L) {
   auto& h = hooks(L);

@@ -19,4 +19,9 @@ void start_frame_rate_loop(lua_State* L);
 // The global `merge_table` (old text, new text) -> success, text.
 void install_merge_table(lua_State* L);
 
+// The state message "test_start_game" of an automated test: the start with
+// `game` "Drovask", else the touch text; "test_start_matching" 3000 ms
+// later.
+void register_test_start(lua_State* L);
+
 }  // namespace startup::test_hooks

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/msgpack_codec.hpp"
 #include "launch_flow.hpp"
+#include "pump_until.hpp"
 
 namespace {
 
@@ -126,6 +128,40 @@ TEST(TestHooks, SaveAccountStoresAndLogsNothing) {
   for (const auto& line : t.logs.lines()) EXPECT_EQ(line.text.find("hunter2-secret"), std::string::npos) << line.text;
   EXPECT_EQ(testing_support::read_file(root.path / "User/user_info.json"), account);
   EXPECT_EQ(t.state->escaped_errors(), 0);
+}
+
+TEST(TestHooks, TheAutomatedTestStartAndItsMatchingMessage) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> args;
+    const char* text;  // the start band afterwards; none: unchanged
+    bool started;      // the start ran (and stopped at the unfinished update)
+  } cases[] = {
+      {"a valid test id", {{"test_id", "arena_20260101120000"}}, "轻触进入游戏~", false},
+      {"a valid test id for Drovask", {{"test_id", "arena_20260101120000"}, {"game", "Drovask"}}, "加载中 ...", true},
+      {"no valid test id", {{"test_id", "arena_2026"}}, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempRoot root;
+    Launch t(root, {.args = c.args});
+    ASSERT_TRUE(testing_support::frames_until(*t.driver, [&] { return t.flags().is_logind; }));
+    const std::string before = t.page("click_anywhere_start_text");
+    t.run("require('base.lobby').send_luastate_broadcast('test_start_game', {})");
+    t.frames(20);
+    EXPECT_EQ(t.page("click_anywhere_start_text"), c.text ? c.text : before);
+    const auto starts = t.stand_ins.statistics.of("start-game");
+    EXPECT_EQ(!starts.empty() && starts.back().text == "not-update-finish", c.started);
+    auto matching = [&] {
+      int n = 0;
+      for (const auto& m : t.lobby().messages()) n += m.key == "test_start_matching";
+      return n;
+    };
+    t.frames(2950);
+    EXPECT_EQ(matching(), 0) << "not before 3000 ms";
+    t.frames(60);
+    EXPECT_EQ(matching(), c.text ? 1 : 0);
+  }
 }
 
 }  // namespace
