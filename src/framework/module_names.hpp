@@ -154,5 +154,23 @@ inline constexpr const char* game_pay_proto = "base.pay.proto";
 inline constexpr const char* game_pay_proto_path = "Res/script/common/base/pay/proto";
 inline constexpr const char* game_shell = "base.shell";
 inline constexpr const char* game_shell_path = "Res/script/common/base/shell";
+inline constexpr const char* game_unit = "base.unit";
+inline constexpr const char* game_unit_path = "Res/script/common/base/unit";
+inline constexpr const char* game_player = "base.player";
+inline constexpr const char* game_player_path = "Res/script/common/base/player";
+inline constexpr const char* game_team = "base.team";
+inline constexpr const char* game_team_path = "Res/script/common/base/team";
+inline constexpr const char* game_group = "base.group";
+inline constexpr const char* game_group_path = "Res/script/common/base/group";
+inline constexpr const char* game_force = "base.force";
+inline constexpr const char* game_force_path = "Res/script/common/base/force";
+inline constexpr const char* game_skill = "base.skill";
+inline constexpr const char* game_skill_path = "Res/script/common/base/skill";
+inline constexpr const char* game_buff = "base.buff";
+inline constexpr const char* game_buff_path = "Res/script/common/base/buff";
+inline constexpr const char* game_item = "base.item";
+inline constexpr const char* game_item_path = "Res/script/common/base/item";
+inline constexpr const char* game_select_hero = "base.select_hero";
+inline constexpr const char* game_select_hero_path = "Res/script/common/base/select_hero";
 
 }  // namespace framework::module_names

@@ -13,10 +13,13 @@
 
 namespace host {
 
-// One group of the hot-key settings: action names to host key names.
+// One group of the hot-key settings: action names to host key names, or,
+// for a list (the skill and item key lists), the key names in slot order,
+// counted from 1 (their action texts are not read).
 struct HotKeyGroup {
   std::string name;
   std::vector<std::pair<std::string, std::string>> keys;
+  bool list = false;
 };
 
 class GameSession {

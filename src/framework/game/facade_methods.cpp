@@ -22,9 +22,11 @@ int game_hotkey(lua_State* L) {
     lua_createtable(L, 0, static_cast<int>(groups.size()));
     for (const auto& group : groups) {
       lua_createtable(L, 0, static_cast<int>(group.keys.size()));
+      lua_Integer position = 0;
       for (const auto& [action, key] : group.keys) {
         lua::push(L, game::framework_key_name(key));
-        lua_setfield(L, -2, action.c_str());
+        if (group.list) lua_rawseti(L, -2, ++position);
+        else lua_setfield(L, -2, action.c_str());
       }
       lua_setfield(L, -2, group.name.c_str());
     }

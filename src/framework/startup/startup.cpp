@@ -122,11 +122,20 @@ void load_game_map_model(lua_State* L) {
   include(L, module_names::game_utility);
   include(L, module_names::game_table);
   state.load(L, module_names::game_eff);
+  state.load(L, module_names::game_unit);
   state.load(L, module_names::game_actor);
+  state.load(L, module_names::game_player);
+  state.load(L, module_names::game_skill);
+  state.load(L, module_names::game_buff);
+  state.load(L, module_names::game_team);
+  state.load(L, module_names::game_group);
+  state.load(L, module_names::game_force);
   state.load(L, module_names::game_hashtable);
   state.load(L, module_names::game_array);
   state.load(L, module_names::game_table);
   include(L, module_names::game_server);
+  include(L, module_names::game_item);
+  include(L, module_names::game_select_hero);
 }
 
 void set_fff(lua_State* L, int base) {

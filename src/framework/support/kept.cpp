@@ -42,6 +42,18 @@ void keep(lua_State* L, const void* key) {
   k.slots.emplace_back(key, k.anchors.hold(L, -1));
 }
 
+void push_kept_table(lua_State* L, const void* key, const char* mode) {
+  if (push_kept(L, key)) return;
+  lua_newtable(L);
+  if (mode) {
+    lua_createtable(L, 0, 1);
+    lua_pushstring(L, mode);
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+  }
+  keep(L, key);
+}
+
 bool push_kept_metatable(lua_State* L, const char* name) {
   if (push_kept(L, name)) return false;
   lua_createtable(L, 0, 2);

@@ -14,6 +14,10 @@ bool push_kept(lua_State* L, const void* key);
 // Keeps the value on top under `key` (it stays on top).
 void keep(lua_State* L, const void* key);
 
+// Pushes the table kept under `key`, made on first use with `mode` ("k",
+// "v" or "kv") as its weak mode, or holding strongly when `mode` is null.
+void push_kept_table(lua_State* L, const void* key, const char* mode);
+
 // As luaL_newmetatable, kept through the anchors under the address of
 // `name`: pushes the metatable, made on first use with `__name` = name;
 // returns true when it was made just now, for the caller to fill.

@@ -25,23 +25,9 @@ const char kInfoKey = 0;       // the record `actor_info` gives
 
 host::GameObjects* objects(lua_State* L) { return host::ScriptState::of(L).services().objects; }
 
-// Pushes the table kept under `key`, made on first use with `mode` as its
-// weak mode (none when null).
-void push_map(lua_State* L, const void* key, const char* mode) {
-  if (framework::push_kept(L, key)) return;
-  lua_newtable(L);
-  if (mode) {
-    lua_createtable(L, 0, 1);
-    lua_pushstring(L, mode);
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-  }
-  framework::keep(L, key);
-}
-
-void push_actor_map(lua_State* L) { push_map(L, &kActorMapKey, "v"); }
-void push_server_map(lua_State* L) { push_map(L, &kServerMapKey, nullptr); }
-void push_parents(lua_State* L) { push_map(L, &kParentsKey, "k"); }
+void push_actor_map(lua_State* L) { framework::push_kept_table(L, &kActorMapKey, "v"); }
+void push_server_map(lua_State* L) { framework::push_kept_table(L, &kServerMapKey, nullptr); }
+void push_parents(lua_State* L) { framework::push_kept_table(L, &kParentsKey, "k"); }
 
 // The host id of the actor at `self`.
 std::int64_t id_of(lua_State* L, int self) {

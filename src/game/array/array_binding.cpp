@@ -245,6 +245,13 @@ int make_array(lua_State* L) {
 
 }  // namespace
 
+void push_new_array(lua_State* L, int default_value) {
+  default_value = lua_absindex(L, default_value);
+  lua_pushcfunction(L, lua::fn<make_array>);
+  lua_pushvalue(L, default_value);
+  lua_call(L, 1, 1);
+}
+
 int open_array(lua_State* L) {
   lua_pushcfunction(L, lua::fn<make_array>);
   framework::set_base_member(L, "array");

@@ -9,4 +9,7 @@ namespace game {
 
 int open_array(lua_State* L);
 
+// Pushes a new empty array whose default is the value at `default_value`.
+void push_new_array(lua_State* L, int default_value);
+
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/table/table_binding.hpp"
 
+#include "game/skill/skill_binding.hpp"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -212,9 +214,7 @@ int skill_table(lua_State* L) {
   lua_settop(L, 3);
   if (!push_record(L, "skill")) return 0;
   if (lua_type(L, -1) != LUA_TTABLE) return 0;
-  lua_pushcfunction(L, lua::fn<lni_loader::normalize>);
-  lua_insert(L, -2);
-  lua_call(L, 1, 1);
+  push_skill_data(L, 1);  // the skills' per-level data, made once per name
   const int data = lua_gettop(L);
   lua_pushvalue(L, 3);
   if (lua_gettable(L, data) != LUA_TTABLE) return 0;

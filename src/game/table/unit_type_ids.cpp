@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "host/name_hash.hpp"
+
 namespace game::unit_ids {
 
-std::uint32_t sdbm_hash(std::string_view text) {
-  std::uint32_t h = 0;
-  for (const unsigned char b : text) h = b + (h << 6) + (h << 16) - h;
-  return h & 0xFFFFFFFu;
-}
+std::uint32_t sdbm_hash(std::string_view text) { return host::name_hash(text) & 0xFFFFFFFu; }
 
 std::vector<std::pair<std::string, std::int64_t>> assign(std::vector<std::string> names,
                                                          const std::vector<std::int64_t>& used_ids) {

@@ -55,42 +55,46 @@ int to_type(lua_State* L) {
   return 1;
 }
 
-// get_unit_name(type_id). Upvalue 1: the reverse name map, or false before
-// the first call.
-int get_unit_name(lua_State* L) {
-  lua_settop(L, 1);
-  if (lua_type(L, lua_upvalueindex(1)) != LUA_TTABLE) {
-    lua_newtable(L);
-    const int names = lua_gettop(L);
-    if (push_data_table(L, "unit") && lua_type(L, -1) == LUA_TTABLE) {
-      const int units = lua_gettop(L);
-      std::vector<std::string> missing;
-      lua_pushnil(L);
-      while (lua_next(L, units) != 0) {
-        if (lua_type(L, -1) == LUA_TTABLE) {
-          lua_getfield(L, -1, "UnitTypeID");
-          if (lua_isnil(L, -1)) {
-            missing.push_back(lua::to_text(L, -3));
-          } else {
-            lua_pushvalue(L, -3);
-            lua_rawset(L, names);
-            lua_pushnil(L);
-          }
-          lua_pop(L, 1);
+const char kUnitNamesKey = 0;  // unit type id -> unit name, made on first use
+
+// Pushes the reverse map of the unit data's type ids, made on first use.
+void push_unit_names(lua_State* L) {
+  if (framework::push_kept(L, &kUnitNamesKey)) {
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+  }
+  lua_newtable(L);
+  const int names = lua_gettop(L);
+  if (push_data_table(L, "unit") && lua_type(L, -1) == LUA_TTABLE) {
+    const int units = lua_gettop(L);
+    std::vector<std::string> missing;
+    lua_pushnil(L);
+    while (lua_next(L, units) != 0) {
+      if (lua_type(L, -1) == LUA_TTABLE) {
+        lua_getfield(L, -1, "UnitTypeID");
+        if (lua_isnil(L, -1)) {
+          missing.push_back(lua::to_text(L, -3));
+        } else {
+          lua_pushvalue(L, -3);
+          lua_rawset(L, names);
+          lua_pushnil(L);
         }
         lua_pop(L, 1);
       }
-      for (const auto& name : missing) {
-        framework::log_line(L, host::Level::alert, "没找到 type id " + name);
-      }
+      lua_pop(L, 1);
     }
-    lua_settop(L, names);
-    lua_pushvalue(L, names);
-    lua_replace(L, lua_upvalueindex(1));
+    for (const auto& name : missing) {
+      framework::log_line(L, host::Level::alert, "没找到 type id " + name);
+    }
   }
-  if (lua_isnil(L, 1)) return 0;
-  lua_pushvalue(L, 1);
-  lua_rawget(L, lua_upvalueindex(1));
+  lua_settop(L, names);
+  framework::keep(L, &kUnitNamesKey);
+}
+
+// get_unit_name(type_id)
+int get_unit_name(lua_State* L) {
+  lua_settop(L, 1);
+  push_unit_name(L, 1);
   return 1;
 }
 
@@ -232,12 +236,27 @@ const luaL_Reg kFunctions[] = {
 
 }  // namespace
 
+void push_unit_name(lua_State* L, int type_id) {
+  type_id = lua_absindex(L, type_id);
+  if (lua_isnil(L, type_id)) {
+    lua_pushnil(L);
+    return;
+  }
+  push_unit_names(L);
+  lua_pushvalue(L, type_id);
+  lua_rawget(L, -2);
+  lua_remove(L, -2);
+}
+
 int open_utility(lua_State* L) {
   framework::push_base(L);
   const int base = lua_gettop(L);
   lua::set_functions(L, kFunctions);
-  lua_pushboolean(L, 0);
-  lua::push<get_unit_name>(L, 1);
+  // Loaded again by the hot reload: the type ids are read afresh.
+  lua_pushnil(L);
+  framework::keep(L, &kUnitNamesKey);
+  lua_pop(L, 1);
+  lua_pushcfunction(L, lua::fn<get_unit_name>);
   lua_setfield(L, base, "get_unit_name");
   host::ScriptState::of(L).load_module(L, framework::module_names::table_writer);
   lua_setfield(L, base, "table_unpack");

@@ -10,4 +10,8 @@ namespace game {
 
 int open_utility(lua_State* L);
 
+// Pushes the unit data name whose type id is the value at `type_id`, as
+// `get_unit_name` gives it (nil when none).
+void push_unit_name(lua_State* L, int type_id);
+
 }  // namespace game

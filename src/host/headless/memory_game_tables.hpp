@@ -1,5 +1,6 @@
 // The headless game-table read: tables a test sets, reads that fail, and a
-// count of the reads per name.
+// count of the reads per name. As every map has its config, the map config
+// ("../config") is there from the start, empty until a test sets it.
 #pragma once
 
 #include <map>
@@ -40,7 +41,7 @@ class MemoryGameTables final : public GameTables {
   }
 
  private:
-  std::map<std::string, std::string, std::less<>> tables_;
+  std::map<std::string, std::string, std::less<>> tables_{{"../config", ""}};
   std::map<std::string, std::string, std::less<>> failures_;
   std::map<std::string, int, std::less<>> reads_;
 };

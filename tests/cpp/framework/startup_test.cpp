@@ -12,6 +12,10 @@ using testing_support::TestState;
 const std::vector<std::string> kStartupLines = {
     "==== zu load start ====",
     "ImportVornContext is nil",
+    "初始化表[config]...",  // the forces build the players from the map config
+    "初始化表[config]完成！",
+    "初始化玩家开始",
+    "初始化玩家结束",
     "set_global_scale\t0.60388108487712",  // logged and printed
     "set_global_scale\t0.60388108487712",
     ">>>>>>>>================== init base.ui",
@@ -144,6 +148,8 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
                        {"base.utility", "base.utility"},
                        {"base.table", "base.table"},
                        {"base.server", "base.server"},
+                       {"base.item", "base.item"},
+                       {"base.select_hero", "base.select_hero"},
                        {"base.template", "base.template"}};
       for (const auto* type : gui::templates::registered_types(true)) {
         const std::string name = "Res/script/common/base/template/" + std::string(type->name);

@@ -153,6 +153,11 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
       {"local t = {} t.t = t base.game.server('x')(t)", "cannot pack"},
       {"base.proto.s2c_rpc({cls = 'actor', method = 'set_owner', args = setmetatable({}, {__len = function() return math.maxinteger end})})",
        "rpc argument list"},
+      // Game objects: ids and counters from scripts.
+      {"base.unit(0 / 0)", "number has no integer representation"},
+      {"base.group():insert(0 / 0)", "index is NaN"},
+      {"local g = base.group() g.max = math.huge g:insert({})", "group counter out of range"},
+      {"zu_skill(3, 1, base.unit(5)):move(1e300)", "number has no integer representation"},
       // A destroyed component instance runs no handler any more.
       {"local com = require 'Res/script/common/base/gui/component'; "
        "local c = com {event = {ping = function() error('the default handler ran') end}}:new(); "
