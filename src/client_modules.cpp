@@ -8,6 +8,7 @@
 #include "lobby/modules.hpp"
 #include "startup/modules.hpp"
 #include "updater/modules.hpp"
+#include "scenes/modules.hpp"
 
 namespace client {
 
@@ -20,6 +21,7 @@ void register_modules(host::ModuleRegistry& registry) {
   imgui::register_modules(registry);
   startup::register_modules(registry);
   game::register_modules(registry);
+  scenes::register_modules(registry);
 }
 
 }  // namespace client

@@ -22,7 +22,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
 cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz archive_scan_fuzz patch_apply_fuzz \
   ip_address_fuzz typed_line_fuzz package_rows_fuzz runner_files_fuzz lni_text_fuzz \
-  pattern_check_fuzz package_cache_fuzz
+  pattern_check_fuzz package_cache_fuzz control_description_fuzz
 corpus="$build/corpus/json_reader"
 mkdir -p "$corpus"
 printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
@@ -112,3 +112,9 @@ mkdir -p "$corpus"
 printf '%s' $'\x081.2.3.41.2.3.4/cache/maps/lobby/12.zip\npre/1.2.3.4/cache/maps/Lobby/7.zip.bak\nreadme' \
   >"$corpus/seed-entries"
 "$build/bin/package_cache_fuzz" -max_total_time="$seconds" -max_len=1024 "$corpus"
+
+corpus="$build/corpus/control_description"
+mkdir -p "$corpus"
+printf '%s' '{"id": "a", "type": "panel", "layout": {"position": [1, 2]}, "children": [{"id": "b"}]}' >"$corpus/seed-tree"
+printf '%s' '{"id": "a", "children": [[[[{"id": 1}]]]]}' >"$corpus/seed-nested"
+"$build/bin/control_description_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"

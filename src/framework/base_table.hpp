@@ -25,8 +25,16 @@ inline void push_global_table(lua_State* L, const char* name) {
   if (!find_global_table(L, name)) lua::raise(L, "`" + std::string(name) + "` is missing");
 }
 
-// Pushes the global `base`, the framework table.
-inline void push_base(lua_State* L) { push_global_table(L, "base"); }
+// The key the framework table is kept under from the start-up on.
+inline constexpr char kFrameworkTableKey = 0;
+
+// Pushes the framework table: the one the start-up made, so a script that
+// stores another table under the global `base` (a raw host scene) leaves
+// the framework's modules and callbacks on theirs; before the start-up,
+// the global `base`.
+inline void push_base(lua_State* L) {
+  if (!push_kept(L, &kFrameworkTableKey)) push_global_table(L, "base");
+}
 
 // Pushes `game_events`, the guarded table of game and frame callbacks.
 inline void push_game_events(lua_State* L) { push_global_table(L, "game_events"); }

@@ -105,6 +105,7 @@ inline constexpr const char* component_opt = "Res/script/common/base/gui/compone
 inline constexpr const char* p_ui = "base.p_ui";
 inline constexpr const char* p_ui_btn = "Res/script/common/base/p_ui/btn";
 inline constexpr const char* p_ui_new_btn = "Res/script/common/base/p_ui/new_btn";
+inline constexpr const char* p_ui_button = "Res/script/common/base/p_ui/button";
 inline constexpr const char* p_ui_checkbox = "Res/script/common/base/p_ui/checkbox";
 inline constexpr const char* p_ui_datagrid = "Res/script/common/base/p_ui/datagrid";
 inline constexpr const char* p_ui_grid = "Res/script/common/base/p_ui/grid";
@@ -120,6 +121,11 @@ inline constexpr const char* try_short = "base.try";
 inline constexpr const char* exception_short = "base.exception";
 inline constexpr const char* promise_short = "base.promise";
 inline constexpr const char* class_short = "base.class";
+// The self-checking examples (Lua files of the common library) and their runner.
+inline constexpr const char* example_modules[] = {
+    "base.example.promise_example", "base.example.deque_example", "base.example.class_example",
+    "base.example.exception_example", "base.example.try_example", "base.example.http_example"};
+inline constexpr const char* example_runner = "base.example.main";
 inline constexpr const char* ui = "base.ui";
 inline constexpr const char* ui_init = "Res/script/common/base/ui/init";
 inline constexpr const char* ui_bind = "base.ui.bind";

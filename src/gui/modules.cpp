@@ -66,6 +66,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::p_ui, lua::fn<framework::open_p_ui>);
   registry.add(names::p_ui_btn, lua::fn<framework::open_p_ui_btn>);
   registry.add(names::p_ui_new_btn, lua::fn<framework::open_p_ui_new_btn>);
+  registry.add(names::p_ui_button, lua::fn<framework::open_p_ui_button>);
   registry.add(names::p_ui_checkbox, lua::fn<framework::open_p_ui_checkbox>);
   registry.add(names::p_ui_datagrid, lua::fn<framework::open_p_ui_datagrid>);
   registry.add(names::p_ui_grid, lua::fn<framework::open_p_ui_grid>);

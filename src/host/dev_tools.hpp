@@ -71,6 +71,9 @@ class TestReports {
   // offer; the host gathers the report itself.
   virtual bool offers_profile_report() const = 0;
   virtual void send_profile_report(std::string_view name) = 0;
+  // The developer test hook: any number of tables, each as a JSON object
+  // text.
+  virtual std::vector<std::string> test_tables() = 0;
 };
 
 // The remote script debugger (offered by the desktop host only).

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "host/app_bridge.hpp"
+#include "host/client_units.hpp"
 #include "host/clock.hpp"
 #include "host/controls.hpp"
 #include "host/dev_tools.hpp"
@@ -93,6 +94,9 @@ struct Services {
   GameObjects* objects = nullptr;
   // The score service; absent where the host has none.
   ScoreService* scores = nullptr;
+  // The units the host shows on this client alone; absent outside the
+  // host's game.
+  ClientUnits* client_units = nullptr;
 };
 
 }  // namespace host

@@ -23,6 +23,6 @@ grep -q '"id":"bar"' "$work/tree.json" || fail "the scene built no controls"
 status=0
 client --arg test=nope 2> "$work/err" > /dev/null || status=$?
 [ "$status" -eq 2 ] || fail "a missing scene gave status $status"
-grep -q "there are: controls" "$work/err" || fail "a missing scene: $(cat "$work/err")"
+grep -q "there are: .*controls" "$work/err" || fail "a missing scene: $(cat "$work/err")"
 
 [ -z "$(ls -A "$work/here")" ] || fail "made in the current folder: $(ls -A "$work/here")"

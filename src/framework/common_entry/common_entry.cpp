@@ -21,7 +21,7 @@ void include_scene(lua_State* L) {
   if (scene.empty()) return;
   if (!valid_scene_name(scene)) {
     log_error(L, "launch argument test: [" + scene +
-                     "] is not a scene name (letters, digits and _ only)");
+                     "] is not a scene name (letters, digits, _ and - only)");
     return;
   }
   include(L, "test." + scene);

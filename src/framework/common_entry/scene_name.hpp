@@ -1,5 +1,5 @@
 // The demonstration scene a launch argument may name: a plain scene name of
-// letters, digits and "_", so the argument cannot pick another module path.
+// letters, digits, "_" and "-", so the argument cannot pick another module path.
 #pragma once
 
 #include <string_view>

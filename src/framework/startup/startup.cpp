@@ -3,6 +3,7 @@
 // error while a member loads stops it there and returns to the host.
 #include "framework/startup/startup.hpp"
 
+#include <iterator>
 #include <string>
 
 #include "framework/base_table.hpp"
@@ -91,6 +92,7 @@ void create_exit_capsule(lua_State* L) {
 // Leaves `base` on the stack.
 void set_up_tables(lua_State* L) {
   global_table(L, "base", new_table);
+  keep(L, &kFrameworkTableKey);
   const int base = lua_gettop(L);
   lua_newtable(L);
   lua_setfield(L, base, "test");
@@ -138,6 +140,24 @@ void load_game_map_model(lua_State* L) {
   include(L, module_names::game_select_hero);
 }
 
+// Under `unit_test`: the class module, the six example modules and their
+// runner, then `unit_test` of `base` with the examples' tables in order. It
+// returns once every example has run up to its first wait.
+void start_examples(lua_State* L, int base) {
+  auto& state = host::ScriptState::of(L);
+  state.load(L, module_names::class_short);
+  const int count = static_cast<int>(std::size(module_names::example_modules));
+  lua_createtable(L, count, 0);
+  for (int i = 0; i < count; ++i) {
+    state.load_module(L, module_names::example_modules[i]);
+    lua_rawseti(L, -2, i + 1);
+  }
+  state.load(L, module_names::example_runner);
+  lua_getfield(L, base, "unit_test");
+  lua_insert(L, -2);
+  lua_call(L, 1, 0);
+}
+
 void set_fff(lua_State* L, int base) {
   lua_getfield(L, base, "game");
   lua_pushcfunction(L, lua::fn<raise_22222>);
@@ -170,6 +190,7 @@ int open_base(lua_State* L) {
   if (startup_conditions(state.info(), state.services().args).game_map_model) {
     load_game_map_model(L);
   }
+  if (startup_conditions(state.info(), state.services().args).unit_test) start_examples(L, base);
   state.load(L, module_names::ui);
   include(L, module_names::templates);
 

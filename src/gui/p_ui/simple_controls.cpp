@@ -3,6 +3,9 @@
 // and the check box `checkbox`.
 #include "gui/p_ui/simple_controls.hpp"
 
+#include "framework/module_names.hpp"
+#include "host/script_state.hpp"
+
 #include "gui/p_ui/p_ui_binding.hpp"
 #include "lua/boundary.hpp"
 
@@ -401,6 +404,15 @@ int open_p_ui_btn(lua_State* L) {
   push_props(L, {"text", "layout"});
   lua_pushvalue(L, -1);
   p_ui::register_control(L, "btn");
+  return 1;
+}
+
+// The older set's `button`: the table of `btn`, registered under the type
+// name "button" as well, so `text` and `on_click` work as on `btn`.
+int open_p_ui_button(lua_State* L) {
+  host::ScriptState::of(L).load_module(L, module_names::p_ui_btn);
+  lua_pushvalue(L, -1);
+  p_ui::register_control(L, "button");
   return 1;
 }
 

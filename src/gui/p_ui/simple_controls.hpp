@@ -9,6 +9,7 @@ namespace framework {
 
 int open_p_ui_btn(lua_State* L);
 int open_p_ui_new_btn(lua_State* L);
+int open_p_ui_button(lua_State* L);
 int open_p_ui_checkbox(lua_State* L);
 
 }  // namespace framework

@@ -85,6 +85,9 @@ std::string id_of(lua_State* L, int control) {
 std::int64_t now_ms(lua_State* L) { return host::ScriptState::of(L).services().clock.system_ms(); }
 
 host::Callback keep_callback(lua_State* L, int index) {
+  // A function inside a record comes as a relative index (-1), which the
+  // registry pushed below would shift.
+  index = lua_absindex(L, index);
   auto& ui = data(L);
   const host::Callback callback{++ui.next_callback};
   push_ref(L, ui.callbacks);

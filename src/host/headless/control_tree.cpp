@@ -360,9 +360,39 @@ void HeadlessControls::set(std::string_view id, std::string_view property, Contr
       dirty_ = true;
     }
   }
+  if (property == "transition" && nodes_.count(id)) play_custom_transition(id, value);
   writes_.push_back({std::string(id), std::string(property), value});
   for (const std::int64_t handle : replaced) drop(handle);
   release_unkept(value);
+}
+
+// A transition record's `custom` entry {time, func, from, to, callback} is
+// played as a value animation, the way `animate` plays one; the other
+// transitions are only recorded.
+void HeadlessControls::play_custom_transition(std::string_view id, const ControlValue& value) {
+  const auto* record = std::get_if<std::shared_ptr<ControlTable>>(&value);
+  if (record == nullptr || !*record) return;
+  const auto custom = (*record)->fields.find("custom");
+  if (custom == (*record)->fields.end()) return;
+  const auto* entry = std::get_if<std::shared_ptr<ControlTable>>(&custom->second);
+  if (entry == nullptr || !*entry) return;
+  const auto& fields = (*entry)->fields;
+  const auto field = [&](const char* key) -> const ControlValue* {
+    const auto found = fields.find(key);
+    return found == fields.end() ? nullptr : &found->second;
+  };
+  const auto* callback = field("callback") ? std::get_if<Callback>(field("callback")) : nullptr;
+  if (callback == nullptr) return;
+  Animation animation;
+  animation.id = std::string(id);
+  animation.name = "custom";
+  animation.callback = *callback;
+  animation.from = number_of(field("from")).value_or(0);
+  animation.to = number_of(field("to")).value_or(0);
+  animation.easing = text_of(field("func"));
+  animation.duration = number_of(field("time")).value_or(0);
+  hold(animation.callback.handle);
+  animations_.push_back(std::move(animation));
 }
 
 void HeadlessControls::show(std::string_view id, bool visible) {

@@ -207,6 +207,7 @@ class HeadlessControls final : public ControlHost {
   std::vector<ControlValue> call_kept(std::string_view name, std::string_view id,
                                       std::vector<ControlValue>& args);
   void hold(const ControlValue& value);
+  void play_custom_transition(std::string_view id, const ControlValue& value);
   void hold(std::int64_t handle);
   void drop(std::int64_t handle);
   // Releases the callbacks in `value` that the tree does not keep.

@@ -24,6 +24,7 @@
 #include "host/headless/recording_game.hpp"
 #include "host/headless/recording_statistics.hpp"
 #include "host/headless/recording_system.hpp"
+#include "host/headless/recording_client_units.hpp"
 #include "host/headless/recording_world.hpp"
 #include "host/headless/request_services.hpp"
 #include "host/headless/score_service.hpp"
@@ -55,6 +56,7 @@ struct StandIns {
     made.game_tables = &game_tables;
     made.objects = &world;
     made.scores = &scores;
+    made.client_units = &client_units;
     return made;
   }
 
@@ -108,6 +110,7 @@ struct StandIns {
   MemoryGameTables game_tables;  // the game-table read
   RecordingWorld world;          // the game's actors and attaching
   HeadlessScores scores{pump};   // the read-only score query
+  RecordingClientUnits client_units;  // the units shown on this client alone
 };
 
 // The headless control tree of a state made with the stand-ins' services.

@@ -161,8 +161,10 @@ TEST(CommonEntry, IncludesOnlyPlainSceneNames) {
       EXPECT_EQ(framework::included_modules(state.L()), expected);
     }
   }
-  EXPECT_FALSE(framework::valid_scene_name("a-b"));
-  EXPECT_TRUE(framework::valid_scene_name("Scene_2"));
+  for (const char* name : {"a-b", "Scene_2", "transition-bezier2"})
+    EXPECT_TRUE(framework::valid_scene_name(name)) << name;
+  for (const char* name : {"", "a.b", "../x", "a/b", "a b"})
+    EXPECT_FALSE(framework::valid_scene_name(name)) << name;
 }
 
 TEST(CommonEntry, TellsTheWebPageThatTheGameHasLoaded) {

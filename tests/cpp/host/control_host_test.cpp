@@ -315,6 +315,25 @@ TEST(ControlHost, AnimationsStepWithTheFrames) {
   EXPECT_EQ(sink.steps.size(), 2u) << "a removed control's animation stops";
 }
 
+TEST(ControlHost, ACustomTransitionPlaysItsValuesAndTheOthersAreOnlyRecorded) {
+  Sink sink;
+  HeadlessControls host;
+  host.listen(&sink);
+  host.create({control("x", "")});
+  auto custom = std::make_shared<host::ControlTable>();
+  custom->fields = {{"time", 100.0}, {"func", std::string("ease_in")}, {"from", 0.0}, {"to", 10.0},
+                    {"callback", host::Callback{9}}};
+  auto transition = std::make_shared<host::ControlTable>();
+  transition->fields = {{"custom", custom}};
+  host.set("x", "transition", transition);
+  auto position = std::make_shared<host::ControlTable>();
+  position->fields = {{"position", std::make_shared<host::ControlTable>()}};
+  host.set("x", "transition", position);
+  for (int i = 0; i < 3; ++i) host.advance(50);
+  EXPECT_EQ(sink.steps, (std::vector<std::pair<std::int64_t, double>>{{9, 2.5}, {9, 10.0}}));
+  EXPECT_TRUE(sink.released.empty()) << "the property still holds the callback";
+}
+
 TEST(ControlHost, CallbacksAreReleasedOnceNothingInTheTreeKeepsThem) {
   using host::Callback;
   using Handles = std::vector<std::int64_t>;

@@ -158,6 +158,20 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
       {"base.group():insert(0 / 0)", "index is NaN"},
       {"local g = base.group() g.max = math.huge g:insert({})", "group counter out of range"},
       {"zu_skill(3, 1, base.unit(5)):move(1e300)", "number has no integer representation"},
+      // The host's raw operations for scenes and examples.
+      {"require('host').timer(0 / 0, print)", "the delay must be a number from 0"},
+      {"require('host').loop(1e300, print)", "the period must be a number from 0"},
+      {"local h = require('host').timer(10, print); local fake = {}; h.remove(fake)", "host timer expected"},
+      {"require('host').set_resolution(1 / 0, 600)", "the width must be a number from 1"},
+      {"require('host').canvas('c', 'os_execute')", "not a canvas operation"},
+      {"require('host').add_control('', '{\"id\": \"a\", \"children\": ' .. string.rep('[', 100000))",
+       "nests too deep"},
+      {"require('host').add_control('', '[1, 2]')", "must be a JSON object"},
+      {"require('host').http_request({url = 'file:///etc/passwd'}, print)", "http or https address"},
+      {"require('host').http_request({url = 'http://127.0.0.1:9/', output = {}}, print)",
+       "must be an output stream"},
+      {"require('host').set_unit_location(1, 0 / 0, 0, 0)", "a finite number expected"},
+      {"require('host').set_unit_scale(1.5, 1)", "number has no integer representation"},
       // A destroyed component instance runs no handler any more.
       {"local com = require 'Res/script/common/base/gui/component'; "
        "local c = com {event = {ping = function() error('the default handler ran') end}}:new(); "
