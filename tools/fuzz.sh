@@ -5,8 +5,8 @@
 # developer tools' typed input (the console line, the test id), the
 # package service's update rows with the folders built from them, the
 # runner's input and host-settings files, and the LNI text parser with the
-# formula compiler, the text pattern check, and the first-run extractor's
-# archive entry names.
+# formula compiler, the text pattern check, the first-run extractor's
+# archive entry names, and the skill text formatter's number formats.
 #   tools/fuzz.sh [SECONDS]      (each target; default 60)
 set -euo pipefail
 seconds="${1:-60}"
@@ -22,7 +22,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DCLIENT_FUZZ=ON -DCLIENT_BENCH=OFF >/dev/null
 cmake --build "$build" --target json_reader_fuzz msgpack_unpack_fuzz archive_scan_fuzz patch_apply_fuzz \
   ip_address_fuzz typed_line_fuzz package_rows_fuzz runner_files_fuzz lni_text_fuzz \
-  pattern_check_fuzz package_cache_fuzz control_description_fuzz
+  pattern_check_fuzz package_cache_fuzz control_description_fuzz custom_format_fuzz
 corpus="$build/corpus/json_reader"
 mkdir -p "$corpus"
 printf '%s' '{"a":[1,2.5,-3e2,"x\\u00e9\\n",true,false,null],"b":{}}' >"$corpus/seed-object"
@@ -118,3 +118,9 @@ mkdir -p "$corpus"
 printf '%s' '{"id": "a", "type": "panel", "layout": {"position": [1, 2]}, "children": [{"id": "b"}]}' >"$corpus/seed-tree"
 printf '%s' '{"id": "a", "children": [[[[{"id": 1}]]]]}' >"$corpus/seed-nested"
 "$build/bin/control_description_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"
+
+corpus="$build/corpus/custom_format"
+mkdir -p "$corpus"
+printf '\0\0\0\0\0\0\4\100%s' '05.2f' >"$corpus/seed-real"
+printf '\7\0\0\0\0\0\0\0%s' 'x' >"$corpus/seed-whole"
+"$build/bin/custom_format_fuzz" -max_total_time="$seconds" -max_len=64 "$corpus"

@@ -178,5 +178,7 @@ inline constexpr const char* game_item = "base.item";
 inline constexpr const char* game_item_path = "Res/script/common/base/item";
 inline constexpr const char* game_select_hero = "base.select_hero";
 inline constexpr const char* game_select_hero_path = "Res/script/common/base/select_hero";
+inline constexpr const char* game_custom = "custom";
+inline constexpr const char* game_custom_path = "Res/script/common/preload/custom";
 
 }  // namespace framework::module_names

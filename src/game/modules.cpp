@@ -4,6 +4,7 @@
 #include "framework/same_module.hpp"
 #include "game/actor/actor_binding.hpp"
 #include "game/array/array_binding.hpp"
+#include "game/custom/custom_binding.hpp"
 #include "game/buff/buff_binding.hpp"
 #include "game/eff/eff_binding.hpp"
 #include "game/force/force_binding.hpp"
@@ -68,6 +69,8 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::game_item_path, lua::fn<same_module<&names::game_item>>);
   registry.add(names::game_select_hero, lua::fn<open_hero_pick>);
   registry.add(names::game_select_hero_path, lua::fn<same_module<&names::game_select_hero>>);
+  registry.add(names::game_custom, lua::fn<open_custom>);
+  registry.add(names::game_custom_path, lua::fn<same_module<&names::game_custom>>);
 }
 
 }  // namespace game

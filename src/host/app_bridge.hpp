@@ -24,8 +24,17 @@ class AppBridge {
   virtual void detach(ScriptState& state) = 0;
   // Hands `text` to "on_broadcast" of `game_events` in every live state.
   virtual void broadcast(std::string_view text) = 0;
-  // Ends the app.
+  // Ends the app: the normal exit.
   virtual void exit() = 0;
+  // Ends the app at once, past whatever the normal exit would run first.
+  virtual void force_exit() = 0;
+  // Shows the store channel's own exit dialog (its SDK asks and ends the
+  // app), on hosts built for such a channel.
+  virtual void show_channel_exit_dialog() = 0;
+  // A state stores a test hook on the app under `name` (the function
+  // itself stays in the state: host/app_hooks.hpp); the app calls it when
+  // a test asks.
+  virtual void store_hook(ScriptState& state, std::string_view name) = 0;
   // The version number of the installed app.
   virtual double version() const = 0;
 

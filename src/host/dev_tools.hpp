@@ -67,6 +67,10 @@ class TestReports {
   virtual void profile_detail(std::string_view description, bool flag) = 0;
   // The graphics frame-capture trigger.
   virtual void capture() = 0;
+  // The host's profile report by name ("low_fps"), which only some hosts
+  // offer; the host gathers the report itself.
+  virtual bool offers_profile_report() const = 0;
+  virtual void send_profile_report(std::string_view name) = 0;
   // The developer test hook: any number of tables, each as a JSON object
   // text.
   virtual std::vector<std::string> test_tables() = 0;

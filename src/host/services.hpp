@@ -34,6 +34,7 @@
 #include "host/pump.hpp"
 #include "host/renderer.hpp"
 #include "host/request_services.hpp"
+#include "host/score_service.hpp"
 #include "host/screen.hpp"
 #include "host/shortcuts.hpp"
 #include "host/statistics.hpp"
@@ -91,6 +92,8 @@ struct Services {
   // The game's presentation objects (actors, attaching); absent outside
   // the host's game.
   GameObjects* objects = nullptr;
+  // The score service; absent where the host has none.
+  ScoreService* scores = nullptr;
   // The units the host shows on this client alone; absent outside the
   // host's game.
   ClientUnits* client_units = nullptr;

@@ -10,6 +10,7 @@
 #include "startup/module_names.hpp"
 #include "startup/notice/notice_binding.hpp"
 #include "startup/orientation/orientation_binding.hpp"
+#include "startup/register/register_binding.hpp"
 #include "startup/settings/builders.hpp"
 #include "startup/settings/config/config_binding.hpp"
 #include "startup/settings/merge/merge_binding.hpp"
@@ -28,7 +29,7 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::launcher, lua::fn<open_launcher>);
   registry.add(names::start_page, lua::fn<open_start_page>);
   registry.add(names::notice, lua::fn<open_notice>);
-  registry.add(names::register_dialog, lua::fn<open_not_built>);
+  registry.add(names::register_dialog, lua::fn<open_register>);
   registry.add(names::mini_game, lua::fn<open_mini_game>);
   registry.add(names::extractor, lua::fn<open_extractor>);
   registry.add(names::settings, lua::fn<settings::open_settings>);

@@ -29,8 +29,6 @@ const char kResultMarker = 0;
 
 // Levels a record may have: a count from a file becomes a loop count here.
 constexpr lua_Integer kMaxLevels = 10000;
-// Instructions one embedded formula of a text may run.
-constexpr int kFormulaInstructions = 1000000;
 const char kTooLong = 0;
 
 constexpr const char* kGlobalDefault = "global_default";
@@ -322,10 +320,28 @@ namespace {
 
 // ---- format ---------------------------------------------------------------
 
+// One budget of instructions for a limited run and every limited run it
+// starts from native code (a formatter's nested texts and formulas): the
+// outermost run sets it, the hook counts it down in steps.
+constexpr int kHookStep = 1000;
+thread_local int limited_depth = 0;
+thread_local long instructions_left = 0;
+
 void stop_long_formula(lua_State* L, lua_Debug*) {
+  instructions_left -= kHookStep;
+  if (instructions_left > 0) return;
   lua_pushlightuserdata(L, const_cast<char*>(&kTooLong));
   lua_error(L);
 }
+
+struct LimitedRun {
+  LimitedRun() {
+    if (limited_depth++ == 0) instructions_left = lni_loader::kFormulaInstructions;
+  }
+  ~LimitedRun() { --limited_depth; }
+  LimitedRun(const LimitedRun&) = delete;
+  LimitedRun& operator=(const LimitedRun&) = delete;
+};
 
 int field_get(lua_State* L) {
   lua_settop(L, 2);
@@ -345,53 +361,47 @@ std::optional<std::string> evaluate(lua_State* L, std::string_view expression, i
   if (!max_level) lua::raise(L, "format: the scope's max_level must be a whole number");
   lua_settop(L, top);
   const std::string chunk = formula::compile_formula(expression, *max_level);
-  if (luaL_loadbufferx(L, chunk.data(), chunk.size(), "=(formula)", "t") != LUA_OK) {
+  if (lni_loader::load_text(L, chunk, "=(formula)") != LUA_OK) {
     lua_settop(L, top);
     return std::nullopt;
   }
   lua_pushvalue(L, kv);
   lua_setupvalue(L, -2, 1);  // the chunk's only scope
-  lua_State* co = lua_newthread(L);
-  lua_insert(L, -2);
   lua_getfield(L, kv, "level");
   if (unit != 0) {
     lua_pushvalue(L, unit);
   } else {
     lua_pushnil(L);
   }
-  lua_xmove(L, co, 3);
-  lua_sethook(co, stop_long_formula, LUA_MASKCOUNT, kFormulaInstructions);
-  int results = 0;
-  const int status = lua_resume(co, L, 2, &results);
+  const lni_loader::Run run = lni_loader::run_limited(L, 2);
   std::optional<std::string> text;
-  if (status == LUA_OK && results > 0) {
-    const int value = lua_gettop(co) - results + 1;
-    switch (lua_type(co, value)) {
+  if (run == lni_loader::Run::ok) {
+    switch (lua_type(L, -1)) {
       case LUA_TNIL: break;
       case LUA_TBOOLEAN:
-        if (lua_toboolean(co, value)) {
+        if (lua_toboolean(L, -1)) {
           lua_settop(L, top);
           lua::raise(L, "format: the formula {" + std::string(expression) + "} gives true");
         }
         break;
       case LUA_TNUMBER:
-        if (lua_isinteger(co, value)) {
-          text = std::to_string(lua_tointeger(co, value));
+        if (lua_isinteger(L, -1)) {
+          text = std::to_string(lua_tointeger(L, -1));
         } else {
-          text = formula::real_text(lua_tonumber(co, value));
+          text = formula::real_text(lua_tonumber(L, -1));
         }
         break;
-      case LUA_TSTRING: text = std::string(lua::to_view(co, value)); break;
+      case LUA_TSTRING: text = std::string(lua::to_view(L, -1)); break;
       default: {
-        const std::string kind = luaL_typename(co, value);
+        const std::string kind = luaL_typename(L, -1);
         lua_settop(L, top);
         lua::raise(L, "format: the formula {" + std::string(expression) + "} gives a " + kind);
       }
     }
-  } else if (status != LUA_OK && status != LUA_YIELD && lua_touserdata(co, -1) == &kTooLong) {
+  } else if (run == lni_loader::Run::too_long) {
     lua_settop(L, top);
     lua::raise(L, "format: the formula {" + std::string(expression) + "} ran past " +
-                      std::to_string(kFormulaInstructions) + " instructions");
+                      std::to_string(lni_loader::kFormulaInstructions) + " instructions");
   }
   lua_settop(L, top);
   return text;
@@ -400,6 +410,42 @@ std::optional<std::string> evaluate(lua_State* L, std::string_view expression, i
 }  // namespace
 
 namespace lni_loader {
+
+int load_text(lua_State* L, std::string_view chunk, const char* name) {
+  return luaL_loadbufferx(L, chunk.data(), chunk.size(), name, "t");
+}
+
+Run run_limited(lua_State* L, int nargs) {
+  const int function = lua_gettop(L) - nargs;
+  lua_State* co = lua_newthread(L);
+  lua_insert(L, function);
+  lua_xmove(L, co, nargs + 1);
+  lua_sethook(co, stop_long_formula, LUA_MASKCOUNT, kHookStep);
+  int results = 0;
+  int status = LUA_OK;
+  {
+    const LimitedRun budget;
+    status = lua_resume(co, L, nargs, &results);
+  }
+  Run run = Run::failed;
+  if (status == LUA_OK) {
+    if (results > 0) {
+      lua_settop(co, lua_gettop(co) - results + 1);
+      lua_xmove(co, L, 1);
+    } else {
+      lua_pushnil(L);
+    }
+    run = Run::ok;
+  } else if (status == LUA_YIELD) {
+    lua_pushliteral(L, "a formula may not yield");
+  } else if (lua_touserdata(co, -1) == &kTooLong) {
+    run = Run::too_long;
+  } else {
+    lua_xmove(co, L, 1);
+  }
+  lua_remove(L, function);
+  return run;
+}
 
 // format(text, unit, kv1, kv2)
 int format(lua_State* L) {

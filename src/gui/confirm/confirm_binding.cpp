@@ -356,6 +356,8 @@ int set_text_style(lua_State* L) {
   return 0;
 }
 
+int ask_confirm(lua_State* L) { return confirm(L); }
+
 const luaL_Reg kOperations[] = {
     {"confirm", lua::fn<confirm>},
     {"message", lua::fn<message>},
@@ -374,6 +376,9 @@ namespace confirm {
 int show(lua_State* L) { return framework::show(L); }
 int hide(lua_State* L) { return framework::hide(L); }
 int set_title(lua_State* L) { return framework::set_title(L); }
+int ask(lua_State* L) { return ask_confirm(L); }
+int set_text_style(lua_State* L) { return framework::set_text_style(L); }
+int is_show(lua_State* L) { return framework::is_show(L); }
 }  // namespace confirm
 
 int open_confirm(lua_State* L) {

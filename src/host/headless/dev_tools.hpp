@@ -43,11 +43,15 @@ class RecordingTestReports final : public TestReports {
     details.emplace_back(description, flag);
   }
   void capture() override { ++captures; }
+  bool offers_profile_report() const override { return profile_reports_offered; }
+  void send_profile_report(std::string_view name) override { profile_reports.emplace_back(name); }
   std::vector<std::string> test_tables() override { return tables; }
   std::vector<Report> reports;
   std::vector<std::string> tables;  // what the test hook returns
   std::vector<std::pair<std::string, bool>> details;
   int captures = 0;
+  bool profile_reports_offered = true;
+  std::vector<std::string> profile_reports;
 };
 
 // The debugger stand-in: records where it was told to listen; tests see it

@@ -3,11 +3,35 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/app_hooks.hpp"
+
 namespace host {
 
 void HeadlessApp::attach(ScriptState& state) { states_.push_back(&state); }
 
-void HeadlessApp::detach(ScriptState& state) { std::erase(states_, &state); }
+void HeadlessApp::detach(ScriptState& state) {
+  std::erase(states_, &state);
+  std::erase_if(hooks_, [&](const auto& hook) { return hook.first == &state; });
+}
+
+void HeadlessApp::store_hook(ScriptState& state, std::string_view name) {
+  for (const auto& [owner, stored] : hooks_) {
+    if (owner == &state && stored == name) return;
+  }
+  hooks_.emplace_back(&state, std::string(name));
+}
+
+bool HeadlessApp::call_hook(std::string_view name, std::vector<std::string>* errors) {
+  bool called = false;
+  const auto hooks = hooks_;  // a hook may make or end states
+  for (const auto& [state, stored] : hooks) {
+    if (stored != name || std::find(states_.begin(), states_.end(), state) == states_.end()) continue;
+    called = true;
+    auto outcome = call_app_hook(*state, name);
+    if (!outcome.ok && errors) errors->push_back(std::move(outcome.error));
+  }
+  return called;
+}
 
 void HeadlessApp::broadcast(std::string_view text) {
   broadcasts_.emplace_back(text);

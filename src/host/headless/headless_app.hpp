@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ class HeadlessApp final : public AppBridge {
   void detach(ScriptState& state) override;
   void broadcast(std::string_view text) override;
   void exit() override { ++exits_; }
+  void force_exit() override { calls_.emplace_back("force_exit"); }
+  void show_channel_exit_dialog() override { calls_.emplace_back("show_channel_exit_dialog"); }
+  void store_hook(ScriptState& state, std::string_view name) override;
   double version() const override { return version_number; }
   Record app_data() const override { return data; }
   void clear_shader_cache() override { calls_.emplace_back("clear_shader_cache"); }
@@ -59,7 +63,8 @@ class HeadlessApp final : public AppBridge {
   // The calls above, oldest first: "clear_shader_cache",
   // "switch_orientation landscape" / "switch_orientation portrait",
   // "raise_window", "exclude_vertex_features <features>",
-  // "set_particle_level <level>", "play_ui_sound <name>".
+  // "set_particle_level <level>", "play_ui_sound <name>", "force_exit",
+  // "show_channel_exit_dialog".
   const std::vector<std::string>& calls() const { return calls_; }
 
   // Hands every broadcast sent before the call to "on_broadcast" of every
@@ -98,8 +103,14 @@ class HeadlessApp final : public AppBridge {
   const std::vector<std::string>& broadcasts() const { return broadcasts_; }
   int exits() const { return exits_; }
 
+  // Calls the test hook `name` in every live state that stored it, in the
+  // order they stored it; false when none has. What escapes is logged by
+  // the state and returned in `errors`.
+  bool call_hook(std::string_view name, std::vector<std::string>* errors = nullptr);
+
  private:
   std::vector<ScriptState*> states_;
+  std::vector<std::pair<ScriptState*, std::string>> hooks_;
   std::vector<std::string> broadcasts_;
   std::vector<std::string> pending_;
   std::vector<std::string> calls_;

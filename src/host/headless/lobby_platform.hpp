@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -151,6 +152,10 @@ class HeadlessLobby final : public LobbyClient {
   // Game-host connections fail (true) or succeed.
   void set_game_host_fails(bool fails) { game_host_fails_ = fails; }
   void set_status(Status status) { status_ = status; }
+  // The lobby map's name as the client reports it, and whether the user is
+  // logged in as a guest, set without a call of the states.
+  void set_lobby_map(std::string name) { lobby_map_ = std::move(name); }
+  void set_guest(bool guest) { guest_ = guest; }
   void set_game_started(bool started) { game_started_ = started; }
   void set_old_game_connection(bool held) { old_game_connection_ = held; }
   void set_store_login(bool uses) { uses_store_login_ = uses; }

@@ -27,6 +27,7 @@
 #include "host/headless/recording_client_units.hpp"
 #include "host/headless/recording_world.hpp"
 #include "host/headless/request_services.hpp"
+#include "host/headless/score_service.hpp"
 #include "host/headless/scripted_hosts.hpp"
 #include "host/http/curl_http_client.hpp"
 #include "host/script_state.hpp"
@@ -54,6 +55,7 @@ struct StandIns {
     made.make_immediate_ui = [this](ControlHost& controls) { return make_immediate_ui(controls); };
     made.game_tables = &game_tables;
     made.objects = &world;
+    made.scores = &scores;
     made.client_units = &client_units;
     return made;
   }
@@ -107,6 +109,7 @@ struct StandIns {
   RecordingPrograms programs;
   MemoryGameTables game_tables;  // the game-table read
   RecordingWorld world;          // the game's actors and attaching
+  HeadlessScores scores{pump};   // the read-only score query
   RecordingClientUnits client_units;  // the units shown on this client alone
 };
 

@@ -17,6 +17,9 @@ int send_luastate_broadcast(lua_State* L);
 // nothing, error code: the publish service's upload token, waiting in the
 // running coroutine.
 int request_upload_token(lua_State* L);
+// cancel_reconnect(callback): the host gives up a pending rejoin; the
+// callback receives its answer's code.
+int cancel_reconnect(lua_State* L);
 // Lobby:is_in_game(), with its log line: a map other than the lobby map is
 // current.
 bool in_game(lua_State* L);

@@ -518,6 +518,8 @@ using C = host::LobbyClient;
 
 int request_upload_token(lua_State* L) { return apply_token(L); }
 
+int cancel_reconnect(lua_State* L) { return plain_request<&C::cancel_reconnect, kCancelReconnect>(L); }
+
 const luaL_Reg kRequestFunctions[] = {
     {"start_game", lua::fn<start_game>},
     {"is_sdk", lua::fn<is_sdk>},

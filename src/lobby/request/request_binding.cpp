@@ -185,7 +185,7 @@ int proxy_index(lua_State* L) {
 }
 
 // create_request(service) -> a proxy for the service.
-int create_request(lua_State* L) {
+int make_request_proxy(lua_State* L) {
   lua::check_view(L, 1);
   lua_newtable(L);
   lua_createtable(L, 0, 1);
@@ -249,6 +249,8 @@ std::int64_t random_start() {
 
 }  // namespace
 
+int create_request(lua_State* L) { return make_request_proxy(L); }
+
 int open_request(lua_State* L) {
   auto& state = host::ScriptState::of(L);
   auto& s = request_state(L);
@@ -273,7 +275,7 @@ int open_request(lua_State* L) {
   ensure_global_table(L, "login_events");
   lua::push<dispatch_request_event>(L);
   lua_setglobal(L, "dispatch_request_event");
-  lua::push<create_request>(L);
+  lua::push<make_request_proxy>(L);
   return 1;
 }
 

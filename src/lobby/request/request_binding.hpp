@@ -9,4 +9,7 @@ namespace lobby {
 
 int open_request(lua_State* L);
 
+// create_request(service) -> a proxy for the service, for native callers.
+int create_request(lua_State* L);
+
 }  // namespace lobby

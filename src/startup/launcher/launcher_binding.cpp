@@ -26,6 +26,7 @@
 #include "startup/launcher/update_binding.hpp"
 #include "startup/module_names.hpp"
 #include "startup/start_page/page_parts.hpp"
+#include "startup/test_hooks/test_hooks_binding.hpp"
 #include "updater/modules.hpp"
 
 namespace startup {
@@ -250,7 +251,9 @@ void show_first_panel(lua_State* L) {
 // 20. "test_start_game" with a valid test id (the test hooks).
 void register_test_start(lua_State* L) {
   call_module(L, framework::module_names::auto_test, "check_test_id", 1);
+  const bool valid = lua_toboolean(L, -1);
   lua_pop(L, 1);
+  if (valid) test_hooks::register_test_start(L);
 }
 
 // 21. The start state, evaluated once (the quick start).
@@ -283,20 +286,21 @@ void set_particle_level(lua_State* L) {
 // 25. "保存账号", "重连entrance", "登录entrance", "启动页更新完毕" (the test hooks,
 // the entrance connection, the login flow, the update orchestration).
 void register_broadcasts(lua_State* L) {
+  test_hooks::register_save_account(L);
   entrance::register_reconnect_request(L);
   login::register_login_request(L);
   update::register_startup_updated(L);
 }
 
 // 26. The low-frame-rate loop (the test hooks).
-void start_frame_rate_loop(lua_State*) {}
+void start_frame_rate_loop(lua_State* L) { test_hooks::start_frame_rate_loop(L); }
 
 // 27. F8 (the entrance connection).
 void register_f8(lua_State* L) { entrance::register_f8(L); }
 
 // 28. Replay and resource-server arguments, `merge_table`, connect-host
 // moments 1 and 3, the URL launch (the test hooks).
-void start_hooks(lua_State*) {}
+void start_hooks(lua_State* L) { test_hooks::install_merge_table(L); }
 
 using Step = void (*)(lua_State*);
 constexpr Step kSteps[] = {

@@ -150,6 +150,10 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
       {"local a = base.array(0); a[0 / 0] = 1", "数组的索引必须是整数"},
       {"base.game.lni.normalize({max_level = math.huge})", "max_level must be a whole number"},
       {"base.game.lni.loader('[a]\\nx = ' .. string.rep('{', 100000), 'f', {})", "f:2: tables nested deeper"},
+      {"local lni = base.game.lni; lni.set_marco('custom', require 'custom'); "
+       "local _, e = pcall(lni.format, '$a$', nil, {a = '$a$'}); "
+       "lni.set_marco('custom', nil); error(e)",
+       "nested more than 16"},
       {"local t = {} t.t = t base.game.server('x')(t)", "cannot pack"},
       {"base.proto.s2c_rpc({cls = 'actor', method = 'set_owner', args = setmetatable({}, {__len = function() return math.maxinteger end})})",
        "rpc argument list"},

@@ -20,6 +20,7 @@
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
+#include "startup/exit/exit_binding.hpp"
 #include "startup/module_names.hpp"
 #include "startup/settings/config/art.hpp"
 #include "startup/settings/model/model.hpp"
@@ -334,17 +335,21 @@ int open_settings(lua_State* L) {
   m.anchors.set(L, m.bind, -1);
   const int bind = lua_gettop(L);
   read_config(L);
+  exit_path::read_launch_options(L);
   make_record(L);
   apply_sound(L);
   set_particle_level(L, static_cast<int>(number(L, "particle_lod_level")));
   if (phone(L)) apply_phone(L);
   else apply_desktop(L);
   first_values(L);
+  exit_path::register_inputs(L);
   lua_pushcfunction(L, lua::fn<on_close>);
   lua_setfield(L, bind, "on_close");
   store_handlers(L, bind);
+  exit_path::store_dialog_handlers(L, bind);
+  exit_path::register_toggles(L);
   register_broadcasts(L);
-  lua_newtable(L);
+  exit_path::push_exports(L);
   return 1;
 }
 
