@@ -304,6 +304,7 @@ void register_f8(lua_State* L) { entrance::register_f8(L); }
 void start_hooks(lua_State* L) {
   test_hooks::install_merge_table(L);
   test_hooks::install_url_launch(L);
+  test_hooks::start_developer_hooks(L);
 }
 
 using Step = void (*)(lua_State*);

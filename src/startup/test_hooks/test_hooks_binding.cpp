@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/event/event_binding.hpp"
+#include "framework/support/logging.hpp"
 #include "framework/timer/timer_binding.hpp"
 #include "host/msgpack_codec.hpp"
 #include "host/script_state.hpp"
@@ -12,6 +13,7 @@
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 #include "startup/test_hooks/frame_rate_report.hpp"
+#include "updater/modules.hpp"
 
 namespace startup::test_hooks {
 
@@ -122,7 +124,47 @@ int on_test_start(lua_State* L) {
   return 0;
 }
 
+constexpr double kConnectAfterLoadMs = 50;
+
+int connect_after_load(lua_State* L) {
+  launcher_support::info(L, "本地调试, 立即连接本地host");
+  if (host::LobbyClient* client = services(L).lobby) client->connect_game_host();
+  return 0;
+}
+
+void add_update_resource_path(lua_State* L) {
+  host::ScriptState::of(L).load_module(L, updater::module_names::update_entry);
+  lua_getfield(L, -1, "add_resource_path");
+  lua_remove(L, -2);
+  lua_call(L, 0, 0);
+}
+
+// The replay at the URL, played by the replay player; a refusal (another
+// download under way) is logged and the launcher goes on.
+void play_replay(lua_State* L, const std::string& url) {
+  host::ScriptState::of(L).load_module(L, updater::module_names::replay);
+  lua::push(L, url);
+  if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
+    framework::log_error(L, lua::error_text(L, -1));
+    lua_pop(L, 1);
+  }
+}
+
 }  // namespace
+
+void start_developer_hooks(lua_State* L) {
+  const auto& args = services(L).args;
+  if (args.has("replay_url")) {
+    add_update_resource_path(L);
+    play_replay(L, args.value("replay_url"));
+  }
+  if (args.has("res_server")) add_update_resource_path(L);
+  if (launcher(L).moment == launch::Moment::immediately) {
+    lua::push<connect_after_load>(L);
+    framework::timers::push_wait(L, kConnectAfterLoadMs, -1);
+    lua_pop(L, 2);
+  }
+}
 
 void register_test_start(lua_State* L) {
   lua_pushcfunction(L, lua::fn<lobby::register_event>);

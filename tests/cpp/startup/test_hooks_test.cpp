@@ -164,4 +164,35 @@ TEST(TestHooks, TheAutomatedTestStartAndItsMatchingMessage) {
   }
 }
 
+TEST(TestHooks, DeveloperHooksFromTheLaunchArguments) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> args;
+    int connects;        // connections to the game host 50 ms after load
+    const char* paths;   // the update folder's resource paths added
+    bool replay;         // the replay player started
+  } cases[] = {
+      {"no developer argument", {}, 0, "nil", false},
+      {"editor debugging on a local test", {{"editor_server_debug", "1"}, {"local_test", "1"}}, 1, "nil", false},
+      {"editor debugging alone waits for the update", {{"editor_server_debug", "1"}}, 0, "nil", false},
+      {"a resource server", {{"res_server", "1"}}, 0, "1", false},
+      {"a replay", {{"replay_url", "http://127.0.0.1:1/replay.zip"}}, 0, "1", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempRoot root;
+    Launch t(root, {.args = c.args});
+    const std::string paths = t.global("resource_paths_added");
+    const int connects = t.asked("connect_game_host");
+    EXPECT_EQ(connects, 0) << "not at once";
+    t.frames(60);
+    EXPECT_EQ(t.asked("connect_game_host"), c.connects);
+    EXPECT_EQ(paths, c.paths);
+    bool replay = false;
+    for (const auto& line : t.logs.lines()) replay = replay || line.text.find("开始下载录像") != std::string::npos;
+    EXPECT_EQ(replay, c.replay);
+    EXPECT_EQ(t.state->escaped_errors(), 0);
+  }
+}
+
 }  // namespace
