@@ -25,7 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto c = parse_conversion(fmt, error)) {
     if (!error.empty() || !suffix_shape(fmt) || c->width > 99 || c->precision > 99) std::abort();
     const std::string text = c->integral() ? formatted(whole, *c) : formatted(real, *c);
-    if (text.empty() || text.size() > 512) std::abort();
+    // A precision of 0 prints nothing of a zero integer, as C does.
+    if ((text.empty() && !(c->integral() && whole == 0 && c->precision == 0 && c->width == 0)) ||
+        text.size() > 512) {
+      std::abort();
+    }
   } else if (error.empty()) {
     std::abort();
   }

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kStoreMeta = "framework.bind.store";
 constexpr const char* kLevelMeta = "framework.bind.level";
 
-enum LevelSlot { kValues = 1, kWatchers = 2, kInterface = 3 };
+enum LevelSlot { kValues = 1, kWatchers = 2, kInterface = 3, kIndexers = 4 };
 
 struct BindData {
   bind::PathCache paths;
@@ -79,6 +79,89 @@ int subkey_watcher(lua_State* L) {
   return lua::call<lua::no_results>(L, n + 2, 0, 0);
 }
 
+// ---- per-index writes ---------------------------------------------------
+
+// A key made indexed reads as an indexer: `name[j] = v` runs the key's
+// watchers with (interface, j, v), and `name[j]` reads as a deeper indexer,
+// so `name[j][k] = v` runs them with (interface, j, k, v). Nothing is stored.
+// Indexer upvalues: 1 the interface, 2 the key's watcher list, 3 the indices
+// before this one.
+constexpr lua_Integer kMaxIndices = 16;
+
+void push_indexer(lua_State* L, int interface, int watchers, int indices);
+
+int indexer_read(lua_State* L) {
+  lua_settop(L, 2);
+  const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, lua_upvalueindex(3)));
+  if (n + 1 >= kMaxIndices) luaL_error(L, "bind indices nested deeper than %d", static_cast<int>(kMaxIndices));
+  lua_createtable(L, static_cast<int>(n + 1), 0);
+  for (lua_Integer i = 1; i <= n; ++i) {
+    lua_rawgeti(L, lua_upvalueindex(3), i);
+    lua_rawseti(L, -2, i);
+  }
+  lua_pushvalue(L, 2);
+  lua_rawseti(L, -2, n + 1);
+  push_indexer(L, lua_upvalueindex(1), lua_upvalueindex(2), lua_gettop(L));
+  return 1;
+}
+
+// Stack while a write runs: 1 the indexer, 2 key, 3 value.
+int indexer_run(lua_State* L, lua_Integer next);
+
+int indexer_resume(lua_State* L, int /*status*/, lua_KContext next) {
+  return indexer_run(L, static_cast<lua_Integer>(next));
+}
+
+int indexer_run(lua_State* L, lua_Integer next) {
+  const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, lua_upvalueindex(3)));
+  luaL_checkstack(L, static_cast<int>(n) + 4, "bind indices nested too deeply");
+  for (lua_Integer i = next; i <= static_cast<lua_Integer>(lua_rawlen(L, lua_upvalueindex(2))); ++i) {
+    lua_rawgeti(L, lua_upvalueindex(2), i);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    for (lua_Integer j = 1; j <= n; ++j) lua_rawgeti(L, lua_upvalueindex(3), j);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_callk(L, static_cast<int>(n) + 3, 0, static_cast<lua_KContext>(i + 1), &lua::continuation<indexer_resume>);
+  }
+  return 0;
+}
+
+int indexer_write(lua_State* L) {
+  lua_settop(L, 3);
+  return indexer_run(L, 1);
+}
+
+void push_indexer(lua_State* L, int interface, int watchers, int indices) {
+  interface = lua_absindex(L, interface);
+  watchers = lua_absindex(L, watchers);
+  indices = lua_absindex(L, indices);
+  lua_newtable(L);
+  lua_createtable(L, 0, 3);
+  const std::pair<const char*, lua_CFunction> entries[] = {{"__index", lua::fn<indexer_read>},
+                                                           {"__newindex", lua::fn<indexer_write>}};
+  for (auto [name, f] : entries) {
+    lua_pushvalue(L, interface);
+    lua_pushvalue(L, watchers);
+    lua_pushvalue(L, indices);
+    lua_pushcclosure(L, f, 3);
+    lua_setfield(L, -2, name);
+  }
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
+  lua_setmetatable(L, -2);
+}
+
+// __index of an interface level with indexed keys: the key's indexer, else
+// the stored value. Upvalues: 1 values, 2 indexers.
+int interface_read(lua_State* L) {
+  lua_settop(L, 2);
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) return 1;
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  return 1;
+}
+
 // ---- levels -------------------------------------------------------------
 
 void push_level(lua_State* L) {
@@ -135,9 +218,39 @@ void log_bad_level(lua_State* L, const bind::Keys& keys, int value) {
   log_line(L, host::Level::error, text);
 }
 
+// Makes `key` of the level at `level` read as an indexer over the watcher
+// list at `watchers`.
+void make_indexed(lua_State* L, int level, const bind::Key& key, int watchers) {
+  const int top = lua_gettop(L);
+  lua_rawgeti(L, level, kInterface);
+  const int interface = lua_gettop(L);
+  if (lua_rawgeti(L, level, kIndexers) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, level, kIndexers);
+    lua_getmetatable(L, interface);
+    lua_rawgeti(L, level, kValues);
+    lua_pushvalue(L, -3);
+    lua::push<interface_read>(L, 2);
+    lua_setfield(L, -2, "__index");
+    lua_pop(L, 1);
+  }
+  const int indexers = lua_gettop(L);
+  push_key(L, key);
+  if (lua_rawget(L, indexers) == LUA_TNIL) {
+    push_key(L, key);
+    lua_newtable(L);
+    push_indexer(L, interface, watchers, lua_gettop(L));
+    lua_remove(L, -2);
+    lua_rawset(L, indexers);
+  }
+  lua_settop(L, top);
+}
+
 // Adds the watcher on top of the stack at `keys` with the default at
 // `fallback`; pops the watcher.
-void add_watcher(lua_State* L, int store, const bind::Keys& keys, int fallback) {
+void add_watcher(lua_State* L, int store, const bind::Keys& keys, int fallback, bool indexed) {
   const int watcher = lua_gettop(L);
   lua_getfield(L, store, "value");
   for (size_t i = 0; i + 1 < keys.size(); ++i) {
@@ -180,13 +293,14 @@ void add_watcher(lua_State* L, int store, const bind::Keys& keys, int fallback) 
   }
   lua_pushvalue(L, watcher);
   lua_rawseti(L, -2, static_cast<lua_Integer>(lua_rawlen(L, -2)) + 1);
+  if (indexed) make_indexed(L, level, keys.back(), lua_gettop(L));
   lua_settop(L, watcher - 1);
 }
 
 // Registers (expression, f, default, sub-keys): the values sit at the
 // given stack indices; `subkeys` are stack indices, outermost first.
 void register_expression(lua_State* L, int store, int expression, int function, int fallback,
-                         std::vector<int>& subkeys) {
+                         std::vector<int>& subkeys, bool indexed) {
   if (lua_type(L, expression) == LUA_TSTRING) {
     const std::string_view text = lua::to_view(L, expression);
     const bind::Keys* parsed = host::ScriptState::of(L).data<BindData>().paths.find(text);
@@ -210,7 +324,7 @@ void register_expression(lua_State* L, int store, int expression, int function, 
       for (int index : subkeys) lua_pushvalue(L, index);
       lua::push<subkey_watcher>(L, 1 + static_cast<int>(subkeys.size()));
     }
-    add_watcher(L, store, rows > 0 ? with_rows : *parsed, fallback);
+    add_watcher(L, store, rows > 0 ? with_rows : *parsed, fallback, indexed);
   } else if (lua_type(L, expression) == LUA_TTABLE) {
     // Each level's sub-key becomes an upvalue of the watcher, beside its function.
     if (subkeys.size() >= kMaxSubkeys) {
@@ -228,7 +342,7 @@ void register_expression(lua_State* L, int store, int expression, int function, 
         lua_pushnil(L);
       }
       subkeys.push_back(key);
-      register_expression(L, store, value, function, lua_gettop(L), subkeys);
+      register_expression(L, store, value, function, lua_gettop(L), subkeys, indexed);
       subkeys.pop_back();
       lua_settop(L, key);
     }
@@ -426,7 +540,7 @@ void switch_state(lua_State* L, int store, int path, int outer_path) {
   }
 }
 
-void watch(lua_State* L, int store, const char* key) {
+void watch(lua_State* L, int store, const char* key, bool indexed) {
   store = lua_absindex(L, store);
   const int function = lua_gettop(L);
   if (key == nullptr || lua_getfield(L, store, "current") != LUA_TTABLE) {
@@ -442,7 +556,7 @@ void watch(lua_State* L, int store, const char* key) {
   const int expression = lua_gettop(L);
   lua_getfield(L, node, key);
   std::vector<int> subkeys;
-  register_expression(L, store, expression, function, lua_gettop(L), subkeys);
+  register_expression(L, store, expression, function, lua_gettop(L), subkeys, indexed);
   lua_settop(L, function - 1);
 }
 

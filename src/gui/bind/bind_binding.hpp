@@ -11,7 +11,10 @@
 //              the interface does not hold itself runs the key's watchers
 //              in order and then stores. Sub-interfaces of intermediate keys
 //              are held by the interface itself, so assigning a record there
-//              replaces the sub-interface and calls no watcher.
+//              replaces the sub-interface and calls no watcher. A key
+//              watched as indexed reads as an indexer instead of its value:
+//              `name[j] = v` and `name[j][k] = v` run its watchers with the
+//              indices before the value and store nothing.
 #pragma once
 
 #include "lua/api.hpp"
@@ -40,8 +43,10 @@ void push_state(lua_State* L, int store);
 void switch_state(lua_State* L, int store, int path, int outer_path);
 
 // Registers the function on top of the stack for property `key` of the
-// current node, as an assignment to `watch` does; pops the function.
-void watch(lua_State* L, int store, const char* key);
+// current node, as an assignment to `watch` does; pops the function. With
+// `indexed` the bound name reads as an indexer: `name[j] = v` and
+// `name[j][k] = v` call the watchers with the indices before the value.
+void watch(lua_State* L, int store, const char* key, bool indexed = false);
 
 }  // namespace binds
 

@@ -126,6 +126,11 @@ int datagrid_define(lua_State* L) {
   lua_settop(L, 1);
   lua_getfield(L, 1, "_prop");
   const int prop = 2;
+  // A subclass whose data names the font `_font` gives the grid's font.
+  if (lua_getfield(L, 1, "font") == LUA_TNIL && lua_getfield(L, 1, "_font") == LUA_TTABLE) {
+    lua_setfield(L, 1, "font");
+  }
+  lua_settop(L, prop);
   for (const char* field : {"row_height", "font", "title"}) take_from_template(L, 1, prop, field);
   for (const char* field : {"show_title", "show_col_title"}) {
     if (lua_getfield(L, prop, field) != LUA_TNIL) {
@@ -673,6 +678,8 @@ int open_p_ui_grid(lua_State* L) {
   };
   push_definition(L, members, {"on_row_selected"}, "prop",
                   {"has_toolbar", "row", "col", "row_height", "text", "custom_btn"});
+  push_texts(L, {"row_height", "text"});
+  lua_setfield(L, -2, "indexed");
   lua_pushvalue(L, -1);
   p_ui::register_control(L, "grid");
   return 1;

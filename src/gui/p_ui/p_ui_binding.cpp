@@ -179,6 +179,23 @@ void take_instance(lua_State* L) {
   lua_setfield(L, 3, "_prop");
 }
 
+// Whether the control lists `key` in `indexed`: its watcher takes indices
+// before the value, so the bound name is written per index.
+bool takes_indices(lua_State* L, const std::string& key) {
+  const int top = lua_gettop(L);
+  bool found = false;
+  if (lua_getfield(L, lua_upvalueindex(2), "indexed") == LUA_TTABLE) {
+    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, -1));
+    for (lua_Integer i = 1; i <= n && !found; ++i) {
+      lua_rawgeti(L, top + 1, i);
+      found = lua_type(L, -1) == LUA_TSTRING && lua::to_view(L, -1) == key;
+      lua_pop(L, 1);
+    }
+  }
+  lua_settop(L, top);
+  return found;
+}
+
 int create_step(lua_State* L, int /*status*/, lua_KContext stage) {
   for (;;) {
     switch (stage) {
@@ -236,7 +253,7 @@ int create_step(lua_State* L, int /*status*/, lua_KContext stage) {
             if (lua_type(L, -2) == LUA_TSTRING) {
               const std::string key(lua::to_view(L, -2));
               lua::push<forward_watcher>(L, 1);
-              binds::watch(L, 2, key.c_str());
+              binds::watch(L, 2, key.c_str(), takes_indices(L, key));
             } else {
               lua_pop(L, 1);
             }

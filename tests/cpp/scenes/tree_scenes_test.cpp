@@ -3,9 +3,11 @@
 // dump; beside that, the scenes whose numbers change over time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +74,7 @@ TEST(TreeSceneSmoke, EveryControlTreeSceneRunsWithoutAnErrorLine) {
       {"jy_button", 10, "这是一个按钮"},
       {"line_chart", 300, R"("type":"canvas")"},
       {"combine_control", 20, "测试测试"},
+      {"custom_control", 200, "自定义20-5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -134,6 +137,78 @@ TEST(TreeScenes, BindsHandlersGoWithTheirElements) {
   EXPECT_EQ(scene.s.eval("#base.ui.list.panel.child"), "5");
 }
 
+TEST(TreeScenes, BindsHandlersSixToTenGoWithTheirElements) {
+  SceneState scene("bind");
+  const auto* list = scene.s.controls.find(scene.s.eval("base.ui.list.panel.id"));
+  ASSERT_EQ(list->children.size(), 10u);
+  const std::vector<std::string> elements(list->children.begin(), list->children.end());
+  scene.s.state->callback("ui_events", "on_drag", elements[7]);
+  EXPECT_EQ(scene.count("8 is draged"), 1);
+  scene.frames(1100 / 16);
+  for (int i = 6; i <= 10; ++i) {
+    SCOPED_TRACE(i);
+    const std::string& gone = elements[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(scene.s.controls.find(gone), nullptr);
+    scene.s.state->callback("ui_events", "on_drag", gone);
+    EXPECT_EQ(scene.count(std::to_string(i) + " is draged"), i == 8 ? 1 : 0);
+  }
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}
+
+TEST(TreeScenes, LongClickPrintsForAShortClickAHeldPanelAHeldLabelAndADrag) {
+  SceneState scene("long_click");
+  scene.frames(1);
+  const auto panel = scene.s.controls.rect(scene.s.eval("base.ui.list.panel.id"));
+  const auto label = scene.s.controls.rect(scene.s.eval("base.ui.list.panel.child[1].id"));
+  ASSERT_TRUE(panel && label);
+  const int px = static_cast<int>(panel->x + panel->width) - 2, py = static_cast<int>(panel->y + panel->height) - 2;
+  const int lx = static_cast<int>(label->x + label->width / 2), ly = static_cast<int>(label->y + label->height / 2);
+  ASSERT_EQ(scene.input.target_at(px, py), scene.s.eval("base.ui.list.panel.id"));
+  const auto printed = [&] {
+    std::vector<std::string> out;
+    for (const auto& line : scene.s.logs.lines()) {
+      if (line.printed) out.push_back(line.text);
+    }
+    scene.s.logs.clear();
+    return out;
+  };
+  using Lines = std::vector<std::string>;
+  printed();
+  scene.input.press(px, py);
+  scene.frames(10);
+  scene.input.release(px, py);
+  EXPECT_EQ(printed(), (Lines{"panel on click"}));
+  scene.input.press(px, py);
+  scene.frames(600 / 16);
+  EXPECT_EQ(printed(), (Lines{"panel long clicked"}));
+  scene.input.release(px, py);
+  EXPECT_EQ(printed(), Lines{});
+  // The panel under the label hears the press as well; the label's own lines:
+  const auto label_lines = [&] {
+    Lines out;
+    for (const auto& line : printed()) {
+      if (line.starts_with("label")) out.push_back(line);
+    }
+    return out;
+  };
+  scene.input.press(lx, ly);
+  scene.frames(600 / 16);
+  EXPECT_EQ(label_lines(), (Lines{"label long clicked"}));
+  scene.input.release(lx, ly);
+  EXPECT_EQ(label_lines(), (Lines{"label long click release"}));
+  scene.input.press(lx, ly);
+  scene.frames(2);
+  scene.input.move(lx + 20, ly + 10);
+  scene.input.release(lx + 20, ly + 10);
+  EXPECT_EQ(label_lines(), (Lines{"label on drag"}));
+  scene.input.press(lx, ly);
+  scene.frames(600 / 16);
+  EXPECT_EQ(label_lines(), (Lines{"label long clicked"}));
+  scene.input.move(lx + 20, ly + 10);
+  EXPECT_EQ(label_lines(), (Lines{"label long click release", "label on drag"}));
+  scene.input.release(lx + 20, ly + 10);
+}
+
 TEST(TreeScenes, ProgressWritesATenthASecondAndStartsOverPastOnePointTwo) {
   SceneState scene("progress");
   std::vector<std::string> shown;
@@ -190,6 +265,28 @@ TEST(OlderSetScenes, TheHandGoesFromSixCardsToFourFiveEightSevenAndThree) {
   }
   EXPECT_EQ(counts, (std::vector<std::string>{"6", "4", "5", "8", "7", "3"}));
   EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}
+
+TEST(OlderSetScenes, TheHandKeepsTheThreeCardsLastAtFiveToSeven) {
+  SceneState scene("card_in_hand");
+  // The cards from left to right.
+  const auto in_place = [&] {
+    const auto* hand = scene.s.controls.find(scene.s.eval("base.ui.list._card_in_hand.child[1].id"));
+    std::vector<std::pair<double, std::string>> cards;
+    for (const auto& card : hand->children) cards.emplace_back(scene.s.controls.rect(card)->x, card);
+    std::sort(cards.begin(), cards.end());
+    std::vector<std::string> ids;
+    for (const auto& card : cards) ids.push_back(card.second);
+    return ids;
+  };
+  scene.frames(4000 / 16 + 4);
+  const auto seven = in_place();
+  ASSERT_EQ(seven.size(), 7u);
+  std::set<double> places;
+  for (const auto& card : seven) places.insert(scene.s.controls.rect(card)->x);
+  ASSERT_EQ(places.size(), 7u);
+  scene.frames(1000 / 16 + 1);
+  EXPECT_EQ(in_place(), (std::vector<std::string>{seven[4], seven[5], seven[6]}));
 }
 
 TEST(OlderSetScenes, TheDatagridEndsWith104DataRowsAfterOneFramesHundredWrites) {
@@ -326,3 +423,68 @@ TEST(PictureScenes, TheNpotPictureIsFetchedFromTheSetting) {
 }
 
 }  // namespace
+
+TEST(OlderSetScenes, TheCustomGridTakesPerIndexRowHeightsAndCellTexts) {
+  SceneState scene("custom_control");
+  const std::string rows = "base.ui.list.panel.child[1].child[1]";
+  scene.frames(1100 / 16);
+  ASSERT_EQ(scene.s.eval("#" + rows + ".child"), "20");
+  EXPECT_EQ(scene.s.eval("#" + rows + ".child[20].child"), "10");  // a cell and its label, five times
+  scene.frames(1000 / 16);
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+  for (int j : {1, 7, 20}) {
+    SCOPED_TRACE(j);
+    const std::string row = rows + ".child[" + std::to_string(j) + "]";
+    EXPECT_EQ(scene.s.eval("string.format('%.2f', " + row + ".layout.grow_height)"),
+              scene.s.eval("string.format('%.2f', 0.1 + 0.05 * " + std::to_string(j) + ")"));
+    for (int k : {1, 5}) {
+      EXPECT_EQ(scene.s.eval(row + ".child[" + std::to_string(2 * k - 1) + "].text"),
+                std::to_string(j) + ":" + std::to_string(k));
+    }
+  }
+  scene.frames(1000 / 16);
+  EXPECT_EQ(scene.s.eval(rows + ".child[3].child[4].text"), "自定义3-2");
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+  // A whole-value write reaches the watcher, which ignores it; the name
+  // stays an indexer, and a chain of indices is bounded.
+  scene.s.run("base.ui.bind.panel.row_height = 3; base.ui.bind.panel.text[2][3] = 'again'");
+  EXPECT_EQ(scene.s.eval(rows + ".child[2].child[5].text"), "again");
+  EXPECT_EQ(scene.s.eval("select(2, pcall(function() local t = base.ui.bind.panel.text "
+                         "for i = 1, 100 do t = t[i] end end)):match('nested deeper than %d+')"),
+            "nested deeper than 16");
+}
+
+TEST(TreeScenes, ResolutionRelativeLabelsFollowEachResolution) {
+  SceneState scene("r_size");
+  const auto sizes = [&] {
+    std::vector<std::string> out;
+    for (int i = 1; i <= 3; ++i) {
+      const auto rect = scene.s.controls.rect(scene.s.eval("base.ui.list.panel.child[" + std::to_string(i) + "].id"));
+      out.push_back(rect ? std::to_string(static_cast<int>(rect->width)) + " x " +
+                               std::to_string(static_cast<int>(rect->height))
+                         : "none");
+    }
+    return out;
+  };
+  using Sizes = std::vector<std::string>;
+  scene.frames(2);
+  EXPECT_EQ(sizes(), (Sizes{"128 x 72", "128 x 144", "128 x 216"}));  // the resolution at load, 1280 x 720
+  scene.frames(3100 / 16);
+  EXPECT_EQ(sizes(), (Sizes{"80 x 60", "80 x 120", "80 x 180"}));
+  scene.frames(3000 / 16);
+  EXPECT_EQ(sizes(), (Sizes{"160 x 90", "160 x 180", "160 x 270"}));
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}
+
+TEST(OlderSetScenes, TheSubclassedGridShowsItsCellsInItsOwnFont) {
+  SceneState scene("inherit_control");
+  scene.frames(1100 / 16);
+  const std::string tree = scene.s.controls.dump_json();
+  const std::size_t cell = tree.find(R"("text":"13")");
+  ASSERT_NE(cell, std::string::npos);
+  const std::size_t start = tree.rfind(R"({"id")", cell);
+  const std::string node = tree.substr(start, tree.find('}', cell) - start + 200);
+  EXPECT_TRUE(has(node, R"("align":"left")")) << node;
+  EXPECT_TRUE(has(node, R"("color":"#FF0000")")) << node;
+  EXPECT_TRUE(scene.s.lines(host::Level::error).empty());
+}

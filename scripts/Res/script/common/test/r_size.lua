@@ -4,7 +4,7 @@ local ui = base.ui
 local host = require 'host'
 
 local function row(height)
-    return ui.label({r_width = 0.1, r_height = height, layout = {margin = 5}})
+    return ui.label({layout = {r_width = 0.1, r_height = height, margin = 5}})
 end
 ui.create(ui.panel({
     layout = {width = -1, height = -1, direction = 'col'},
