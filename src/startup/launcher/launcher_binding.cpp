@@ -27,6 +27,7 @@
 #include "startup/module_names.hpp"
 #include "startup/start_page/page_parts.hpp"
 #include "startup/test_hooks/test_hooks_binding.hpp"
+#include "startup/test_hooks/url_launch.hpp"
 #include "updater/modules.hpp"
 
 namespace startup {
@@ -300,7 +301,11 @@ void register_f8(lua_State* L) { entrance::register_f8(L); }
 
 // 28. Replay and resource-server arguments, `merge_table`, connect-host
 // moments 1 and 3, the URL launch (the test hooks).
-void start_hooks(lua_State* L) { test_hooks::install_merge_table(L); }
+void start_hooks(lua_State* L) {
+  test_hooks::install_merge_table(L);
+  test_hooks::install_url_launch(L);
+  test_hooks::start_developer_hooks(L);
+}
 
 using Step = void (*)(lua_State*);
 constexpr Step kSteps[] = {

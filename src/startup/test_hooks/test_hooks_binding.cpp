@@ -1,8 +1,12 @@
 #include "startup/test_hooks/test_hooks_binding.hpp"
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 
+#include "framework/co/co_binding.hpp"
 #include "framework/event/event_binding.hpp"
+#include "framework/support/logging.hpp"
 #include "framework/timer/timer_binding.hpp"
 #include "host/msgpack_codec.hpp"
 #include "host/script_state.hpp"
@@ -12,6 +16,8 @@
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 #include "startup/test_hooks/frame_rate_report.hpp"
+#include "updater/modules.hpp"
+#include "updater/host_calls/host_calls.hpp"
 
 namespace startup::test_hooks {
 
@@ -122,7 +128,99 @@ int on_test_start(lua_State* L) {
   return 0;
 }
 
+constexpr double kConnectAfterLoadMs = 50;
+
+int connect_after_load(lua_State* L) {
+  launcher_support::info(L, "本地调试, 立即连接本地host");
+  if (host::LobbyClient* client = services(L).lobby) client->connect_game_host();
+  return 0;
+}
+
+void add_update_resource_path(lua_State* L) {
+  host::ScriptState::of(L).load_module(L, updater::module_names::update_entry);
+  lua_getfield(L, -1, "add_resource_path");
+  lua_remove(L, -2);
+  lua_call(L, 0, 0);
+}
+
+// The replay at the URL, played by the replay player; a refusal (another
+// download under way) is logged and the launcher goes on.
+void play_replay(lua_State* L, const std::string& url) {
+  host::ScriptState::of(L).load_module(L, updater::module_names::replay);
+  lua::push(L, url);
+  if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
+    framework::log_error(L, lua::error_text(L, -1));
+    lua_pop(L, 1);
+  }
+}
+
+// The shader cache of an automated run, then the game host: the archive
+// under the app folder, copied into the cache folder and unpacked there.
+// Stack of the coroutine: [1] the copy, [2] its target, [3] processor
+// time at the unzip's start.
+int shader_cache_k(lua_State* L, int, lua_KContext) {
+  const int code = lua_isinteger(L, -2) ? static_cast<int>(lua_tointeger(L, -2)) : -1;
+  const double started = lua_tonumber(L, 3);
+  lua_settop(L, 0);
+  if (code != 0) {
+    framework::log_error(L, "解压shadercache 失败");
+    return 0;
+  }
+  const double seconds = (static_cast<double>(std::clock()) - started) / CLOCKS_PER_SEC;
+  char line[64];
+  std::snprintf(line, sizeof line, "unzip shadercache time %.2f\n", seconds);
+  launcher_support::info(L, line);
+  launcher_support::info(L, "解压shadercache 成功");
+  services(L).renderer.reload_shaders_and_packs();
+  if (host::LobbyClient* client = services(L).lobby) client->connect_game_host();
+  return 0;
+}
+
+int shader_cache_body(lua_State* L) {
+  const auto& s = services(L);
+  if (!s.programs) return 0;
+  const std::string app = s.programs->app_folder();
+  const std::string cache = s.files.root().string() + "ResCache";
+  std::string archive = app + "Res/shadercache_android/essl.7z";
+  std::string copy = cache + "/essl.7z";
+  std::string target = cache + "/shadercache_android";
+  if (!s.files.exist_file(archive)) {
+    archive = app + "Res/shadercache_android.7z";
+    copy = cache + "/shadercache_android.7z";
+    target = cache;
+  }
+  launcher_support::info(L, "copy from\t" + archive + "\tto\t" + cache);
+  s.files.create_dir(cache);
+  if (!s.files.copy_to_folder(archive, cache)) return 0;
+  lua_settop(L, 0);
+  lua::push(L, copy);
+  lua::push(L, target);
+  lua_pushnumber(L, static_cast<double>(std::clock()));
+  lua_pushcfunction(L, lua::fn<updater::host_calls::unzip>);
+  lua_pushvalue(L, 1);
+  lua_pushvalue(L, 2);
+  return lua::call<shader_cache_k>(L, 2, 2, 0);
+}
+
 }  // namespace
+
+void start_developer_hooks(lua_State* L) {
+  const auto& args = services(L).args;
+  if (args.has("replay_url")) {
+    add_update_resource_path(L);
+    play_replay(L, args.value("replay_url"));
+  }
+  if (args.has("res_server")) add_update_resource_path(L);
+  if (launcher(L).moment == launch::Moment::after_unzip_shader_cache) {
+    lua_pushcfunction(L, lua::fn<shader_cache_body>);
+    framework::start_coroutine(L, 0);
+  }
+  if (launcher(L).moment == launch::Moment::immediately) {
+    lua::push<connect_after_load>(L);
+    framework::timers::push_wait(L, kConnectAfterLoadMs, -1);
+    lua_pop(L, 2);
+  }
+}
 
 void register_test_start(lua_State* L) {
   lua_pushcfunction(L, lua::fn<lobby::register_event>);

@@ -24,4 +24,9 @@ void install_merge_table(lua_State* L);
 // later.
 void register_test_start(lua_State* L);
 
+// The developer hooks: `replay_url` (the update folder's resource path,
+// then the replay played), `res_server` (the resource path alone) and the
+// connection to the game host 50 ms after load for connect-host moment 1.
+void start_developer_hooks(lua_State* L);
+
 }  // namespace startup::test_hooks

@@ -11,6 +11,14 @@ namespace testing_support {
 
 inline int pending_update_waits(lua_State* L) { return lua_yield(L, 0); }
 inline int pending_update_nothing(lua_State*) { return 0; }
+// Counts its calls in the global `resource_paths_added`.
+inline int pending_update_resource_path(lua_State* L) {
+  lua_getglobal(L, "resource_paths_added");
+  const lua_Integer n = lua_isinteger(L, -1) ? lua_tointeger(L, -1) : 0;
+  lua_pushinteger(L, n + 1);
+  lua_setglobal(L, "resource_paths_added");
+  return 0;
+}
 
 inline int open_pending_update(lua_State* L) {
   lua_newtable(L);
@@ -18,10 +26,12 @@ inline int open_pending_update(lua_State* L) {
     lua_pushcfunction(L, lua::fn<pending_update_waits>);
     lua_setfield(L, -2, waits);
   }
-  for (const char* nothing : {"stop", "save", "add_resource_path", "set_extra_maps_that_need_reload"}) {
+  for (const char* nothing : {"stop", "save", "set_extra_maps_that_need_reload"}) {
     lua_pushcfunction(L, lua::fn<pending_update_nothing>);
     lua_setfield(L, -2, nothing);
   }
+  lua_pushcfunction(L, lua::fn<pending_update_resource_path>);
+  lua_setfield(L, -2, "add_resource_path");
   lua_newtable(L);
   lua_setfield(L, -2, "maps_that_need_reload");
   return 1;

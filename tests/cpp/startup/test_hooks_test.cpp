@@ -3,11 +3,13 @@
 // virtual clock, and "保存账号", which stores and logs nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/msgpack_codec.hpp"
+#include "archive_maker.hpp"
 #include "launch_flow.hpp"
 #include "pump_until.hpp"
 
@@ -161,6 +163,87 @@ TEST(TestHooks, TheAutomatedTestStartAndItsMatchingMessage) {
     EXPECT_EQ(matching(), 0) << "not before 3000 ms";
     t.frames(60);
     EXPECT_EQ(matching(), c.text ? 1 : 0);
+  }
+}
+
+TEST(TestHooks, DeveloperHooksFromTheLaunchArguments) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> args;
+    int connects;        // connections to the game host 50 ms after load
+    const char* paths;   // the update folder's resource paths added
+    bool replay;         // the replay player started
+  } cases[] = {
+      {"no developer argument", {}, 0, "nil", false},
+      {"editor debugging on a local test", {{"editor_server_debug", "1"}, {"local_test", "1"}}, 1, "nil", false},
+      {"editor debugging alone waits for the update", {{"editor_server_debug", "1"}}, 0, "nil", false},
+      {"a resource server", {{"res_server", "1"}}, 0, "1", false},
+      {"a replay", {{"replay_url", "http://127.0.0.1:1/replay.zip"}}, 0, "1", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempRoot root;
+    Launch t(root, {.args = c.args});
+    const std::string paths = t.global("resource_paths_added");
+    const int connects = t.asked("connect_game_host");
+    EXPECT_EQ(connects, 0) << "not at once";
+    t.frames(60);
+    EXPECT_EQ(t.asked("connect_game_host"), c.connects);
+    EXPECT_EQ(paths, c.paths);
+    bool replay = false;
+    for (const auto& line : t.logs.lines()) replay = replay || line.text.find("开始下载录像") != std::string::npos;
+    EXPECT_EQ(replay, c.replay);
+    EXPECT_EQ(t.state->escaped_errors(), 0);
+  }
+}
+
+TEST(TestHooks, TheAutomatedRunUnpacksTheShaderCacheThenConnects) {
+  struct Case {
+    const char* what;
+    const char* archive;  // under the app folder; nullptr: none
+    bool good;            // a real 7z archive, else garbage
+    const char* unpacked; // the file expected in the cache folder
+    bool connects;
+  } cases[] = {
+      {"the archive of the essl cache", "Res/shadercache_android/essl.7z", true, "shadercache_android/a.bin", true},
+      {"the fallback archive", "Res/shadercache_android.7z", true, "a.bin", true},
+      {"no archive", nullptr, true, nullptr, false},
+      {"a broken archive", "Res/shadercache_android/essl.7z", false, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempRoot root;
+    const std::filesystem::path app = root.path / "app";
+    const std::filesystem::path cache = root.path.string() + "ResCache";
+    std::filesystem::remove_all(cache);
+    if (c.archive) {
+      std::filesystem::create_directories((app / c.archive).parent_path());
+      if (c.good) {
+        testing_support::make_archive(app / c.archive, {{"a.bin", "shader"}}, true);
+      } else {
+        root.write(std::string("app/") + c.archive, "not an archive");
+      }
+    }
+    Launch t(root, {.args = {{"auto_test", "1"}},
+                    .prepare = [&](testing_support::TestState& s) { s.stand_ins.programs.folder = app.string() + "/"; }});
+    auto failed_logged = [&] {
+      for (const auto& line : t.logs.lines()) {
+        if (line.text.find("解压shadercache 失败") != std::string::npos) return true;
+      }
+      return false;
+    };
+    if (c.archive) {
+      EXPECT_TRUE(testing_support::frames_until(*t.driver, [&] { return t.asked("connect_game_host") > 0 || failed_logged(); }));
+    }
+    t.frames(500);
+    EXPECT_EQ(t.asked("connect_game_host"), c.connects ? 1 : 0);
+    EXPECT_EQ(t.stand_ins.renderer.reloads, c.connects ? 1 : 0);
+    if (c.unpacked) {
+      EXPECT_EQ(testing_support::read_file(cache / c.unpacked), "shader");
+    }
+    EXPECT_EQ(failed_logged(), c.archive && !c.good);
+    EXPECT_EQ(t.state->escaped_errors(), 0);
+    std::filesystem::remove_all(cache);
   }
 }
 
