@@ -39,6 +39,17 @@ inline void push_base(lua_State* L) {
 // Pushes `game_events`, the guarded table of game and frame callbacks.
 inline void push_game_events(lua_State* L) { push_global_table(L, "game_events"); }
 
+// Stores each of `callbacks` (ended by a null name) in `game_events`, as
+// the host calls them.
+inline void set_game_callbacks(lua_State* L, const luaL_Reg* callbacks) {
+  push_game_events(L);
+  for (const luaL_Reg* callback = callbacks; callback->name; ++callback) {
+    lua_pushcfunction(L, callback->func);
+    lua_setfield(L, -2, callback->name);
+  }
+  lua_pop(L, 1);
+}
+
 // Pushes the value of `base[name]` as it is now: for members that other
 // modules' scripts provide (`unit`, `player`, ...), read at the moment of use.
 inline void push_base_member(lua_State* L, const char* name) {

@@ -315,12 +315,7 @@ int open_buff(lua_State* L) {
   lua_pushcfunction(L, lua::fn<zu_buff>);
   lua_rawset(L, -3);
   lua_pop(L, 1);
-  framework::push_game_events(L);
-  for (const luaL_Reg* callback = kCallbacks; callback->name; ++callback) {
-    lua_pushcfunction(L, callback->func);
-    lua_setfield(L, -2, callback->name);
-  }
-  lua_pop(L, 1);
+  framework::set_game_callbacks(L, kCallbacks);
   push_class(L);
   return 1;
 }

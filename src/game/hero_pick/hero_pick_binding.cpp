@@ -265,12 +265,7 @@ const luaL_Reg kFunctions[] = {
 int open_hero_pick(lua_State* L) {
   push_list(L);
   lua_pop(L, 1);
-  framework::push_game_events(L);
-  for (const luaL_Reg* callback = kCallbacks; callback->name; ++callback) {
-    lua_pushcfunction(L, callback->func);
-    lua_setfield(L, -2, callback->name);
-  }
-  lua_pop(L, 1);
+  framework::set_game_callbacks(L, kCallbacks);
   lua_createtable(L, 0, 7);
   lua::set_functions(L, kFunctions);
   framework::set_base_member(L, "select_hero");

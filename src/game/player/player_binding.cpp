@@ -737,12 +737,7 @@ int open_player(lua_State* L) {
   lua_pushcfunction(L, lua::fn<base_local_player>);
   framework::set_base_member(L, "local_player");
   lua_pop(L, 1);
-  framework::push_game_events(L);
-  for (const luaL_Reg* callback = kCallbacks; callback->name; ++callback) {
-    lua_pushcfunction(L, callback->func);
-    lua_setfield(L, -2, callback->name);
-  }
-  lua_pop(L, 1);
+  framework::set_game_callbacks(L, kCallbacks);
   push_player_class(L);
   return 1;
 }

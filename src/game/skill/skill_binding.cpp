@@ -962,12 +962,7 @@ int open_skill(lua_State* L) {
   lua_pushcfunction(L, lua::fn<skill_info>);
   framework::set_base_member(L, "skill_info");
   lua_pop(L, 1);
-  framework::push_game_events(L);
-  for (const luaL_Reg* callback = kCallbacks; callback->name; ++callback) {
-    lua_pushcfunction(L, callback->func);
-    lua_setfield(L, -2, callback->name);
-  }
-  lua_pop(L, 1);
+  framework::set_game_callbacks(L, kCallbacks);
   push_behaviour(L);
   return 1;
 }

@@ -913,12 +913,7 @@ int open_unit(lua_State* L) {
   lua_pushcfunction(L, lua::fn<unit_info>);
   framework::set_base_member(L, "unit_info");
   lua_pop(L, 1);
-  framework::push_game_events(L);
-  for (const luaL_Reg* callback = kCallbacks; callback->name; ++callback) {
-    lua_pushcfunction(L, callback->func);
-    lua_setfield(L, -2, callback->name);
-  }
-  lua_pop(L, 1);
+  framework::set_game_callbacks(L, kCallbacks);
   push_class(L);
   return 1;
 }
