@@ -57,27 +57,7 @@ void push_attribute_numbers(lua_State* L) {
 }
 
 // Pushes the reverse map of "玩家属性" (host number -> name).
-void push_names(lua_State* L) {
-  if (framework::push_kept(L, &kNamesKey)) return;
-  lua_newtable(L);
-  const int names = lua_gettop(L);
-  push_attribute_numbers(L);
-  if (lua_istable(L, -1)) {
-    const int numbers = lua_gettop(L);
-    lua_pushnil(L);
-    while (lua_next(L, numbers) != 0) {
-      if (lua_type(L, -1) == LUA_TNUMBER && lua_type(L, -2) == LUA_TSTRING &&
-          !std::isnan(lua_tonumber(L, -1))) {
-        lua_pushvalue(L, -2);
-        lua_rawset(L, names);
-      } else {
-        lua_pop(L, 1);
-      }
-    }
-  }
-  lua_settop(L, names);
-  framework::keep(L, &kNamesKey);
-}
+void push_names(lua_State* L) { push_constant_names(L, &kNamesKey, "玩家属性"); }
 
 // ---- building ----------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "game/skill/skill_binding.hpp"
 
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -252,6 +253,26 @@ bool push_data_table(lua_State* L, const char* name) {
   lua_getfield(L, -1, name);
   lua_remove(L, -2);
   return true;
+}
+
+void push_constant_names(lua_State* L, const void* key, const char* group) {
+  if (framework::push_kept(L, key)) return;
+  lua_newtable(L);
+  const int names = lua_gettop(L);
+  if (push_data_table(L, "constant") && lua_istable(L, -1) && lua_getfield(L, -1, group) == LUA_TTABLE) {
+    const int numbers = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, numbers) != 0) {
+      if (lua_type(L, -1) == LUA_TNUMBER && lua_type(L, -2) == LUA_TSTRING && !std::isnan(lua_tonumber(L, -1))) {
+        lua_pushvalue(L, -2);
+        lua_rawset(L, names);
+      } else {
+        lua_pop(L, 1);
+      }
+    }
+  }
+  lua_settop(L, names);
+  framework::keep(L, key);
 }
 
 int open_table(lua_State* L) {

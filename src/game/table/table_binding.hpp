@@ -13,4 +13,9 @@ int open_table(lua_State* L);
 // use); pushes nothing and returns false before the module has loaded.
 bool push_data_table(lua_State* L, const char* name);
 
+// Pushes the reverse of the number map `group` of the "constant" table
+// (host number -> name, non-numeric and NaN entries left out), made on
+// first use and kept under `key`; empty before the tables have loaded.
+void push_constant_names(lua_State* L, const void* key, const char* group);
+
 }  // namespace game

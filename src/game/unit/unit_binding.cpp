@@ -64,27 +64,7 @@ lua_Integer id_of(lua_State* L, int self) {
 
 // Pushes the reverse map of the constant table "单位属性", made on the first
 // attribute update.
-void push_names(lua_State* L) {
-  if (framework::push_kept(L, &kNamesKey)) return;
-  lua_newtable(L);
-  const int names = lua_gettop(L);
-  if (push_data_table(L, "constant") && lua_istable(L, -1) &&
-      lua_getfield(L, -1, "单位属性") == LUA_TTABLE) {
-    const int numbers = lua_gettop(L);
-    lua_pushnil(L);
-    while (lua_next(L, numbers) != 0) {
-      if (lua_type(L, -1) == LUA_TNUMBER && lua_type(L, -2) == LUA_TSTRING &&
-          !std::isnan(lua_tonumber(L, -1))) {
-        lua_pushvalue(L, -2);
-        lua_rawset(L, names);
-      } else {
-        lua_pop(L, 1);
-      }
-    }
-  }
-  lua_settop(L, names);
-  framework::keep(L, &kNamesKey);
-}
+void push_names(lua_State* L) { push_constant_names(L, &kNamesKey, "单位属性"); }
 
 // Pushes the unit's row of the unit data table, or nil.
 void push_data_row(lua_State* L, int self) {
