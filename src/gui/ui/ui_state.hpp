@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "framework/guard/guarded_table.hpp"
 #include "framework/support/logging.hpp"
@@ -119,6 +120,16 @@ struct UiData final : host::ControlEvents {
   int common_keys = 0;   // the common property names, as Lua texts
   int common_index = 0;  // common property name -> its position
   std::map<const void*, PropertyNames> property_sets;
+  // Each built-in type's own names followed by the common names, by the
+  // own list's address (`own_count` of them are its own).
+  std::map<const void*, std::pair<PropertyNames, size_t>> builtin_sets;
+  // The built-in create function, and whether the template walk calls it
+  // straight (set before each call, cleared by the built-in as it starts).
+  lua_CFunction builtin_create = nullptr;
+  bool direct_call = false;
+  // The record whose common properties its built-in create function wrote
+  // already: the walk's common part leaves them (cleared as it reads it).
+  const void* common_written = nullptr;
   // Each key's registry reference, and its text as Lua holds it: short
   // texts are held once per state, so a key read from a record is the same
   // pointer.
