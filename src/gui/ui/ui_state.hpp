@@ -57,12 +57,17 @@ enum class Key : int {
   on_created,      // "__on_created"
   event_subscribe,
   mouse_enter,     // "_mouse_enter"
+  ui_type,         // "__ui_type"
+  font,
+  r_width,
+  r_height,
   count
 };
 inline constexpr std::array<const char*, static_cast<size_t>(Key::count)> kKeyTexts = {
     "id",    "parent",   "child",      "removed",   "type",           "name",          "event",
     "layout", "transition", "_visible", "__not_ui", "__metadata",     "bind",          "on_remove",
-    "_flush", "array",    "__component_node", "__on_created", "event_subscribe", "_mouse_enter"};
+    "_flush", "array",    "__component_node", "__on_created", "event_subscribe", "_mouse_enter",
+    "__ui_type", "font", "r_width", "r_height"};
 
 // A fixed list of property names held as Lua texts for the life of the
 // state: `keys` lists them in order, `index` maps each to its position.

@@ -472,17 +472,26 @@ void common_part(lua_State* L, int control, int node, int store, int parent) {
   ui.common_written = nullptr;
   if (!written) watch_properties(L, control, node, store, {ui.common_keys, ui.common_index, kCommonProperties.size()});
   // The template's reads honour its metatable; the record's writes are raw.
-  auto copy_field = [L, node, control, &ui](Key key, bool deep) {
+  // A record its built-in create function filled from a plain template
+  // holds none of these fields yet, and its name already.
+  auto copy_field = [L, node, control, &ui, written](Key key, bool deep) {
     push_key(L, ui, key);
     lua_pushvalue(L, -1);
-    lua_gettable(L, node);
+    if (written) {
+      if (lua_rawget(L, node) == LUA_TNIL) {
+        lua_pop(L, 2);
+        return;
+      }
+    } else {
+      lua_gettable(L, node);
+    }
     if (deep && lua_istable(L, -1)) {
       deep_copy(L, -1);
       lua_remove(L, -2);
     }
     lua_rawset(L, control);
   };
-  copy_field(Key::name, false);
+  if (!written) copy_field(Key::name, false);
   copy_field(Key::event, true);
   copy_field(Key::layout, true);
   copy_field(Key::transition, true);
