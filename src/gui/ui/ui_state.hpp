@@ -162,7 +162,13 @@ inline void push_key(lua_State* L, const UiData& ui, Key key) {
 }
 // The record's own field under `key`, pushed; returns its type. Raises when
 // `record` is not a table.
-int push_field(lua_State* L, int record, Key key);
+[[noreturn]] void record_expected(lua_State* L, int record, Key key);
+inline int push_field(lua_State* L, int record, Key key) {
+  record = lua_absindex(L, record);
+  if (lua_type(L, record) != LUA_TTABLE) record_expected(L, record, key);
+  push_key(L, data(L), key);
+  return lua_rawget(L, record);
+}
 // Whether the record's own field under `key` is set (neither nil nor false).
 bool field_flag(lua_State* L, int record, Key key);
 // Sets the record's own field under `key` to the value on top; pops it.
