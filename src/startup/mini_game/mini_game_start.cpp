@@ -118,7 +118,9 @@ int on_login(lua_State* L) {
   const int type = lua_type(L, 1);
   const std::string shown = type == LUA_TNUMBER || type == LUA_TSTRING ? lua::to_text(L, 1) : luaL_typename(L, 1);
   info(L, "微信登录结果 " + shown);
-  if (!lua_isinteger(L, 1) || lua_tointeger(L, 1) != 0) return 0;
+  int whole = 0;
+  const lua_Integer code = lua_tointegerx(L, 1, &whole);
+  if (!whole || code != 0) return 0;  // read as the launcher reads it
   lua_getglobal(L, "IS_CHECKING_UPDATE");
   const bool updating = lua_toboolean(L, -1);
   lua_pop(L, 1);
