@@ -121,8 +121,10 @@ struct SectionOut {
   bool shown = false;
 };
 
-// Lays out every section of `parts` in list order. Sections of a merged
-// part after the third are only shown or hidden.
+// Lays out every section of `parts` in list order for `time` (a time that
+// is not finite counts as 0). Sections of a merged part after the third
+// are only shown or hidden; of a merged part with fewer than three, the
+// missing ones count as 0 long.
 std::vector<SectionOut> lay_out(const Indicator& indicator, const std::vector<PartIn>& parts,
                                 const Aim& aim, double time, bool activated);
 
