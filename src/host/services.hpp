@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "host/aiming.hpp"
 #include "host/app_bridge.hpp"
 #include "host/client_units.hpp"
 #include "host/clock.hpp"
@@ -100,6 +101,9 @@ struct Services {
   ClientUnits* client_units = nullptr;
   // The rectangles of controls by name; absent where the host has none.
   NamedRects* named_rects = nullptr;
+  // The skill aiming: the controlled unit, the joysticks, the focused unit
+  // and the aiming indicator's sections; absent outside the host's game.
+  Aiming* aiming = nullptr;
 };
 
 }  // namespace host

@@ -25,6 +25,7 @@
 #include "host/headless/recording_game.hpp"
 #include "host/headless/recording_statistics.hpp"
 #include "host/headless/recording_system.hpp"
+#include "host/headless/recording_aim.hpp"
 #include "host/headless/recording_client_units.hpp"
 #include "host/headless/recording_world.hpp"
 #include "host/headless/request_services.hpp"
@@ -59,6 +60,7 @@ struct StandIns {
     made.scores = &scores;
     made.client_units = &client_units;
     made.named_rects = &named_rects;
+    made.aiming = &aim;
     return made;
   }
 
@@ -114,6 +116,7 @@ struct StandIns {
   HeadlessScores scores{pump};   // the read-only score query
   RecordingClientUnits client_units;  // the units shown on this client alone
   HeadlessNamedRects named_rects;     // controls' rectangles by name, from each state's tree
+  RecordingAim aim;                   // the skill aiming and its indicator
 };
 
 // The headless control tree of a state made with the stand-ins' services.
