@@ -21,6 +21,7 @@
 #include "host/headless/memory_options.hpp"
 #include "host/headless/memory_screen.hpp"
 #include "host/headless/memory_shortcuts.hpp"
+#include "host/headless/named_rects.hpp"
 #include "host/headless/recording_game.hpp"
 #include "host/headless/recording_statistics.hpp"
 #include "host/headless/recording_system.hpp"
@@ -58,6 +59,7 @@ struct StandIns {
     made.objects = &world;
     made.scores = &scores;
     made.client_units = &client_units;
+    made.named_rects = &named_rects;
     made.aiming = &aim;
     return made;
   }
@@ -113,6 +115,7 @@ struct StandIns {
   RecordingWorld world;          // the game's actors and attaching
   HeadlessScores scores{pump};   // the read-only score query
   RecordingClientUnits client_units;  // the units shown on this client alone
+  HeadlessNamedRects named_rects;     // controls' rectangles by name, from each state's tree
   RecordingAim aim;                   // the skill aiming and its indicator
 };
 
