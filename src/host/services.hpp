@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "host/aiming.hpp"
 #include "host/app_bridge.hpp"
 #include "host/client_units.hpp"
 #include "host/clock.hpp"
@@ -97,6 +98,9 @@ struct Services {
   // The units the host shows on this client alone; absent outside the
   // host's game.
   ClientUnits* client_units = nullptr;
+  // The skill aiming: the controlled unit, the joysticks, the focused unit
+  // and the aiming indicator's sections; absent outside the host's game.
+  Aiming* aiming = nullptr;
 };
 
 }  // namespace host

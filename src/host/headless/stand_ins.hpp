@@ -24,6 +24,7 @@
 #include "host/headless/recording_game.hpp"
 #include "host/headless/recording_statistics.hpp"
 #include "host/headless/recording_system.hpp"
+#include "host/headless/recording_aim.hpp"
 #include "host/headless/recording_client_units.hpp"
 #include "host/headless/recording_world.hpp"
 #include "host/headless/request_services.hpp"
@@ -57,6 +58,7 @@ struct StandIns {
     made.objects = &world;
     made.scores = &scores;
     made.client_units = &client_units;
+    made.aiming = &aim;
     return made;
   }
 
@@ -111,6 +113,7 @@ struct StandIns {
   RecordingWorld world;          // the game's actors and attaching
   HeadlessScores scores{pump};   // the read-only score query
   RecordingClientUnits client_units;  // the units shown on this client alone
+  RecordingAim aim;                   // the skill aiming and its indicator
 };
 
 // The headless control tree of a state made with the stand-ins' services.
