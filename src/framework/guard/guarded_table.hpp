@@ -22,7 +22,7 @@ struct CallbackCounter {
 // The host's call of such a guard may skip the native's own frame: with
 // `direct` set, it goes there first, with the function and its `nargs`
 // arguments on top. `direct` either does what the function would (its
-// calls of Lua functions through `guarded_call`), pops them and returns
+// calls of Lua functions guarded as `guarded_call` guards), pops them and returns
 // true, or leaves the stack as it found it and returns false, and the
 // function is called as usual. It runs outside any protected call, so it
 // makes only API calls that cannot raise.
