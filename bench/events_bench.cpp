@@ -56,7 +56,8 @@ BENCHMARK(BM_HostCallbackOfAPlainFunction);
 // control's handler adapted (button, x, y). `x_bare` is the time of one
 // event over one bare protected call timed in the same iterations;
 // `share_x_bare` the framework's share (the event less the host's own
-// callback of a plain function, timed there too) over the bare call.
+// callback of a plain function with the handler's body, timed there too)
+// over the bare call.
 void BM_ClickOn1000Controls(benchmark::State& bench) {
   auto s = counting_state();
   s.run(R"(
@@ -67,7 +68,7 @@ void BM_ClickOn1000Controls(benchmark::State& bench) {
     for i = 1, 1000 do ui.create(panel({id = 'c' .. i, event = {on_click = handler}})) end
     game_events.on_ui_tick(16)
     function bare(x, y, button) end
-    plain_events = {on_click = function(id, x, y, button) end}
+    plain_events = {on_click = function(id, x, y, button) clicks = clicks + 1 end}
   )");
   std::vector<std::string> ids;
   for (int i = 1; i <= 1000; ++i) ids.push_back("c" + std::to_string(i));

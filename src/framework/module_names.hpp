@@ -180,5 +180,8 @@ inline constexpr const char* game_select_hero = "base.select_hero";
 inline constexpr const char* game_select_hero_path = "Res/script/common/base/select_hero";
 inline constexpr const char* game_custom = "custom";
 inline constexpr const char* game_custom_path = "Res/script/common/preload/custom";
+inline constexpr const char* game_spell_assist_control = "base.spell_assist_control";
+inline constexpr const char* game_spell_assist_control_path =
+    "Res/script/common/base/spell_assist_control";
 
 }  // namespace framework::module_names

@@ -18,6 +18,7 @@
 #include "game/server/server_binding.hpp"
 #include "game/shell/shell_binding.hpp"
 #include "game/skill/skill_binding.hpp"
+#include "game/spell_assist_control/spell_assist_control_binding.hpp"
 #include "game/table/table_binding.hpp"
 #include "game/team/team_binding.hpp"
 #include "game/unit/unit_binding.hpp"
@@ -71,6 +72,9 @@ void register_modules(host::ModuleRegistry& registry) {
   registry.add(names::game_select_hero_path, lua::fn<same_module<&names::game_select_hero>>);
   registry.add(names::game_custom, lua::fn<open_custom>);
   registry.add(names::game_custom_path, lua::fn<same_module<&names::game_custom>>);
+  registry.add(names::game_spell_assist_control, lua::fn<open_spell_assist_control>);
+  registry.add(names::game_spell_assist_control_path,
+               lua::fn<same_module<&names::game_spell_assist_control>>);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "host/aiming.hpp"
 #include "host/app_bridge.hpp"
 #include "host/client_units.hpp"
 #include "host/clock.hpp"
@@ -29,6 +30,7 @@
 #include "host/logger.hpp"
 #include "host/map_server.hpp"
 #include "host/mini_game.hpp"
+#include "host/named_rects.hpp"
 #include "host/options.hpp"
 #include "host/patch_tool.hpp"
 #include "host/pump.hpp"
@@ -97,6 +99,11 @@ struct Services {
   // The units the host shows on this client alone; absent outside the
   // host's game.
   ClientUnits* client_units = nullptr;
+  // The rectangles of controls by name; absent where the host has none.
+  NamedRects* named_rects = nullptr;
+  // The skill aiming: the controlled unit, the joysticks, the focused unit
+  // and the aiming indicator's sections; absent outside the host's game.
+  Aiming* aiming = nullptr;
 };
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "framework/support/kept.hpp"
 #include "host/script_state.hpp"
@@ -59,7 +60,13 @@ void direct_guard_call(lua_State* L, int nargs) {
   lua_replace(L, guard);
   auto& native = guarded_native(L);
   arm(L, native, guard);
-  guarded_call(L, nargs);
+  // The shortcut runs disarmed: what it calls is no guard's call of the
+  // native.
+  const bool own = std::exchange(native.armed, false);
+  if (!own || !native.direct || !native.direct(L, nargs)) {
+    native.armed = own;
+    guarded_call(L, nargs);
+  }
   native.armed = false;
   settle(L, LUA_OK, counter);
 }
@@ -92,7 +99,11 @@ int safe_newindex(lua_State* L) {
 
 GuardedNative& guarded_native(lua_State* L) { return host::ScriptState::of(L).data<GuardedNative>(); }
 
-void set_guarded_native(lua_State* L, lua_CFunction function) { guarded_native(L).function = function; }
+void set_guarded_native(lua_State* L, lua_CFunction function, bool (*direct)(lua_State*, int)) {
+  auto& native = guarded_native(L);
+  native.function = function;
+  native.direct = direct;
+}
 
 void safe_callback(lua_State* L) {
   host::ScriptState::of(L).set_call_through({lua::fn<guard_call>, direct_guard_call});

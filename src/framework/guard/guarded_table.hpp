@@ -18,13 +18,23 @@ struct CallbackCounter {
 // as a guard's function, the guard's protected call is the one that
 // reports its errors, so it may make its last call of a Lua function
 // unprotected instead of protecting it a second time.
+//
+// The host's call of such a guard may skip the native's own frame: with
+// `direct` set, it goes there first, with the function and its `nargs`
+// arguments on top. `direct` either does what the function would (its
+// calls of Lua functions guarded as `guarded_call` guards), pops them and returns
+// true, or leaves the stack as it found it and returns false, and the
+// function is called as usual. It runs outside any protected call, so it
+// makes only API calls that cannot raise.
 struct GuardedNative {
   lua_CFunction function = nullptr;
+  bool (*direct)(lua_State* L, int nargs) = nullptr;
   bool armed = false;  // a guard is about to call `function`
 };
 
-// Makes `function` the state's guard-aware native.
-void set_guarded_native(lua_State* L, lua_CFunction function);
+// Makes `function` (with its host-side shortcut `direct`, or none) the
+// state's guard-aware native.
+void set_guarded_native(lua_State* L, lua_CFunction function, bool (*direct)(lua_State*, int) = nullptr);
 
 // The state's record of its guard-aware native; its address stays the same
 // for the life of the state, so the native may keep it (an upvalue) and ask

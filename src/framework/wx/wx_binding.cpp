@@ -7,6 +7,7 @@
 #include "framework/support/logging.hpp"
 #include "framework/wx/bridge_values.hpp"
 #include "host/script_state.hpp"
+#include "lua/anchors.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
@@ -18,6 +19,13 @@ namespace {
 // live in a Lua table beside it.
 struct Payments {
   lua_Integer sequence = 0;
+};
+
+// The event table of the state's bridge (the one `register` adds to), for
+// native modules; the last loading's.
+struct BridgeEvents {
+  lua::Anchors anchors;
+  int slot = 0;
 };
 
 host::ScriptState& state_of(lua_State* L) { return host::ScriptState::of(L); }
@@ -98,14 +106,22 @@ int find_event(lua_State* L) {
   return 1;
 }
 
+// Appends the value on top (popped) to the handlers of `name` in the event
+// table at `events`.
+void add_handler(lua_State* L, int events, const char* name) {
+  events = lua_absindex(L, events);
+  luaL_getsubtable(L, events, name);
+  lua_insert(L, -2);
+  lua_rawseti(L, -2, static_cast<lua_Integer>(lua_rawlen(L, -2)) + 1);
+  lua_pop(L, 1);
+}
+
 // Upvalue 1: the event table.
 int register_handler(lua_State* L) {
   lua::check_view(L, 1);
   luaL_checkany(L, 2);
   lua_settop(L, 2);
-  luaL_getsubtable(L, lua_upvalueindex(1), lua_tostring(L, 1));
-  lua_pushvalue(L, 2);
-  lua_rawseti(L, -2, static_cast<lua_Integer>(lua_rawlen(L, -2)) + 1);
+  add_handler(L, lua_upvalueindex(1), lua_tostring(L, 1));
   return 0;
 }
 
@@ -236,12 +252,23 @@ int call_mini_game_api(lua_State* L, const char* name, int nargs) {
   return count;
 }
 
+void register_mini_game_handler(lua_State* L, const char* name) {
+  auto& bridge = state_of(L).data<BridgeEvents>();
+  if (bridge.slot == 0) lua::raise(L, "the mini-game bridge is not loaded");
+  bridge.anchors.push(L, bridge.slot);
+  lua_insert(L, -2);
+  add_handler(L, -2, name);
+  lua_pop(L, 1);
+}
+
 int open_wx(lua_State* L) {
   state_of(L).data<Payments>() = {};
   lua_newtable(L);
   const int apis = lua_gettop(L);
   lua_newtable(L);
   const int events = lua_gettop(L);
+  auto& bridge = state_of(L).data<BridgeEvents>();
+  bridge.anchors.set(L, bridge.slot, events);
   lua_newtable(L);
   const int payments = lua_gettop(L);
 

@@ -915,6 +915,8 @@ int skill_info(lua_State* L) {
 
 }  // namespace
 
+void push_skill_name_of_hash(lua_State* L, int hash) { push_name_of_hash(L, hash); }
+
 void push_skill_data(lua_State* L, int name) {
   name = lua_absindex(L, name);
   push_data(L);

@@ -16,4 +16,8 @@ int open_skill(lua_State* L);
 // name from the skill data table through the LNI loader's `normalize`).
 void push_skill_data(lua_State* L, int name);
 
+// Pushes the skill name whose name hash is at `hash` (what
+// `get_skill_name_by_hash` gives), or nil.
+void push_skill_name_of_hash(lua_State* L, int hash);
+
 }  // namespace game

@@ -248,6 +248,8 @@ const luaL_Reg kAccessors[] = {
 
 }  // namespace
 
+int skill_table_entry(lua_State* L) { return skill_table(L); }
+
 bool push_data_table(lua_State* L, const char* name) {
   if (!framework::push_kept(L, &kTablesKey)) return false;
   lua_getfield(L, -1, name);

@@ -13,6 +13,11 @@ int open_table(lua_State* L);
 // use); pushes nothing and returns false before the module has loaded.
 bool push_data_table(lua_State* L, const char* name);
 
+// skill_table of base, for native callers (push it and call it): (name,
+// level, key) -> the entry at `level` of the per-level list `key` of the
+// skill `name`, or nothing.
+int skill_table_entry(lua_State* L);
+
 // Pushes the reverse of the number map `group` of the "constant" table
 // (host number -> name, non-numeric and NaN entries left out), made on
 // first use and kept under `key`; empty before the tables have loaded.

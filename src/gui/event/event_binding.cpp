@@ -460,6 +460,84 @@ int dispatch(lua_State* L) {
   return 0;
 }
 
+// The host's report of the commonest events, without `dispatch`'s own
+// frame: a report that reaches a handler directly (a passed-on event, or a
+// click on a control with no long click and no drag to settle) calls it
+// here, under one guarded call of its own; every other report (an id that
+// is no created control's key as it stands included) is left to
+// `dispatch`. Reads only raw fields, each key pushed straight from the
+// closure: nothing here can raise. The dispatch closure and the host's
+// `nargs` values are on top.
+bool dispatch_from_host(lua_State* L, int nargs) {
+  const int function = lua_gettop(L) - nargs;
+  if (nargs == 0 || !lua_checkstack(L, 12 + nargs)) return false;
+  lua_getupvalue(L, function, 2);
+  const auto kind = static_cast<Kind>(lua_tointeger(L, -1));
+  if (kind != Kind::pass && kind != Kind::click) {
+    lua_settop(L, function + nargs);
+    return false;
+  }
+  // The upvalues as `kUpvalueKeys` orders them.
+  auto push_upvalue = [L, function](const int key) { lua_getupvalue(L, function, lua_upvalueindex(0) - key); };
+  push_upvalue(kUpvalueKeys.map);
+  lua_pushvalue(L, function + 1);
+  if (lua_rawget(L, -2) != LUA_TTABLE) {
+    lua_settop(L, function + nargs);
+    return false;
+  }
+  const int control = lua_gettop(L);
+  push_upvalue(kUpvalueKeys.event);
+  if (lua_rawget(L, control) != LUA_TTABLE) {  // no handlers
+    if (kind == Kind::click) {
+      lua_settop(L, function + nargs);
+      return false;
+    }
+    lua_settop(L, function - 1);
+    return true;
+  }
+  const int record = lua_gettop(L);
+  auto set = [L](const int type) { return type != LUA_TNIL && (type != LUA_TBOOLEAN || lua_toboolean(L, -1)); };
+  if (kind == Kind::click) {
+    push_upvalue(kUpvalueKeys.long_click);
+    bool settles = set(lua_rawget(L, record));
+    if (!settles) {
+      push_upvalue(kUpvalueKeys.enable_drag);
+      settles = lua_rawget(L, control) != LUA_TNIL && lua_toboolean(L, -1);
+    }
+    if (!settles) {
+      push_upvalue(kUpvalueKeys.triggered);
+      settles = lua_rawget(L, control) != LUA_TNIL && lua_toboolean(L, -1);
+    }
+    if (settles) {
+      lua_settop(L, function + nargs);
+      return false;
+    }
+  }
+  push_error_handler(L);
+  lua_getupvalue(L, function, lua_upvalueindex(0) - kNameUpvalue);
+  if (!set(lua_rawget(L, record))) {
+    lua_settop(L, function - 1);
+    return true;
+  }
+  int values = 0;
+  if (kind == Kind::click) {  // (id, x, y, button) -> (button, x, y)
+    for (const int at : {4, 2, 3}) {
+      if (at <= nargs) {
+        lua_pushvalue(L, function + at);
+      } else {
+        lua_pushnil(L);
+      }
+    }
+    values = 3;
+  } else {
+    for (int at = 2; at <= nargs; ++at) lua_pushvalue(L, function + at);
+    values = nargs - 1;
+  }
+  guarded_call_over_handler(L, values);
+  lua_settop(L, function - 1);
+  return true;
+}
+
 // ---- subscription -------------------------------------------------------------------
 
 // What a handler name subscribes: names the host never reports stand for
@@ -750,7 +828,7 @@ int open_ui_event(lua_State* L) {
   push_ref(L, ui.mt);
   lua::set_functions(L, kControlOperations);
   lua_pop(L, 1);
-  set_guarded_native(L, lua::fn<dispatch>);
+  set_guarded_native(L, lua::fn<dispatch>, dispatch_from_host);
   if (find_global_table(L, "ui_events")) {
     for (size_t i = 0; i < kEvents.size(); ++i) {
       lua_pushstring(L, kEvents[i].name);

@@ -622,6 +622,22 @@ const ControlValue* HeadlessControls::property(std::string_view id, std::string_
   return it == node->properties.end() ? nullptr : &it->second;
 }
 
+std::string HeadlessControls::named(std::string_view name) const {
+  std::vector<const std::string*> pending;
+  for (auto it = top_.rbegin(); it != top_.rend(); ++it) pending.push_back(&*it);
+  while (!pending.empty()) {
+    const std::string& id = *pending.back();
+    pending.pop_back();
+    const Node& node = nodes_.find(id)->second;
+    const auto it = node.properties.find("name");
+    if (it != node.properties.end()) {
+      if (const auto* text = std::get_if<std::string>(&it->second); text && *text == name) return id;
+    }
+    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) pending.push_back(&*child);
+  }
+  return {};
+}
+
 std::string HeadlessControls::control_at(double x, double y, std::string_view except) {
   layout();
   std::string found;

@@ -186,6 +186,10 @@ class HeadlessControls final : public ControlHost {
 
   const Node* find(std::string_view id) const;
   const ControlValue* property(std::string_view id, std::string_view name) const;
+  // The id of the first control, in tree order (top-level controls in
+  // creation order, each before its children), whose `name` property is
+  // `name`; the empty text for none.
+  std::string named(std::string_view name) const;
   // The top-level controls, in creation order.
   const std::list<std::string>& top() const { return top_; }
 

@@ -21,9 +21,11 @@
 #include "host/headless/memory_options.hpp"
 #include "host/headless/memory_screen.hpp"
 #include "host/headless/memory_shortcuts.hpp"
+#include "host/headless/named_rects.hpp"
 #include "host/headless/recording_game.hpp"
 #include "host/headless/recording_statistics.hpp"
 #include "host/headless/recording_system.hpp"
+#include "host/headless/recording_aim.hpp"
 #include "host/headless/recording_client_units.hpp"
 #include "host/headless/recording_world.hpp"
 #include "host/headless/request_services.hpp"
@@ -57,6 +59,8 @@ struct StandIns {
     made.objects = &world;
     made.scores = &scores;
     made.client_units = &client_units;
+    made.named_rects = &named_rects;
+    made.aiming = &aim;
     return made;
   }
 
@@ -111,6 +115,8 @@ struct StandIns {
   RecordingWorld world;          // the game's actors and attaching
   HeadlessScores scores{pump};   // the read-only score query
   RecordingClientUnits client_units;  // the units shown on this client alone
+  HeadlessNamedRects named_rects;     // controls' rectangles by name, from each state's tree
+  RecordingAim aim;                   // the skill aiming and its indicator
 };
 
 // The headless control tree of a state made with the stand-ins' services.

@@ -7,6 +7,7 @@
 #include "host/script_state.hpp"
 #include "lua/boundary.hpp"
 #include "lua/stack.hpp"
+#include "startup/mini_game/mini_game_start.hpp"
 #include "startup/mini_game/texture_variant.hpp"
 
 namespace startup {
@@ -76,6 +77,7 @@ std::vector<std::string> texture_variants(lua_State* L, const std::vector<std::s
 }  // namespace mini_game
 
 int open_mini_game(lua_State* L) {
+  if (mini_game::is(L, "is_wx") || mini_game::is(L, "is_qq")) mini_game::register_start_handlers(L);
   lua_createtable(L, 0, 1);
   lua_pushcfunction(L, lua::fn<mini_game::on_prepare_update>);
   lua_setfield(L, -2, "on_prepare_update");

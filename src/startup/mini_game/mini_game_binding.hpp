@@ -8,7 +8,8 @@
 namespace startup {
 
 // Module "entrance.wx_qq": {on_prepare_update}, the texture variants of a
-// package list on every platform.
+// package list on every platform; in a WeChat or QQ mini-game it also
+// registers the mini-game start (mini_game_start.hpp) when it loads.
 int open_mini_game(lua_State* L);
 
 namespace mini_game {

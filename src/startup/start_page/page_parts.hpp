@@ -9,6 +9,10 @@
 
 namespace startup::start_page {
 
+// The name of the page's touch area: the control a mini-game's user-info
+// button covers.
+inline constexpr const char* kTouchAreaName = "on_start_game_btn";
+
 struct Look {
   page::Mode mode;
   double scale = 1;         // the global scale when the page is built

@@ -226,6 +226,7 @@ void start_panel(lua_State* L, const Look& look, int library) {
   logo(L, look);
   picture(L, "background_image");
   kit::node(L, "panel");  // the touch area
+  text(L, "name", kTouchAreaName);
   fill(L);
   kit::bind_to(L, "event.on_click", "on_start_game");
   band(L, look, library, "enter_show", "loading_icon_show2", "click_anywhere_start_text");

@@ -107,6 +107,52 @@ TEST(ControlEvents, HandlersReceiveTheEventsValuesAdapted) {
   EXPECT_TRUE(state.lines(host::Level::error).empty());
 }
 
+// The host's reports take a shorter road to the handler where they can;
+// each must reach the handlers as the same call from a script does.
+TEST(ControlEvents, TheHostsReportsReachTheHandlersAsAScriptsCallsDo) {
+  struct Case {
+    const char* event;
+    const char* values;  // the report's values, as a Lua list
+  };
+  const Case cases[] = {
+      {"on_click", "'c', 10, 20, 1"},
+      {"on_click", "'c'"},                     // values missing
+      {"on_click", "'c', 1, 2, 3, 4, 5"},      // values past the click's own
+      {"on_click", "'drag', 1, 2, 1"},         // a draggable control
+      {"on_click", "'long', 1, 2, 1"},         // one with a long click
+      {"on_click", "'7', 1, 2, 1"},            // an id kept as a number
+      {"on_click", "'bare', 1, 2, 1"},         // no handlers
+      {"on_click", "'nobody', 1, 2, 1"},
+      {"on_double_click", "'c', 1, 2, 3"},
+      {"on_double_click", "'c'"},
+      {"on_scroll_rect_changed", "'c', 1, 2, 0.1, 0.2, 0.5, 0.6"},
+      {"on_double_click", "'7', 4"},
+      {"on_double_click", "'bare', 4"},
+  };
+  EventState state;
+  state.run(std::string("c = ui.create(box('c', 0, 0, handlers(") + kAllEvents + ")))");
+  state.run(R"(
+    ui.create(box('drag', 0, 0, handlers('on_click'), {enable_drag = true}))
+    ui.create(box('long', 0, 0, handlers('on_click', 'on_long_click')))
+    ui.create(box(7, 0, 0, handlers('on_click', 'on_double_click')))
+    ui.create(box('bare', 0, 0, nil))
+  )");
+  state.frame();
+  for (const auto& c : cases) {
+    const std::string report = std::string(c.event) + "(" + c.values + ")";
+    state.run(std::string("ui_events.") + report);
+    const std::string by_script = state.eval("seen()");
+    const auto outcome = state.state->callback_pushing("ui_events", c.event, [&](lua_State* L) {
+      const int top = lua_gettop(L);
+      EXPECT_EQ(luaL_dostring(L, (std::string("return ") + c.values).c_str()), LUA_OK);
+      return lua_gettop(L) - top;
+    });
+    EXPECT_TRUE(outcome.ok) << report;
+    EXPECT_EQ(state.eval("seen()"), by_script) << report;
+  }
+  EXPECT_TRUE(state.lines(host::Level::error).empty());
+}
+
 TEST(ControlEvents, CallReturnsTheControlAndTheFirstResultAndGuardsErrors) {
   EventState state;
   state.run(R"(

@@ -162,6 +162,9 @@ TEST(HostileScripts, EachAttemptEndsInAnErrorAndTheStatesGoOn) {
       {"base.group():insert(0 / 0)", "index is NaN"},
       {"local g = base.group() g.max = math.huge g:insert({})", "group counter out of range"},
       {"zu_skill(3, 1, base.unit(5)):move(1e300)", "number has no integer representation"},
+      {"require('base.spell_assist_control').change_operation_type(0 / 0)",
+       "number has no integer representation"},
+      {"require('base.spell_assist_control').set_rotate(1 / 0, 0)", "direction must be finite"},
       // The host's raw operations for scenes and examples.
       {"require('host').timer(0 / 0, print)", "the delay must be a number from 0"},
       {"require('host').loop(1e300, print)", "the period must be a number from 0"},
