@@ -62,10 +62,10 @@ class ScriptState {
   template <class T>
   T& data() {
     const size_t index = slot_index<T>();
-    if (index >= data_.size()) data_.resize(index + 1);
-    auto& slot = data_[index];
-    if (!slot) slot = std::make_unique<Holder<T>>();
-    return static_cast<Holder<T>&>(*slot).value;
+    if (index < data_.size() && data_[index]) [[likely]] {
+      return static_cast<Holder<T>&>(*data_[index]).value;
+    }
+    return make_data<T>(index);
   }
 
   // The file a script module name resolves to under the script roots.
@@ -149,6 +149,15 @@ class ScriptState {
   struct Holder final : Slot {
     T value;
   };
+
+  // The first use of a module's data: its slot is made.
+  template <class T>
+  [[gnu::noinline]] T& make_data(size_t index) {
+    if (index >= data_.size()) data_.resize(index + 1);
+    auto& slot = data_[index];
+    if (!slot) slot = std::make_unique<Holder<T>>();
+    return static_cast<Holder<T>&>(*slot).value;
+  }
 
   // A process-wide index per data type, given out once on first use.
   static size_t next_slot_index();

@@ -27,16 +27,20 @@ struct HookData {
   lua_Integer sizes = 0;  // the size counter
 };
 
-std::optional<double> raw_number(lua_State* L, int record, const char* field) {
+std::optional<double> held_number(lua_State* L, const ui::UiData& ui, int record, ui::Key key) {
   std::optional<double> out;
-  if (push_raw(L, record, field) == LUA_TNUMBER) out = lua_tonumber(L, -1);
+  ui::push_key(L, ui, key);
+  if (lua_rawget(L, record) == LUA_TNUMBER) out = lua_tonumber(L, -1);
   lua_pop(L, 1);
   return out;
 }
 
 // The relative size a layout record asks for, if any.
 std::optional<hook::RelativeSize> relative_size(lua_State* L, int layout) {
-  hook::RelativeSize size{raw_number(L, layout, "r_width"), raw_number(L, layout, "r_height"), {}};
+  layout = lua_absindex(L, layout);
+  const auto& ui = ui::data(L);
+  hook::RelativeSize size{held_number(L, ui, layout, ui::Key::r_width), held_number(L, ui, layout, ui::Key::r_height),
+                          {}};
   if (!size.r_width && !size.r_height) return std::nullopt;
   if (push_raw(L, layout, "ratio") == LUA_TTABLE) {
     lua_rawgeti(L, -1, 1);
@@ -85,25 +89,29 @@ bool custom_font(lua_State* L) {
          host::ScriptState::of(L).services().args.has("custom_font");
 }
 
-void font_hook(lua_State* L, int node, const char* family) {
-  push_raw(L, node, "__ui_type");
+void font_hook(lua_State* L, const ui::UiData& ui, int node, const char* family) {
+  ui::push_key(L, ui, ui::Key::ui_type);
+  lua_rawget(L, node);
   const std::string_view type = lua_type(L, -1) == LUA_TSTRING ? lua::to_view(L, -1) : std::string_view();
   const bool text = type == "label" || type == "input";
   lua_pop(L, 1);
   if (!text) return;
-  if (push_raw(L, node, "font") != LUA_TTABLE) {
+  ui::push_key(L, ui, ui::Key::font);
+  if (lua_rawget(L, node) != LUA_TTABLE) {
     lua_pop(L, 1);
     lua_newtable(L);
-    lua_pushvalue(L, -1);
-    set_raw(L, node, "font");
+    ui::push_key(L, ui, ui::Key::font);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, node);
   }
   lua_pushstring(L, family);
   set_raw(L, -2, "family");
   lua_pop(L, 1);
 }
 
-void size_hook(lua_State* L, int node) {
-  if (push_raw(L, node, "layout") != LUA_TTABLE) {
+void size_hook(lua_State* L, const ui::UiData& ui, int node) {
+  ui::push_key(L, ui, ui::Key::layout);
+  if (lua_rawget(L, node) != LUA_TTABLE) {
     lua_pop(L, 1);
     return;
   }
@@ -126,6 +134,9 @@ void size_hook(lua_State* L, int node) {
 // (up to the first gap), descending.
 void run_hooks(lua_State* L, int root) {
   const char* family = custom_font(L) ? "Custom" : "Microsoft Yahei";
+  ui::push_key(L, ui::Key::id);  // makes the held keys
+  lua_pop(L, 1);
+  const auto& ui = ui::data(L);
   const int base = lua_gettop(L);
   std::vector<lua_Integer> next;  // per node on the stack, its next child
   lua_pushvalue(L, root);
@@ -133,8 +144,8 @@ void run_hooks(lua_State* L, int root) {
   while (!next.empty()) {
     const int node = base + static_cast<int>(next.size());
     if (next.back() == 0) {
-      font_hook(L, node, family);
-      size_hook(L, node);
+      font_hook(L, ui, node, family);
+      size_hook(L, ui, node);
     }
     if (lua_rawgeti(L, node, ++next.back()) == LUA_TTABLE) {
       if (next.size() >= kMaxDepth) lua::raise(L, "template tree deeper than " + std::to_string(kMaxDepth) + " levels");

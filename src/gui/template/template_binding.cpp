@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "framework/module_names.hpp"
 #include "framework/reload/hot_reload_binding.hpp"
@@ -299,7 +300,11 @@ int create_control(lua_State* L) {
   // properties, static, layout): one allocation of the fields' part.
   lua_createtable(L, 0, 16);
   const int control = lua_gettop(L);
-  const auto& ui = ui::data(L);
+  auto& ui = ui::data(L);
+  // Called straight from the template walk, and from a template that no
+  // watcher follows, the record's own and common properties are copied
+  // in one walk of the template's keys.
+  const bool direct = std::exchange(ui.direct_call, false);
   ui::push_key(L, ui, ui::Key::type);
   lua::push(L, type.name);
   lua_rawset(L, control);
@@ -312,20 +317,29 @@ int create_control(lua_State* L) {
   ui::make_view(L, control);
 
   if (type.special == Special::scene) follow_scene_records(L, control, node, store);
-  size_t format_at = static_cast<size_t>(-1);
-  int format = 0;
-  if (type.special == Special::progress) {
-    const auto at = std::find(type.own.begin(), type.own.end(), std::string_view("progress"));
-    format_at = static_cast<size_t>(at - type.own.begin());
-    lua_getfield(L, node, "step");
-    if (lua_type(L, -1) != LUA_TNUMBER) {
-      lua_pop(L, 1);
-      lua_pushnumber(L, gui::templates::kDefaultProgressStep);
+  size_t own = 0;
+  const ui::PropertyNames all = direct ? ui::builtin_names(L, type.own, own) : ui::PropertyNames{};
+  ui::GivenNames given;
+  const bool marked = direct && ui::mark_given(L, node, all, given);
+  if (marked) {
+    ui::write_given(L, control, node, all, given, 0, own);
+  } else {
+    // A bound progress is rounded to its step.
+    size_t format_at = static_cast<size_t>(-1);
+    int format = 0;
+    if (type.special == Special::progress) {
+      const auto at = std::find(type.own.begin(), type.own.end(), std::string_view("progress"));
+      format_at = static_cast<size_t>(at - type.own.begin());
+      lua_getfield(L, node, "step");
+      if (lua_type(L, -1) != LUA_TNUMBER) {
+        lua_pop(L, 1);
+        lua_pushnumber(L, gui::templates::kDefaultProgressStep);
+      }
+      lua::push<round_progress>(L, 1);
+      format = lua_gettop(L);
     }
-    lua::push<round_progress>(L, 1);
-    format = lua_gettop(L);
+    ui::watch_properties(L, control, node, store, ui::property_names(L, type.own), format_at, format);
   }
-  ui::watch_properties(L, control, node, store, ui::property_names(L, type.own), format_at, format);
   lua_settop(L, control);
   switch (type.special) {
     case Special::input:
@@ -347,11 +361,16 @@ int create_control(lua_State* L) {
     default:
       break;
   }
+  if (marked) {
+    ui::write_given(L, control, node, all, given, own, all.size);
+    ui.common_written = lua_topointer(L, control);
+  }
   lua_settop(L, control);
   return 1;
 }
 
 void push_create_function(lua_State* L, const ControlType& type) {
+  ui::data(L).builtin_create = lua::fn<create_control>;
   lua_pushinteger(L, static_cast<lua_Integer>(&type - gui::templates::all_types().data()));
   lua::push<create_control>(L, 1);
 }

@@ -136,8 +136,11 @@ void make_view(lua_State* L, int record) {
     std::string id = "ui-";
     id.append(number, end);
     id += '-';
-    if (push_field(L, record, Key::name) == LUA_TSTRING) {
+    const int name = push_field(L, record, Key::name);
+    if (name == LUA_TSTRING) {
       id += lua::to_view(L, -1);
+    } else if (name == LUA_TNIL) {
+      id += "nil";  // as tostring gives it
     } else {
       id += lua::to_text(L, -1);
     }
@@ -152,18 +155,21 @@ void make_view(lua_State* L, int record) {
   push_key(L, ui, Key::child);
   lua_newtable(L);
   lua_rawset(L, record);
-  push_ref(L, ui.meta);
+  // The held tables, read from their anchors' table at once.
+  ui.anchors.push_table(L);
+  const int held = lua_gettop(L);
+  lua_rawgeti(L, held, ui.meta);
   lua_setmetatable(L, record);
-  push_ref(L, ui.root);
+  lua_rawgeti(L, held, ui.root);
   attach(L, -1, record);
   lua_pop(L, 1);
   // ui_id_map and the queue
-  push_ref(L, ui.id_map);
+  lua_rawgeti(L, held, ui.id_map);
   lua_pushvalue(L, id);
   lua_pushvalue(L, record);
   lua_rawset(L, -3);
   lua_pop(L, 1);
-  push_ref(L, ui.queue);
+  lua_rawgeti(L, held, ui.queue);
   append(L, -1, record);
   lua_settop(L, id - 1);
 }

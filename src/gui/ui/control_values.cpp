@@ -58,12 +58,17 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
         continue;
       }
     }
-    if (lua_type(L, -2) == LUA_TSTRING || lua_type(L, -2) == LUA_TNUMBER) {
+    const int key_type = lua_type(L, -2);
+    if (key_type == LUA_TSTRING || key_type == LUA_TNUMBER) {
       host::ControlValue value = convert(L, -1, keep, depth + 1, budget);
       if (!std::holds_alternative<std::monostate>(value)) {
-        lua_pushvalue(L, -2);
-        table->fields.insert_or_assign(std::string(lua::to_view(L, -1)), std::move(value));
-        lua_pop(L, 1);
+        if (key_type == LUA_TSTRING) {  // read in place: a text key stays as it is
+          table->fields.insert_or_assign(std::string(lua::to_view(L, -2)), std::move(value));
+        } else {  // a copy, which the text form replaces
+          lua_pushvalue(L, -2);
+          table->fields.insert_or_assign(std::string(lua::to_view(L, -1)), std::move(value));
+          lua_pop(L, 1);
+        }
       }
     }
     lua_pop(L, 1);

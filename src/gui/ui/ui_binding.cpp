@@ -358,7 +358,7 @@ host::ControlRecord creation_record(lua_State* L, const UiData& ui, int control)
   push_key(L, ui, Key::parent);
   if (lua_rawget(L, control) == LUA_TTABLE) record.parent = id_of(L, -1);
   lua_pop(L, 1);
-  record.properties.reserve(16);
+  record.properties.reserve(8);
   lua_pushnil(L);
   while (lua_next(L, control)) {
     if (lua_type(L, -2) != LUA_TSTRING) {
@@ -371,7 +371,28 @@ host::ControlRecord creation_record(lua_State* L, const UiData& ui, int control)
     const std::string_view key(text, length);
     const bool skip = type == LUA_TFUNCTION || type == LUA_TTHREAD || type == LUA_TUSERDATA ||
                       type == LUA_TLIGHTUSERDATA || key.starts_with("__") || script_field(ui, text);
-    if (!skip) record.properties.add(key, ui::to_control_value(L, -1));
+    if (!skip) {
+      switch (type) {  // the plain values without the walk of a record
+        case LUA_TSTRING: {
+          size_t size = 0;
+          const char* value = lua_tolstring(L, -1, &size);
+          record.properties.add(key, host::ControlValue(std::in_place_type<std::string>, value, size));
+          break;
+        }
+        case LUA_TBOOLEAN:
+          record.properties.add(key, host::ControlValue(std::in_place_type<bool>, lua_toboolean(L, -1) != 0));
+          break;
+        case LUA_TNUMBER:
+          if (lua_isinteger(L, -1)) {
+            record.properties.add(key, host::ControlValue(std::in_place_type<std::int64_t>, lua_tointeger(L, -1)));
+          } else {
+            record.properties.add(key, host::ControlValue(std::in_place_type<double>, lua_tonumber(L, -1)));
+          }
+          break;
+        default:
+          record.properties.add(key, ui::to_control_value(L, -1));
+      }
+    }
     lua_pop(L, 1);
   }
   // A control hidden by `set_visible` while it waited is created hidden.

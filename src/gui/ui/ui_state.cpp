@@ -1,6 +1,7 @@
 #include "gui/ui/ui_state.hpp"
 
 #include "gui/ui/control_values.hpp"
+#include "lua/boundary.hpp"
 #include "lua/stack.hpp"
 
 namespace framework::ui {
@@ -29,22 +30,17 @@ UiData& keyed_data(lua_State* L) {
 }
 
 void check_record(lua_State* L, int record, Key key) {
-  if (lua_type(L, record) != LUA_TTABLE) {
-    luaL_error(L, "a record was expected for its field '%s', not %s", kKeyTexts[static_cast<size_t>(key)],
-               luaL_typename(L, record));
-  }
+  if (lua_type(L, record) != LUA_TTABLE) record_expected(L, record, key);
 }
 
 }  // namespace
 
-void push_key(lua_State* L, Key key) { push_key(L, keyed_data(L), key); }
-
-int push_field(lua_State* L, int record, Key key) {
-  record = lua_absindex(L, record);
-  check_record(L, record, key);
-  push_key(L, key);
-  return lua_rawget(L, record);
+void record_expected(lua_State* L, int record, Key key) {
+  lua::raise(L, std::string("a record was expected for its field '") + kKeyTexts[static_cast<size_t>(key)] +
+                    "', not " + luaL_typename(L, record));
 }
+
+void push_key(lua_State* L, Key key) { push_key(L, keyed_data(L), key); }
 
 bool field_flag(lua_State* L, int record, Key key) {
   push_field(L, record, key);

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "framework/guard/guarded_table.hpp"
 #include "framework/support/logging.hpp"
@@ -56,12 +57,17 @@ enum class Key : int {
   on_created,      // "__on_created"
   event_subscribe,
   mouse_enter,     // "_mouse_enter"
+  ui_type,         // "__ui_type"
+  font,
+  r_width,
+  r_height,
   count
 };
 inline constexpr std::array<const char*, static_cast<size_t>(Key::count)> kKeyTexts = {
     "id",    "parent",   "child",      "removed",   "type",           "name",          "event",
     "layout", "transition", "_visible", "__not_ui", "__metadata",     "bind",          "on_remove",
-    "_flush", "array",    "__component_node", "__on_created", "event_subscribe", "_mouse_enter"};
+    "_flush", "array",    "__component_node", "__on_created", "event_subscribe", "_mouse_enter",
+    "__ui_type", "font", "r_width", "r_height"};
 
 // A fixed list of property names held as Lua texts for the life of the
 // state: `keys` lists them in order, `index` maps each to its position.
@@ -119,6 +125,16 @@ struct UiData final : host::ControlEvents {
   int common_keys = 0;   // the common property names, as Lua texts
   int common_index = 0;  // common property name -> its position
   std::map<const void*, PropertyNames> property_sets;
+  // Each built-in type's own names followed by the common names, by the
+  // own list's address (`own_count` of them are its own).
+  std::map<const void*, std::pair<PropertyNames, size_t>> builtin_sets;
+  // The built-in create function, and whether the template walk calls it
+  // straight (set before each call, cleared by the built-in as it starts).
+  lua_CFunction builtin_create = nullptr;
+  bool direct_call = false;
+  // The record whose common properties its built-in create function wrote
+  // already: the walk's common part leaves them (cleared as it reads it).
+  const void* common_written = nullptr;
   // Each key's registry reference, and its text as Lua holds it: short
   // texts are held once per state, so a key read from a record is the same
   // pointer.
@@ -146,7 +162,13 @@ inline void push_key(lua_State* L, const UiData& ui, Key key) {
 }
 // The record's own field under `key`, pushed; returns its type. Raises when
 // `record` is not a table.
-int push_field(lua_State* L, int record, Key key);
+[[noreturn]] void record_expected(lua_State* L, int record, Key key);
+inline int push_field(lua_State* L, int record, Key key) {
+  record = lua_absindex(L, record);
+  if (lua_type(L, record) != LUA_TTABLE) record_expected(L, record, key);
+  push_key(L, data(L), key);
+  return lua_rawget(L, record);
+}
 // Whether the record's own field under `key` is set (neither nil nor false).
 bool field_flag(lua_State* L, int record, Key key);
 // Sets the record's own field under `key` to the value on top; pops it.

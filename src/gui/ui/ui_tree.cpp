@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "framework/support/logging.hpp"
 #include "gui/bind/bind_binding.hpp"
@@ -467,19 +468,30 @@ void register_part(lua_State* L, int control, int node, int parent) {
 
 void common_part(lua_State* L, int control, int node, int store, int parent) {
   auto& ui = data(L);
-  watch_properties(L, control, node, store, {ui.common_keys, ui.common_index, kCommonProperties.size()});
+  const bool written = ui.common_written != nullptr && ui.common_written == lua_topointer(L, control);
+  ui.common_written = nullptr;
+  if (!written) watch_properties(L, control, node, store, {ui.common_keys, ui.common_index, kCommonProperties.size()});
   // The template's reads honour its metatable; the record's writes are raw.
-  auto copy_field = [L, node, control, &ui](Key key, bool deep) {
+  // A record its built-in create function filled from a plain template
+  // holds none of these fields yet, and its name already.
+  auto copy_field = [L, node, control, &ui, written](Key key, bool deep) {
     push_key(L, ui, key);
     lua_pushvalue(L, -1);
-    lua_gettable(L, node);
+    if (written) {
+      if (lua_rawget(L, node) == LUA_TNIL) {
+        lua_pop(L, 2);
+        return;
+      }
+    } else {
+      lua_gettable(L, node);
+    }
     if (deep && lua_istable(L, -1)) {
       deep_copy(L, -1);
       lua_remove(L, -2);
     }
     lua_rawset(L, control);
   };
-  copy_field(Key::name, false);
+  if (!written) copy_field(Key::name, false);
   copy_field(Key::event, true);
   copy_field(Key::layout, true);
   copy_field(Key::transition, true);
@@ -693,7 +705,10 @@ void run_compile(lua_State* L, int base, lua_KFunction resume) {
         const int node = frame + kNode;
         if (!lua_istable(L, node)) lua::raise(L, std::string("a template must be a table, got ") + luaL_typename(L, node));
         binds::load(L, frame + kStore, node);
+        auto& ui = data(L);
+        ui.common_written = nullptr;
         if (push_class_creator(L, node)) {
+          ui.direct_call = false;
           lua_pushvalue(L, node);
           lua_pushvalue(L, frame + kStore);
           set_slot_integer(L, frame, kPhase, kClassCalled);
@@ -701,13 +716,14 @@ void run_compile(lua_State* L, int base, lua_KFunction resume) {
           take_class_result(L, base, frame);
           break;
         }
-        push_ref(L, data(L).creates);
+        push_ref(L, ui.creates);
         lua_getfield(L, node, "__ui_type");
         if (lua_rawget(L, -2) != LUA_TFUNCTION) {
           lua_getfield(L, node, "__ui_type");
           lua::raise(L, std::string("no control type registered as ") + luaL_tolstring(L, -1, nullptr));
         }
         lua_remove(L, -2);
+        ui.direct_call = ui.builtin_create != nullptr && lua_tocfunction(L, -1) == ui.builtin_create;
         lua_pushvalue(L, node);
         lua_pushvalue(L, frame + kStore);
         lua_pushvalue(L, frame + kParent);
@@ -830,6 +846,92 @@ PropertyNames property_names(lua_State* L, std::span<const std::string_view> nam
   const PropertyNames made{keys, keep(L), names.size()};
   ui.property_sets.emplace(names.data(), made);
   return made;
+}
+
+PropertyNames builtin_names(lua_State* L, std::span<const std::string_view> names, size_t& own) {
+  auto& ui = data(L);
+  const auto found = ui.builtin_sets.find(names.data());
+  if (found != ui.builtin_sets.end()) {
+    own = found->second.second;
+    return found->second.first;
+  }
+  std::vector<std::string_view> all(names.begin(), names.end());
+  for (const char* common : kCommonProperties) all.emplace_back(common);
+  bool overlap = all.size() > GivenNames::kMost;
+  for (size_t i = 0; i < names.size() && !overlap; ++i) {
+    overlap = std::find(all.begin() + static_cast<std::ptrdiff_t>(names.size()), all.end(), names[i]) != all.end();
+  }
+  PropertyNames made;
+  if (!overlap) {
+    lua_createtable(L, static_cast<int>(all.size()), 0);
+    for (size_t i = 0; i < all.size(); ++i) {
+      lua::push(L, all[i]);
+      lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+    }
+    const int keys = keep(L);
+    lua_createtable(L, 0, static_cast<int>(all.size()));
+    for (size_t i = 0; i < all.size(); ++i) {
+      lua::push(L, all[i]);
+      lua_pushinteger(L, static_cast<lua_Integer>(i + 1));
+      lua_rawset(L, -3);
+    }
+    made = PropertyNames{keys, keep(L), all.size()};
+  }
+  ui.builtin_sets.emplace(names.data(), std::pair{made, names.size()});
+  own = names.size();
+  return made;
+}
+
+bool mark_given(lua_State* L, int node, const PropertyNames& names, GivenNames& marks) {
+  if (names.size == 0 || names.size > GivenNames::kMost || !plain_table(L, node)) return false;
+  node = lua_absindex(L, node);
+  const auto& ui = data(L);
+  push_key(L, ui, Key::bind);
+  const bool bound = lua_rawget(L, node) == LUA_TTABLE;
+  lua_pop(L, 1);
+  if (bound) return false;
+  push_ref(L, names.index);
+  const int index = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, node)) {
+    lua_pop(L, 1);
+    if (lua_type(L, -1) != LUA_TSTRING) continue;
+    lua_pushvalue(L, -1);
+    if (lua_rawget(L, index) == LUA_TNUMBER) marks.given[static_cast<size_t>(lua_tointeger(L, -1) - 1)] = true;
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return true;
+}
+
+void write_given(lua_State* L, int control, int node, const PropertyNames& names, const GivenNames& marks,
+                 size_t from, size_t to) {
+  size_t i = from;
+  while (i < to && i < names.size && !marks.given[i]) ++i;
+  if (i >= to || i >= names.size) return;
+  control = lua_absindex(L, control);
+  node = lua_absindex(L, node);
+  push_ref(L, names.keys);
+  const int keys = lua_gettop(L);
+  for (; i < to && i < names.size; ++i) {
+    if (!marks.given[i]) continue;
+    lua_rawgeti(L, keys, static_cast<lua_Integer>(i + 1));
+    const int key = lua_gettop(L);
+    lua_pushvalue(L, key);
+    lua_pushvalue(L, key);
+    lua_rawget(L, node);
+    const bool url = image_cache::is_image_url(L, key, -1);
+    if (url) {
+      lua_pushvalue(L, -1);
+      lua_insert(L, -3);
+    }
+    lua_rawset(L, control);
+    if (url) {  // kept until the download replaces it
+      image_cache::run(L, control, key, -1);
+    }
+    lua_settop(L, keys);
+  }
+  lua_settop(L, keys - 1);
 }
 
 void watch(lua_State* L, int control, int node, int store, int key, int format) {

@@ -3,6 +3,7 @@
 // callbacks may yield.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -27,6 +28,24 @@ void watch_properties(lua_State* L, int control, int node, int store, const Prop
                       size_t format_at = static_cast<size_t>(-1), int format = 0);
 // The names of `names` as Lua texts, made once per state.
 PropertyNames property_names(lua_State* L, std::span<const std::string_view> names);
+// A built-in type's own names followed by the common names, made once per
+// state; `own` is set to the count of its own. Empty (size 0) when a name
+// stands in both lists.
+PropertyNames builtin_names(lua_State* L, std::span<const std::string_view> names, size_t& own);
+// Which names of the list a template gives, found in one walk of its keys.
+struct GivenNames {
+  static constexpr size_t kMost = 64;
+  std::array<bool, kMost> given{};
+};
+// For a template without a metatable and without a `bind` record (so no
+// watcher follows any name): marks the names of `names` it holds and
+// returns true; returns false, marking nothing, for any other template.
+bool mark_given(lua_State* L, int node, const PropertyNames& names, GivenNames& marks);
+// Writes the marked names at positions [from, to) of the list from the
+// template to the record, in list order: what `watch_properties` does for
+// them on a record that holds none of the list's names.
+void write_given(lua_State* L, int control, int node, const PropertyNames& names, const GivenNames& marks,
+                 size_t from, size_t to);
 // create(template, name, store, parent) -> root, bind interface, slot
 int ui_create(lua_State* L);
 // set_array(control, count, template, store)

@@ -78,6 +78,43 @@ TEST(ControlTypes, EachTypeCarriesItsOwnPropertiesToTheHostAndNothingElse) {
   EXPECT_EQ(state.property("button", "font"), "<none>");
 }
 
+// A built-in type's properties come from the template as it stands at each
+// creation, however the type is reached: straight, through a template that
+// reads through a metatable, wrapped by a script type that changes the
+// record before returning it, or from a template changed since its first use.
+TEST(ControlTypes, PropertiesFollowTheTemplateHoweverTheTypeIsReached) {
+  TemplateState state;
+  state.run(R"(
+    local button = require('Res/script/common/base/template/button')
+    wrapped = ui.template(function(t, store, parent)
+      local c = button(t, store, parent)
+      c.opacity, c.hover_image = 0.25, 'kept.png'
+      return c
+    end, 'wrapped_button')
+    t = ui.label({id = 'again', text = 'a', opacity = 0.5})
+    ui.create(t)
+    tick()
+    t.opacity, t.color, t.text = nil, 'red', 'b'
+    t.id = 'again2'
+    ui.create(t)
+    ui.create(wrapped({id = 'wrapped', color = 'blue'}))
+    ui.create(setmetatable(ui.button({id = 'meta', color = 'green'}), {__index = {opacity = 0.75, image = 'i.png'}}))
+    tick()
+  )");
+  struct Case {
+    const char* id;
+    const char* property;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"again", "opacity", "0.5"},      {"again", "text", "\"a\""},       {"again", "color", "<none>"},
+      {"again2", "opacity", "<none>"},  {"again2", "text", "\"b\""},      {"again2", "color", "\"red\""},
+      {"wrapped", "color", "\"blue\""}, {"wrapped", "opacity", "<none>"}, {"wrapped", "hover_image", "\"kept.png\""},
+      {"meta", "color", "\"green\""},   {"meta", "opacity", "0.75"},      {"meta", "image", "\"i.png\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(state.property(c.id, c.property), c.expected) << c.id << "." << c.property;
+}
+
 TEST(ControlTypes, WebViewOnlyOutsideAGameState) {
   for (auto kind : {host::StateKind::application, host::StateKind::editor}) {
     TemplateState state({.info = {.kind = kind}});
