@@ -1,7 +1,8 @@
 // Bringing 40 packages of 5 MB up to date from the loopback package
 // service: eight fetches at once over one multi handle with the digest
-// computed as the bytes arrive, each archive unpacked by one background
-// worker into its side folder and swapped in, driven by a loop that polls
+// computed as the bytes arrive, the archives unpacked by the file service's
+// workers (several at once) into their side folders and swapped in, driven
+// by a loop that polls
 // as fast as it can (argument 0) or by frames of 16 ms, as the client's
 // frame loop drives it (argument 16: the answers, the unpacks' results and
 // the delays each wait for the next frame); beside it, in the same

@@ -1,8 +1,10 @@
-// How the background file services run one job on their worker: the work
-// gets a progress report (the newest value reaches the frame loop at most
-// once a pump run) and a stop test (true once the worker is going); its
-// result, or the message of an exception it threw, goes to `done` on the
-// frame loop. `active` counts the jobs whose completion has not run.
+// How the background file services run one job on their worker: the job
+// names the paths it works on (it runs beside the jobs on other paths);
+// the work gets a progress report (the newest value reaches the frame loop
+// at most once a pump run) and a stop test (true once the worker is
+// going); its result, or the message of an exception it threw, goes to
+// `done` on the frame loop. `active` counts the jobs whose completion has
+// not run.
 #pragma once
 
 #include <cstddef>
@@ -29,10 +31,10 @@ using FileJobStop = std::function<bool()>;
 
 // Work: FileJobResult(const FileJobReport&, const FileJobStop&).
 template <class Work>
-void run_file_job(Worker& worker, std::size_t& active, FileJobs::Progress progress, FileJobs::Done done,
-                  Work work) {
+void run_file_job(Worker& worker, std::size_t& active, Worker::Paths paths, FileJobs::Progress progress,
+                  FileJobs::Done done, Work work) {
   ++active;
-  worker.run([&worker, &active, progress = std::move(progress), done = std::move(done),
+  auto job = [&worker, &active, progress = std::move(progress), done = std::move(done),
               work = std::move(work)]() mutable {
     LatestProgress<FileJobProgress> latest(worker, std::move(progress));
     FileJobResult result;
@@ -46,7 +48,8 @@ void run_file_job(Worker& worker, std::size_t& active, FileJobs::Progress progre
       --active;
       if (done) done(std::move(result));
     });
-  });
+  };
+  worker.run(std::move(job), std::move(paths));
 }
 
 }  // namespace host

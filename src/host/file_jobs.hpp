@@ -1,10 +1,13 @@
 // The file service's work that runs in the background: unpacking zip and 7z
 // archives, packing a folder into a zip archive, flushing written files to
-// the disk. A call only queues the job; the jobs run one after another off
-// the script thread, and their progress reports and completions run on the
-// frame loop through the process's pump (host/pump.hpp), never from inside
-// the call that queued them. Relative paths are resolved under the host's
-// application root folder; absolute paths are used as given.
+// the disk. A call only queues the job; the jobs run off the script thread,
+// and their progress reports and completions run on the frame loop through
+// the process's pump (host/pump.hpp), never from inside the call that
+// queued them. Jobs on paths apart may run at the same time and end in any
+// order; a job naming a path that an earlier job names too (the same path,
+// or one inside the other) starts once that one has ended, and completes
+// after it. Relative paths are resolved under the host's application root
+// folder; absolute paths are used as given.
 #pragma once
 
 #include <cstddef>
@@ -65,7 +68,8 @@ class FileJobs {
   // once whole. Links are left out.
   virtual void zip(std::string source, std::string archive, Progress progress, Done done) = 0;
   // Flushes the files written so far to the disk, after the jobs queued
-  // before it; `done` gets 0 or the system's error number.
+  // before it and before those queued after it; `done` gets 0 or the
+  // system's error number.
   virtual void flush(std::function<void(int code)> done) = 0;
   // Jobs queued whose completion has not run yet.
   virtual std::size_t active() const = 0;

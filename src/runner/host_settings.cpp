@@ -77,6 +77,7 @@ const Json& array(const Json& value, const std::string& key) {
 constexpr double kMaxCode = std::numeric_limits<std::int32_t>::max();
 constexpr double kMaxSide = 100'000;
 constexpr double kMaxMs = 1e15;
+constexpr double kMaxFileWorkers = 64;
 
 // A record of plain values, in the order given.
 host::Record record(const Json& value, const std::string& key) {
@@ -163,7 +164,7 @@ HostSettingsResult parse_host_settings(const std::string& text_in, const std::fi
   try {
     HostSettings settings;
     const Json& top = object(json, "", {"screen", "orientation_switch", "app_data", "app_folder",
-                                        "packages", "lobby"});
+                                        "packages", "lobby", "file_workers"});
     if (top.contains("orientation_switch")) {
       settings.orientation_switch = flag(top["orientation_switch"], "orientation_switch");
     }
@@ -176,6 +177,9 @@ HostSettingsResult parse_host_settings(const std::string& text_in, const std::fi
       settings.packages = folder / packages;
     }
     if (top.contains("lobby")) read_lobby(top["lobby"], settings);
+    if (top.contains("file_workers")) {
+      settings.file_workers = int(whole(top["file_workers"], "file_workers", 1, kMaxFileWorkers));
+    }
     result.settings = std::move(settings);
   } catch (const Refused& refused) {
     result.error = refused.message;

@@ -7,6 +7,7 @@
 //     "app_data": {"lobby_to_start_game_name": "arena"},
 //     "app_folder": "/opt/client/",
 //     "packages": "served",
+//     "file_workers": 2,
 //     "lobby": {
 //       "login_codes": [1004, 0],
 //       "entrance": [{"at_ms": 0, "error": 3, "message": "refused"},
@@ -21,7 +22,10 @@
 // sides and reports the new orientation and size at the next frame
 // boundary. "app_data" is the record the host keeps for the app (texts,
 // numbers, true and false). "packages" is the folder the loopback package service serves (relative
-// to the settings file; the file root's "Packages" by default). Lobby
+// to the settings file; the file root's "Packages" by default).
+// "file_workers" is how many of the file service's background jobs (unpacking,
+// packing) run at once, 1 to 64 (as many as the machine runs at once, at
+// most 4, by default). Lobby
 // login codes answer the logins in order (0 succeeds; later logins
 // succeed); entrance entries take effect when the virtual clock reaches
 // `at_ms`: an error code makes connections fail from then on (0 lets them
@@ -53,6 +57,7 @@ struct HostSettings {
   std::optional<host::Record> app_data;
   std::optional<std::string> app_folder;
   std::optional<std::filesystem::path> packages;
+  std::optional<int> file_workers;
   std::vector<std::int64_t> login_codes;
   std::vector<EntranceStep> entrance;  // in the order of `at_ms`
   std::optional<bool> rejoin_can;

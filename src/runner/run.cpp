@@ -234,7 +234,9 @@ int run(const Options& options, std::ostream& out, std::ostream& err,
   host::StandIns stand_ins;
   HostSchedule schedule(settings, stand_ins);
   host::DiskFiles files(*root, stand_ins.pump);
-  host::BackgroundFileJobs file_jobs(files.root(), stand_ins.pump);
+  host::BackgroundFileJobs file_jobs(files.root(), stand_ins.pump,
+                                     settings.file_workers ? std::size_t(*settings.file_workers)
+                                                           : host::Worker::default_threads());
   host::BackgroundPatchTool patch_tool(files.root(), stand_ins.pump);
   host::Services services = stand_ins.services(logger, clock, args, files, options.state.kind);
   services.file_jobs = &file_jobs;

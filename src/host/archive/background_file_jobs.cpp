@@ -13,26 +13,37 @@ namespace host {
 
 namespace fs = std::filesystem;
 
-BackgroundFileJobs::BackgroundFileJobs(fs::path root, Pump& pump) : root_(std::move(root)), worker_(pump) {}
+BackgroundFileJobs::BackgroundFileJobs(fs::path root, Pump& pump, std::size_t threads, Unpack unpack)
+    : root_(std::move(root)), unpack_(std::move(unpack)), worker_(pump, threads) {
+  if (!unpack_) {
+    unpack_ = [](const fs::path& archive, const fs::path& folder, const FileJobReport& report,
+                 const FileJobStop& stop) { return archive::unpack(archive, folder, report, stop); };
+  }
+}
 
 fs::path BackgroundFileJobs::full(const std::string& path) const { return under_root(root_, path); }
 
 void BackgroundFileJobs::unzip(std::string archive, std::string folder, Progress progress, Done done) {
-  run_file_job(worker_, active_, std::move(progress), std::move(done),
-               [from = full(archive), into = full(folder)](const FileJobReport& report, const FileJobStop& stop) {
-                 return archive::unpack(from, into, report, stop);
+  fs::path from = full(archive);
+  fs::path into = full(folder);
+  run_file_job(worker_, active_, {from, into}, std::move(progress), std::move(done),
+               [this, from, into](const FileJobReport& report, const FileJobStop& stop) {
+                 return unpack_(from, into, report, stop);
                });
 }
 
 void BackgroundFileJobs::zip(std::string source, std::string archive, Progress progress, Done done) {
-  run_file_job(worker_, active_, std::move(progress), std::move(done),
-               [from = full(source), into = full(archive)](const FileJobReport& report, const FileJobStop& stop) {
+  fs::path from = full(source);
+  fs::path into = full(archive);
+  run_file_job(worker_, active_, {from, into}, std::move(progress), std::move(done),
+               [from, into](const FileJobReport& report, const FileJobStop& stop) {
                  return archive::pack(from, into, report, stop);
                });
 }
 
 void BackgroundFileJobs::flush(std::function<void(int code)> done) {
   ++active_;
+  // After every job queued before it, and before every job queued after.
   worker_.run([this, done = std::move(done)]() mutable {
     int code = 0;
     const int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -15,9 +15,11 @@ BackgroundPatchTool::BackgroundPatchTool(fs::path root, Pump& pump) : root_(std:
 fs::path BackgroundPatchTool::full(const std::string& path) const { return under_root(root_, path); }
 
 void BackgroundPatchTool::apply(std::string old_file, std::string patch_file, std::string new_file, Done done) {
-  run_file_job(worker_, active_, nullptr, std::move(done),
-               [from = full(old_file), patch = full(patch_file), into = full(new_file)](
-                   const FileJobReport&, const FileJobStop& stop) {
+  fs::path from = full(old_file);
+  fs::path patch = full(patch_file);
+  fs::path into = full(new_file);
+  run_file_job(worker_, active_, {from, patch, into}, nullptr, std::move(done),
+               [from, patch, into](const FileJobReport&, const FileJobStop& stop) {
                  FileJobResult result = patch::apply_files(from, patch, into, stop);
                  if (result.ok()) {
                    auto digest = md5_file(into);

@@ -353,7 +353,17 @@ void UpdateRun::forget_install(int sub) {
 }
 
 void UpdateRun::drop_installs(bool keep_first) {
-  for (std::size_t i = keep_first ? 1 : 0; i < installs_.size(); ++i) installs_[i].dropped = true;
+  for (std::size_t i = keep_first ? 1 : 0; i < installs_.size(); ++i) {
+    Install& entry = installs_[i];
+    if (entry.dropped) continue;
+    entry.dropped = true;
+    // Unpacked ahead of the swaps before it, its folder goes now; an unpack
+    // under way takes its folder with it when it ends.
+    if (entry.unpacked) {
+      std::error_code ec;
+      fs::remove_all(entry.side, ec);
+    }
+  }
 }
 
 void UpdateRun::fail_install(int sub, const std::string& error) {
@@ -393,7 +403,7 @@ void UpdateRun::unpacked(int sub, int code) {
 void UpdateRun::run_swaps() {
   while (!installs_.empty()) {
     Install& front = installs_.front();
-    if (front.dropped && front.unpacked) {  // its unpack ended: its folder went then
+    if (front.dropped && front.unpacked) {  // its folder went when it was dropped or its unpack ended
       installs_.pop_front();
       continue;
     }

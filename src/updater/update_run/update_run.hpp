@@ -2,16 +2,17 @@
 // has one, merged onto the cached base archive and checked against the
 // package's digest; the whole archive when the merge fails) with up to
 // eight fetches at once. Fetched archives are unpacked ahead, while the
-// fetches go on, by the file service's worker into side folders next to
-// their install folders (a few at a time); the swaps into place and the
-// version records run one at a time in the order the unpacks began, each
-// as soon as its unpack and those before it are done, so every swap that
-// is ready runs in the same turn of the loop. Any failure other than a
-// failed merge aborts the run: nothing new starts, what is under way runs
-// to its end (an archive fetched after that is not installed; of the
-// installs, the first in order completes and the side folders of those
-// behind it are removed once their unpacks end), and the end is reported
-// once nothing is under way any more.
+// fetches go on, by the file service's workers into side folders next to
+// their install folders (a few at a time, side by side, ending in any
+// order); the swaps into place and the version records run one at a time
+// in the order the unpacks began, each as soon as its unpack and those
+// before it are done, so every swap that is ready runs in the same turn of
+// the loop. Any failure other than a failed merge aborts the run: nothing
+// new starts, what is under way runs to its end (an archive fetched after
+// that is not installed; of the installs, the first in order completes and
+// the side folders of those behind it are removed, at once when their
+// unpacks have ended, else once they end), and the end is reported once
+// nothing is under way any more.
 //
 // Everything runs on the loop that polls the HTTP client and runs the pump
 // and the delays; no call blocks. Folders are built from the service's

@@ -1,6 +1,7 @@
 // Archives: zip and 7z unpacked with progress, hostile entries refused
 // before anything is written, folders packed into zip and read back, and
-// the background jobs answering only on the pump's runs.
+// the background jobs answering only on the pump's runs, side by side on
+// folders apart.
 #include "host/archive/archive_files.hpp"
 
 #include <archive.h>
@@ -8,15 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive_maker.hpp"
 #include "host/archive/background_file_jobs.hpp"
+#include "meeting.hpp"
 #include "pump_until.hpp"
 #include "temp_root.hpp"
 
@@ -207,12 +213,12 @@ TEST(Archive, ReadingIsHeldToItsMemoryAndDataBounds) {
   EXPECT_NE(scanned.error.find("entry unpacks to more than it declares"), std::string::npos) << scanned.error;
 }
 
-TEST(FileJobs, AnswersRunOnlyOnThePumpProgressBeforeTheCompletionInTheOrderQueued) {
+TEST(FileJobs, AnswersRunOnlyOnThePumpProgressBeforeItsCompletionAndAFlushAfterAll) {
   TempRoot root;
   host::Pump pump;
   make_archive(root.path / "one.zip", {{"a.txt", "a"}, {"b.txt", "b"}});
   make_archive(root.path / "bad.zip", {{"../x", "x"}});
-  host::BackgroundFileJobs jobs(root.path, pump);
+  host::BackgroundFileJobs jobs(root.path, pump, 4);
   std::vector<std::string> seen;
   jobs.unzip("one.zip", "out", [&](const FileJobProgress& p) { seen.push_back("progress " + std::to_string(p.done)); },
              [&](FileJobResult r) { seen.push_back("unzip " + std::to_string(r.code)); });
@@ -222,12 +228,70 @@ TEST(FileJobs, AnswersRunOnlyOnThePumpProgressBeforeTheCompletionInTheOrderQueue
   EXPECT_TRUE(seen.empty()) << "nothing answers from inside the call";
   EXPECT_EQ(jobs.active(), 4u);
   ASSERT_TRUE(pump_until(pump, [&] { return jobs.active() == 0; }));
-  ASSERT_GE(seen.size(), 5u);
-  EXPECT_EQ(seen.front().rfind("progress ", 0), 0u);
-  const std::vector<std::string> last(seen.end() - 4, seen.end());
-  EXPECT_EQ(last, (std::vector<std::string>{"unzip 0", "bad 3", "zip 0", "flush 0"}));
+  const auto at = [&](const std::string& what) { return std::find(seen.begin(), seen.end(), what) - seen.begin(); };
+  const auto progress = std::find_if(seen.begin(), seen.end(), [](const std::string& s) {
+                          return s.rfind("progress ", 0) == 0;
+                        }) - seen.begin();
+  EXPECT_LT(progress, at("unzip 0"));
+  EXPECT_LT(at("bad 3"), at("flush 0"));
+  EXPECT_LT(at("unzip 0"), at("zip 0")) << "the zip packs the folder the unzip writes";
+  EXPECT_EQ(seen.back(), "flush 0") << "a flush waits for the jobs queued before it";
   EXPECT_EQ(read_file(root.path / "out/b.txt"), "b");
   EXPECT_TRUE(fs::is_regular_file(root.path / "again/out.zip"));
+}
+
+// Unpacks into folders apart meet inside their unpacking, which one worker
+// thread could never do; a third into the first folder starts only once
+// the first has ended, though a thread is free for it.
+TEST(FileJobs, UnpacksIntoFoldersApartRunAtOnceAndIntoOneFolderInOrder) {
+  TempRoot root;
+  host::Pump pump;
+  make_archive(root.path / "one.zip", {{"a.txt", "1"}});
+  make_archive(root.path / "two.zip", {{"b.txt", "2"}});
+  make_archive(root.path / "three.zip", {{"a.txt", "3"}});
+  testing_support::Meeting apart(2);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> log;
+  std::vector<bool> met;
+  bool third_started = false;
+  const auto unpack = [&](const fs::path& from, const fs::path& into, const host::FileJobReport& report,
+                          const host::FileJobStop& stop) {
+    const std::string name = into.filename().string() + "<-" + from.filename().string();
+    {
+      std::lock_guard lock(mutex);
+      log.push_back("start " + name);
+      third_started = third_started || from.filename() == "three.zip";
+    }
+    changed.notify_all();
+    if (from.filename() != "three.zip") {
+      const bool together = apart.arrive();
+      std::unique_lock lock(mutex);
+      met.push_back(together);
+      // Time for a third job that wrongly overtook the first to show.
+      if (from.filename() == "one.zip") {
+        changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return third_started; });
+      }
+    }
+    FileJobResult result = host::archive::unpack(from, into, report, stop);
+    {
+      std::lock_guard lock(mutex);
+      log.push_back("end " + name);
+    }
+    return result;
+  };
+  host::BackgroundFileJobs jobs(root.path, pump, 3, unpack);
+  std::vector<int> codes;
+  for (const auto& [archive, folder] : {std::pair{"one.zip", "a"}, {"two.zip", "b"}, {"three.zip", "a"}}) {
+    jobs.unzip(archive, folder, nullptr, [&](FileJobResult r) { codes.push_back(r.code); });
+  }
+  ASSERT_TRUE(pump_until(pump, [&] { return jobs.active() == 0; }));
+  EXPECT_EQ(codes, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(met, (std::vector<bool>{true, true})) << "the unpacks into a and b did not run at once";
+  const auto at = [&](const std::string& what) { return std::find(log.begin(), log.end(), what) - log.begin(); };
+  EXPECT_LT(at("end a<-one.zip"), at("start a<-three.zip"));
+  EXPECT_EQ(read_file(root.path / "a/a.txt"), "3");
+  EXPECT_EQ(read_file(root.path / "b/b.txt"), "2");
 }
 
 TEST(FileJobs, GoingAwayDropsTheAnswersNotYetRun) {

@@ -268,6 +268,8 @@ TEST(DrivenRun, BadInputLinesAndHostSettingsAreRefused) {
       {"", R"({"colour": 1})", {}, "unknown key 'colour'"},
       {"", R"({"orientation_switch": "yes"})", {}, "'orientation_switch' must be true or false"},
       {"", R"({"app_data": {"list": [1]}})", {}, "'app_data.list' must be a text, a number, true or false"},
+      {"", R"({"file_workers": 0})", {}, "'file_workers' must lie between 1 and 64"},
+      {"", R"({"file_workers": 1.5})", {}, "'file_workers' must be a whole number"},
       {"", R"([1, 2])", {}, "the settings' must be an object"},
       {"", "{\"screen\": ", {}, "host.json: not a JSON text"},
       {"", "", {"--dump-at", "1", "--frames", "2"}, "--dump-at needs --dump-controls FILE"},

@@ -7,13 +7,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "host/archive/archive_files.hpp"
 #include "host/archive/background_file_jobs.hpp"
 #include "host/digest.hpp"
 #include "host/headless/package_service.hpp"
@@ -40,9 +44,12 @@ struct Recorded {
 
 // Everything one run needs, polled by one loop.
 struct Bench {
+  explicit Bench(std::size_t threads = host::Worker::default_threads(), host::BackgroundFileJobs::Unpack unpack = {})
+      : jobs(root.path, pump, threads, std::move(unpack)) {}
+
   TempRoot root;
   host::Pump pump;
-  host::BackgroundFileJobs jobs{root.path, pump};
+  host::BackgroundFileJobs jobs;
   host::BackgroundPatchTool patches{root.path, pump};
   std::multimap<Clock::time_point, std::function<void()>> due;
 
@@ -325,6 +332,148 @@ TEST(UpdateRun, SwapsFollowTheUnpacksInOrderAndAnAbortLeavesNoSideFolder) {
     }
     service.stop();
   }
+}
+
+// Holds the unpack that began first until `release`, or until the unpack
+// begun second ends when `by_second`; with `fail_third` the unpack begun
+// third fails. The order the unpacks began comes from the run's log.
+struct HeldFirst {
+  HeldFirst(bool by_second_, bool fail_third_) : by_second(by_second_), fail_third(fail_third_) {}
+
+  // From the run's log: the side folders in the order their unpacks began.
+  void log(const std::string& text) {
+    const std::string prefix = "解压路径 : ";
+    if (text.rfind(prefix, 0) != 0) return;
+    std::lock_guard lock(mutex);
+    begun.push_back(fs::path(text.substr(prefix.size())));
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+    }
+    changed.notify_all();
+  }
+  host::BackgroundFileJobs::Unpack unpack() {
+    return [this](const fs::path& from, const fs::path& into, const host::FileJobReport& report,
+                  const host::FileJobStop& stop) {
+      std::ptrdiff_t order = 0;
+      {
+        std::unique_lock lock(mutex);
+        order = std::find(begun.begin(), begun.end(), into) - begun.begin();
+        if (order == 0) held = changed.wait_for(lock, 10s, [&] { return released; });
+      }
+      if (order == 2 && fail_third) return host::FileJobResult{host::kFileJobBadArchive, "damaged"};
+      host::FileJobResult result = host::archive::unpack(from, into, report, stop);
+      if (order == 1 && by_second) release();
+      return result;
+    };
+  }
+  // The package of the unpack begun `order`th, from its side folder's name.
+  std::string package(std::size_t order) {
+    std::lock_guard lock(mutex);
+    if (order >= begun.size()) return {};
+    const std::string side = begun[order].filename().string();
+    return side.substr(0, side.find('-'));
+  }
+
+  const bool by_second;
+  const bool fail_third;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<fs::path> begun;
+  bool released = false;
+  bool held = false;  // the hold ended by a release
+};
+
+// Rows pkg0, pkg1, ... of archives served by the bench's package service.
+std::vector<updater::PackageRow> served_rows(Bench& bench, host::LoopbackPackageService& service, int count) {
+  std::vector<updater::PackageRow> rows;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "pkg" + std::to_string(i);
+    updater::PackageRow row;
+    row.name = name;
+    row.version = 1;
+    row.path = "Res/maps";
+    row.md5 = bench.zip(name, "served/" + name + "/1.zip");
+    rows.push_back(row);
+  }
+  service.start();
+  for (auto& row : rows) row.url = service.file_url(row.name + "/1.zip");
+  return rows;
+}
+
+// An unpack that ends before the one begun ahead of it waits for that one's
+// swap; both swaps then run in the same turn of the loop.
+TEST(UpdateRun, ALaterUnpackEndingFirstSwapsAfterTheOneAheadInTheSameTurn) {
+  HeldFirst hold(true, false);
+  Bench bench(2, hold.unpack());
+  const fs::path update = bench.root.path / "Update/x";
+  host::LoopbackPackageService service(bench.root.path / "served");
+  const auto rows = served_rows(bench, service, 2);
+  int turn = 0;
+  const auto turns = bench.pump.add([&](double) { ++turn; });
+  std::vector<std::pair<std::string, int>> recorded;
+  updater::UpdateHooks hooks;
+  hooks.log = [&](host::Level, const std::string& text) { hold.log(text); };
+  hooks.record = [&](const std::string& name, long long version, const std::string&) {
+    if (version > 0) recorded.emplace_back(name, turn);
+    return std::string();
+  };
+  host::CurlHttpClient http;
+  updater::UpdateRun run({http, bench.jobs, &bench.patches, bench.delay()}, update, rows, hooks);
+  bool ended = false;
+  run.start([&] { ended = true; });
+  bench.run(http, [&] { return ended; });
+  EXPECT_EQ(run.status(), "success");
+  EXPECT_TRUE(hold.held) << "the second unpack did not end while the first was held";
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[0].first, hold.package(0));
+  EXPECT_EQ(recorded[1].first, hold.package(1));
+  EXPECT_EQ(recorded[0].second, recorded[1].second) << "both swaps in the same turn";
+  EXPECT_EQ(read_file(update / "Res/maps/pkg1/main.lua"), "pkg1");
+  service.stop();
+}
+
+// The unpack begun second has ended and waits for the first's swap when the
+// third fails and aborts the run: the first completes, and the second's
+// side folder goes at once.
+TEST(UpdateRun, AnAbortRemovesTheSideFolderOfAnInstallUnpackedAhead) {
+  HeldFirst hold(false, true);
+  Bench bench(2, hold.unpack());
+  const fs::path update = bench.root.path / "Update/x";
+  host::LoopbackPackageService service(bench.root.path / "served");
+  const auto rows = served_rows(bench, service, 3);
+  std::vector<std::string> recorded;
+  updater::UpdateHooks hooks;
+  std::vector<std::string> unpacked;
+  hooks.log = [&](host::Level, const std::string& text) {
+    hold.log(text);
+    if (text.rfind("解压成功: ", 0) == 0) unpacked.push_back(text);
+  };
+  hooks.record = [&](const std::string& name, long long version, const std::string&) {
+    if (version > 0) recorded.push_back(name);
+    return std::string();
+  };
+  hooks.on_status = [&](const std::string& status, const std::string&) {
+    if (status != "aborted") return;
+    ASSERT_EQ(unpacked.size(), 1u);
+    EXPECT_NE(unpacked[0].find(hold.package(1)), std::string::npos) << "the second unpack ended before the abort";
+    hold.release();
+  };
+  host::CurlHttpClient http;
+  updater::UpdateRun run({http, bench.jobs, &bench.patches, bench.delay()}, update, rows, hooks);
+  bool ended = false;
+  run.start([&] { ended = true; });
+  bench.run(http, [&] { return ended; });
+  EXPECT_EQ(run.status(), "aborted");
+  EXPECT_TRUE(hold.held);
+  EXPECT_EQ(recorded, (std::vector<std::string>{hold.package(0)}));
+  for (const auto& row : rows) {
+    EXPECT_FALSE(fs::exists(update / "Res/maps" / (row.name + "-1_new"))) << row.name;
+    EXPECT_EQ(fs::exists(update / "Res/maps" / row.name / "main.lua"), row.name == hold.package(0)) << row.name;
+  }
+  service.stop();
 }
 
 // The same package twice unpacks into the same side folder: the second
