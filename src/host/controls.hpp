@@ -2,8 +2,11 @@
 // batches from creation records and then changed by id.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,8 +39,95 @@ struct Callback {
 using ControlValue = std::variant<std::monostate, bool, std::int64_t, double, std::string,
                                   std::shared_ptr<ControlTable>, Callback>;
 
-// Named fields and properties, looked up by any text.
-using ControlFields = std::map<std::string, ControlValue, std::less<>>;
+// Named fields and properties, looked up by any text: kept in name order
+// in one block (records hold a few fields each), with the lookups and
+// inserts of an ordered map. An insert moves the fields behind it.
+class ControlFields {
+ public:
+  using value_type = std::pair<std::string, ControlValue>;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  ControlFields() = default;
+  // The first of repeated names stays, as in a map.
+  ControlFields(std::initializer_list<value_type> fields) {
+    entries_.reserve(fields.size());
+    for (const auto& field : fields) emplace(field.first, field.second);
+  }
+
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void clear() { entries_.clear(); }
+  void reserve(size_t n) { entries_.reserve(n); }
+
+  iterator lower_bound(std::string_view name) {
+    return std::lower_bound(entries_.begin(), entries_.end(), name,
+                            [](const value_type& entry, std::string_view key) { return entry.first < key; });
+  }
+  const_iterator lower_bound(std::string_view name) const {
+    return std::lower_bound(entries_.begin(), entries_.end(), name,
+                            [](const value_type& entry, std::string_view key) { return entry.first < key; });
+  }
+  iterator find(std::string_view name) {
+    const auto at = lower_bound(name);
+    return at != end() && at->first == name ? at : end();
+  }
+  const_iterator find(std::string_view name) const {
+    const auto at = lower_bound(name);
+    return at != end() && at->first == name ? at : end();
+  }
+  size_t count(std::string_view name) const { return find(name) == end() ? 0 : 1; }
+  bool contains(std::string_view name) const { return find(name) != end(); }
+  // Throws std::out_of_range when there is no field `name`.
+  ControlValue& at(std::string_view name) {
+    const auto found = find(name);
+    if (found == end()) throw std::out_of_range("no field " + std::string(name));
+    return found->second;
+  }
+  const ControlValue& at(std::string_view name) const {
+    const auto found = find(name);
+    if (found == end()) throw std::out_of_range("no field " + std::string(name));
+    return found->second;
+  }
+  ControlValue& operator[](std::string_view name) { return emplace(std::string(name), ControlValue{}).first->second; }
+
+  // Adds the field unless `name` is there already.
+  std::pair<iterator, bool> emplace(std::string name, ControlValue value) {
+    const auto at = lower_bound(name);
+    if (at != end() && at->first == name) return {at, false};
+    return {entries_.emplace(at, std::move(name), std::move(value)), true};
+  }
+  // `hint` is where the field belongs, as `lower_bound` gives it.
+  iterator emplace_hint(const_iterator hint, std::string name, ControlValue value) {
+    if (hint != end() && hint->first == name) return entries_.begin() + (hint - entries_.cbegin());
+    const bool fits = (hint == begin() || std::prev(hint)->first < name) && (hint == end() || name < hint->first);
+    if (!fits) return emplace(std::move(name), std::move(value)).first;
+    return entries_.emplace(hint, std::move(name), std::move(value));
+  }
+  template <class Value>
+  std::pair<iterator, bool> insert_or_assign(std::string name, Value&& value) {
+    // Names mostly arrive in order: the end is tried first.
+    if (entries_.empty() || entries_.back().first < name) {
+      entries_.emplace_back(std::move(name), std::forward<Value>(value));
+      return {std::prev(end()), true};
+    }
+    const auto at = lower_bound(name);
+    if (at != end() && at->first == name) {
+      at->second = std::forward<Value>(value);
+      return {at, false};
+    }
+    return {entries_.emplace(at, std::move(name), std::forward<Value>(value)), true};
+  }
+
+  bool operator==(const ControlFields&) const = default;
+
+ private:
+  std::vector<value_type> entries_;
+};
 
 struct ControlTable {
   std::vector<ControlValue> list;

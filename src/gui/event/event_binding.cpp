@@ -10,6 +10,8 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -554,11 +556,11 @@ void host_register(lua_State* L, int control, const char* name, bool on) {
 
 // Pushes the control's count record, made when absent.
 void push_counts(lua_State* L, int control) {
-  if (push_raw(L, control, "event_subscribe") == LUA_TTABLE) return;
+  if (push_field(L, control, Key::event_subscribe) == LUA_TTABLE) return;
   lua_pop(L, 1);
-  lua_newtable(L);
+  lua_createtable(L, 0, 4);  // room for a pair of events and one more
   lua_pushvalue(L, -1);
-  set_raw(L, control, "event_subscribe");
+  set_field(L, control, Key::event_subscribe);
 }
 
 // Moves one count by `delta`; the host hears of a count that became 1 or
@@ -580,10 +582,8 @@ void count(lua_State* L, int control, int counts, const char* name, int delta, b
   if (after == 0 && delta < 0) host_register(L, control, name, false);
 }
 
-void change_subscription(lua_State* L, int control, const char* given, int delta) {
-  control = lua_absindex(L, control);
+void change_subscription(lua_State* L, int control, const char* given, int delta, bool created) {
   const char* name = reported(given);
-  const bool created = is_created(L, control);
   push_counts(L, control);
   const int counts = lua_gettop(L);
   count(L, control, counts, name, delta, created);
@@ -594,6 +594,11 @@ void change_subscription(lua_State* L, int control, const char* given, int delta
     }
   }
   lua_settop(L, counts - 1);
+}
+
+void change_subscription(lua_State* L, int control, const char* given, int delta) {
+  control = lua_absindex(L, control);
+  change_subscription(L, control, given, delta, is_created(L, control));
 }
 
 const char* check_name(lua_State* L, int index) {
@@ -615,7 +620,7 @@ int control_unsubscribe(lua_State* L) {
 
 void register_counted(lua_State* L, int control) {
   control = lua_absindex(L, control);
-  if (push_raw(L, control, "event_subscribe") != LUA_TTABLE) {
+  if (push_field(L, control, Key::event_subscribe) != LUA_TTABLE) {
     lua_pop(L, 1);
     return;
   }
@@ -803,6 +808,46 @@ void subscribe_handlers(lua_State* L, int control) {
 void subscribe_now(lua_State* L, int control) { register_counted(L, control); }
 
 void subscribe(lua_State* L, int control, const char* name) { change_subscription(L, control, name, 1); }
+
+void subscribe_new(lua_State* L, int control, std::span<const char* const> names) {
+  control = lua_absindex(L, control);
+  // The counts in C++ first, as `count` would leave them, then one record
+  // of the right size.
+  std::array<std::pair<const char*, lua_Integer>, 16> counts{};
+  size_t used = 0;
+  auto add = [&counts, &used](const char* name) {
+    for (size_t i = 0; i < used; ++i) {
+      if (std::strcmp(counts[i].first, name) == 0) {
+        ++counts[i].second;
+        return true;
+      }
+    }
+    if (used == counts.size()) return false;
+    counts[used++] = {name, 1};
+    return true;
+  };
+  bool fits = push_field(L, control, Key::event_subscribe) == LUA_TNIL;
+  lua_pop(L, 1);
+  for (const char* given : names) {
+    const char* name = reported(given);
+    fits = fits && add(name);
+    for (const auto& entry : kPartners) {
+      if (std::strcmp(entry.name, name) != 0) continue;
+      for (const char* partner : entry.also) fits = fits && (partner == nullptr || add(partner));
+    }
+  }
+  if (!fits) {
+    for (const char* name : names) change_subscription(L, control, name, 1, false);
+    return;
+  }
+  lua_createtable(L, 0, static_cast<int>(used));
+  for (size_t i = 0; i < used; ++i) {
+    lua_pushstring(L, counts[i].first);
+    lua_pushinteger(L, counts[i].second);
+    lua_rawset(L, -3);
+  }
+  set_field(L, control, Key::event_subscribe);
+}
 
 void release(lua_State* L, int control) {
   control = lua_absindex(L, control);

@@ -5,6 +5,8 @@
 // framework raises itself, drop and throw, focus notices, input text).
 #pragma once
 
+#include <span>
+
 #include "lua/api.hpp"
 
 namespace framework {
@@ -20,6 +22,9 @@ namespace events {
 void subscribe_handlers(lua_State* L, int control);
 // Subscribes one event name, as the control's `subscribe` does.
 void subscribe(lua_State* L, int control, const char* name);
+// Subscribes the names, as `subscribe` does one by one, for a record its
+// create function is making (the host has not heard of it yet).
+void subscribe_new(lua_State* L, int control, std::span<const char* const> names);
 // Registers at the host every event the control has subscribed (once it is
 // created).
 void subscribe_now(lua_State* L, int control);

@@ -4,6 +4,7 @@
 #include "gui/template/template_binding.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -287,6 +288,8 @@ void add_listener(lua_State* L, int node) {
 
 // ---- the create function ----------------------------------------------------
 
+constexpr std::array<const char*, 3> kInputEvents = {"on_focus", "on_focus_lose", "on_input"};
+
 // create(template, store, parent) -> control. Upvalue: the type's position
 // in the type table.
 int create_control(lua_State* L) {
@@ -346,7 +349,7 @@ int create_control(lua_State* L) {
       follow_font(L, control, node, store);
       // The control events keep `focus` and `text` current and announce
       // focus changes, handlers or not.
-      for (const char* name : {"on_focus", "on_focus_lose", "on_input"}) events::subscribe(L, control, name);
+      events::subscribe_new(L, control, kInputEvents);
       break;
     case Special::label:
       follow_font(L, control, node, store);

@@ -62,6 +62,7 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
     if (key_type == LUA_TSTRING || key_type == LUA_TNUMBER) {
       host::ControlValue value = convert(L, -1, keep, depth + 1, budget);
       if (!std::holds_alternative<std::monostate>(value)) {
+        if (table->fields.empty()) table->fields.reserve(4);  // most records hold a few fields
         if (key_type == LUA_TSTRING) {  // read in place: a text key stays as it is
           table->fields.insert_or_assign(std::string(lua::to_view(L, -2)), std::move(value));
         } else {  // a copy, which the text form replaces

@@ -60,6 +60,28 @@ void push_deep_copy(lua_State* L, int index, int seen, int depth) {
   }
 }
 
+// Copies the record at `index` in one pass when it holds no record (the
+// usual layout or font: a few plain values); leaves nothing and returns
+// false at the first record found inside.
+bool push_flat_copy(lua_State* L, int index) {
+  constexpr lua_Unsigned kMostList = 64;  // a longer list grows as it is copied
+  constexpr int kFewFields = 4;
+  const auto list = static_cast<int>(std::min(lua_rawlen(L, index), kMostList));
+  lua_createtable(L, list, list > 0 ? 0 : kFewFields);
+  const int copy = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    if (lua_istable(L, -1) || lua_istable(L, -2)) {
+      lua_settop(L, copy - 1);
+      return false;
+    }
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, copy);
+  }
+  return true;
+}
+
 }  // namespace
 
 void deep_copy(lua_State* L, int index) {
@@ -68,18 +90,7 @@ void deep_copy(lua_State* L, int index) {
     lua_pushvalue(L, index);
     return;
   }
-  bool nested = false;
-  const int n = count_entries(L, index, nested);
-  if (!nested) {  // no record inside: one level
-    push_sized_like(L, index, n);
-    lua_pushnil(L);
-    while (lua_next(L, index)) {
-      lua_pushvalue(L, -2);
-      lua_insert(L, -2);
-      lua_rawset(L, -4);
-    }
-    return;
-  }
+  if (push_flat_copy(L, index)) return;
   lua_newtable(L);
   push_deep_copy(L, index, lua_gettop(L), 1);
   lua_remove(L, -2);

@@ -61,13 +61,19 @@ enum class Key : int {
   font,
   r_width,
   r_height,
+  is_static,       // "static"
+  enable,
+  enable_scroll,
+  imgui_slot,
+  use_outer,       // "_use_outer"
   count
 };
 inline constexpr std::array<const char*, static_cast<size_t>(Key::count)> kKeyTexts = {
     "id",    "parent",   "child",      "removed",   "type",           "name",          "event",
     "layout", "transition", "_visible", "__not_ui", "__metadata",     "bind",          "on_remove",
     "_flush", "array",    "__component_node", "__on_created", "event_subscribe", "_mouse_enter",
-    "__ui_type", "font", "r_width", "r_height"};
+    "__ui_type", "font", "r_width", "r_height", "static", "enable", "enable_scroll", "imgui_slot",
+    "_use_outer"};
 
 // A fixed list of property names held as Lua texts for the life of the
 // state: `keys` lists them in order, `index` maps each to its position.

@@ -507,11 +507,11 @@ void common_part(lua_State* L, int control, int node, int store, int parent) {
     bound_event = lua_getfield(L, bind, "event") != LUA_TNIL;
     lua_pop(L, 1);
   }
-  if (push_raw(L, control, "static") == LUA_TNIL && push_raw(L, control, "enable") == LUA_TNIL &&
-      push_raw(L, control, "enable_scroll") == LUA_TNIL && push_field(L, control, Key::event) == LUA_TNIL &&
+  if (push_field(L, control, Key::is_static) == LUA_TNIL && push_field(L, control, Key::enable) == LUA_TNIL &&
+      push_field(L, control, Key::enable_scroll) == LUA_TNIL && push_field(L, control, Key::event) == LUA_TNIL &&
       !(push_field(L, control, Key::type) == LUA_TSTRING && lua::to_view(L, -1) == "viewport") && !bound_event) {
     lua_pushboolean(L, 1);
-    set_raw(L, control, "static");
+    set_field(L, control, Key::is_static);
   }
   lua_settop(L, bind);
   if (bound) {
@@ -613,7 +613,8 @@ void end_frame(lua_State* L, int base, int frame) {
 void take_results(lua_State* L, int base, int frame) {
   const int results = lua_gettop(L) - 2;
   const bool component = lua_toboolean(L, results + 2);
-  lua_getfield(L, frame + kNode, "imgui_slot");
+  push_key(L, data(L), Key::imgui_slot);
+  lua_gettable(L, frame + kNode);
   const bool marked = lua_toboolean(L, -1);
   lua_pop(L, 1);
   lua_copy(L, results, frame + kControl);
@@ -682,7 +683,8 @@ void next_child(lua_State* L, int base, int frame) {
     set_slot_integer(L, frame, kNext, next + 1);
     bool use_outer = false;
     if (lua_istable(L, child)) {
-      use_outer = lua_getfield(L, child, "_use_outer") != LUA_TNIL && lua_toboolean(L, -1) &&
+      push_key(L, data(L), Key::use_outer);
+      use_outer = lua_gettable(L, child) != LUA_TNIL && lua_toboolean(L, -1) &&
                   lua_istable(L, frame + kOuter);
       lua_pop(L, 1);
     }
