@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "client_modules.hpp"
 #include "host/headless/control_tree.hpp"
@@ -17,6 +18,8 @@
 #include "host/headless/stand_ins.hpp"
 #include "host/headless/virtual_clock.hpp"
 #include "host/script_state.hpp"
+#include "lua/api.hpp"
+#include "lua/boundary.hpp"
 
 namespace bench_support {
 
@@ -36,6 +39,17 @@ struct BenchState {
   }
 
   void run(const char* code) { check(state->run_string(code)); }
+
+  // Runs the Lua file at `path` (text only) and leaves its value on the
+  // stack; throws with Lua's message when it does not load or run.
+  void push_file(const char* path) {
+    lua_State* L = state->lua();
+    if (luaL_loadfilex(L, path, "t") != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK) {
+      std::string error = lua::error_text(L, -1);
+      lua_pop(L, 1);
+      throw std::runtime_error(error);
+    }
+  }
 
   static void check(const host::Outcome& outcome) {
     if (!outcome.ok) throw std::runtime_error(outcome.error);

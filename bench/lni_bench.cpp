@@ -44,8 +44,10 @@ void BM_PackageTenThousandRecords(benchmark::State& bench) {
   lua_State* L = s.L();
   lua::push(L, library_text());
   lua_setglobal(L, "text");
-  if (luaL_loadfilex(L, LNI_PATTERN_READER, "t") != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK) {
-    bench.SkipWithError(lua::error_text(L, -1).c_str());
+  try {
+    s.push_file(LNI_PATTERN_READER);
+  } catch (const std::exception& e) {
+    bench.SkipWithError(e.what());
     return;
   }
   lua_setglobal(L, "pattern_reader");

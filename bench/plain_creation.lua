@@ -283,42 +283,18 @@ function M.differs(native, plain)
   return nil
 end
 
--- n controls cycling through ten built-in types, each with a layout and
--- some of its own properties, in a panel (the creation benchmarks' tree).
-local function mixed(ui, n)
-  local makers = {
-    function() return ui.button({hover_image = 'h.png', image = 'b.png'}) end,
-    function() return ui.label({text = 'text', font = {size = 16, color = '#FFFFFF'}}) end,
-    function() return ui.panel({color = 'rgba(0, 0, 0, 0.5)', enable_scroll = true}) end,
-    function() return ui.input({text = '', password_mask = false}) end,
-    function() return ui.progress({progress = 0.5, progress_type = 1}) end,
-    function() return ui.sprites({frame_count = 8, interval = 50}) end,
-    function() return ui.canvas({}) end,
-    function() return ui.spine({resource = 'r', loop = true}) end,
-    function() return ui.particle({effect = 'e', play = true}) end,
-    function() return ui.window({title_name = 'w', fixed = true}) end,
-  }
-  local t = {layout = {grow_width = 1, grow_height = 1}}
-  for i = 1, n do
-    local c = makers[(i - 1) % #makers + 1]()
-    c.layout = {width = 10, height = 10}
-    t[i] = c
-  end
-  return ui.panel(t)
-end
-
--- The benchmark's rounds: bench(base, host, types, common) -> the steps
+-- The benchmark's rounds: bench(base, host, types, common, trees) -> the steps
 -- the benchmark times, each way's create, tick and removal of the mixed
 -- tree of n controls, and `check`, what differs between the records each
 -- way makes of a small tree (nil when nothing does).
-function M.bench(base, host, types, common)
+function M.bench(base, host, types, common, trees)
   local ui, game_events = base.ui, game_events
   local probe = ui.create(ui.panel({}))
   local peer = M.new(host, types, common, getmetatable(probe))
   probe:remove()
   local steps, template, root = {}, nil, nil
   function steps.check()
-    local tree = mixed(ui, 20)
+    local tree = trees.mixed(ui, 20)
     local native = ui.create(tree)
     game_events.on_ui_tick(16)
     local plain = peer.create(tree)
@@ -328,7 +304,7 @@ function M.bench(base, host, types, common)
     peer.remove(plain)
     return why
   end
-  function steps.make_template(n) template = mixed(ui, n) end
+  function steps.make_template(n) template = trees.mixed(ui, n) end
   function steps.native_create() root = ui.create(template) end
   function steps.native_tick() game_events.on_ui_tick(16) end
   function steps.native_remove() root:remove() root = nil collectgarbage() end

@@ -118,9 +118,7 @@ void push_common(lua_State* L) {
 // registry; returns their reference.
 int load_steps(BenchState& s) {
   lua_State* L = s.L();
-  if (luaL_loadfilex(L, PLAIN_CREATION, "t") != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK) {
-    throw std::runtime_error(lua::error_text(L, -1));
-  }
+  s.push_file(PLAIN_CREATION);
   lua_getfield(L, -1, "bench");
   lua_remove(L, -2);
   lua_getglobal(L, "base");
@@ -131,7 +129,8 @@ int load_steps(BenchState& s) {
   lua_setfield(L, -2, "subscribe");
   push_types(L);
   push_common(L);
-  if (lua_pcall(L, 4, 1, 0) != LUA_OK) throw std::runtime_error(lua::error_text(L, -1));
+  s.push_file(BENCH_TREES);
+  if (lua_pcall(L, 5, 1, 0) != LUA_OK) throw std::runtime_error(lua::error_text(L, -1));
   return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
