@@ -123,7 +123,7 @@ void copy_record(lua_State* L, int control, int node, const char* field, bool al
     lua_remove(L, -2);
   } else if (always) {
     lua_pop(L, 1);
-    lua_newtable(L);
+    lua_createtable(L, 0, 1);  // room for the font's default size
   }
   set_raw(L, control, field);
 }
@@ -290,8 +290,8 @@ void add_listener(lua_State* L, int node) {
 
 constexpr std::array<const char*, 3> kInputEvents = {"on_focus", "on_focus_lose", "on_input"};
 
-// create(template, store, parent) -> control. Upvalue: the type's position
-// in the type table.
+// create(template, store, parent) -> control. Upvalues: the type's position
+// in the type table and its name.
 int create_control(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   luaL_checktype(L, 2, LUA_TTABLE);
@@ -309,7 +309,7 @@ int create_control(lua_State* L) {
   // in one walk of the template's keys.
   const bool direct = std::exchange(ui.direct_call, false);
   ui::push_key(L, ui, ui::Key::type);
-  lua::push(L, type.name);
+  lua_pushvalue(L, lua_upvalueindex(2));  // the type's name
   lua_rawset(L, control);
   for (const ui::Key key : {ui::Key::name, ui::Key::id}) {
     ui::push_key(L, ui, key);
@@ -375,7 +375,8 @@ int create_control(lua_State* L) {
 void push_create_function(lua_State* L, const ControlType& type) {
   ui::data(L).builtin_create = lua::fn<create_control>;
   lua_pushinteger(L, static_cast<lua_Integer>(&type - gui::templates::all_types().data()));
-  lua::push<create_control>(L, 1);
+  lua::push(L, type.name);
+  lua::push<create_control>(L, 2);
 }
 
 bool game_state(lua_State* L) { return host::ScriptState::of(L).info().kind == host::StateKind::game; }

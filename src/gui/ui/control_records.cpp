@@ -1,6 +1,7 @@
 #include "gui/ui/control_records.hpp"
 
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -131,22 +132,20 @@ void make_view(lua_State* L, int record) {
   ++ui.index;
   if (push_field(L, record, Key::id) == LUA_TNIL) {
     // "ui-<number>-<name>"
-    char number[32];
-    const auto end = std::to_chars(number, number + sizeof number, ui.index).ptr;
-    std::string id = "ui-";
-    id.append(number, end);
-    id += '-';
+    char text[64] = "ui-";
+    char* end = std::to_chars(text + 3, text + 40, ui.index).ptr;
+    *end++ = '-';
     const int name = push_field(L, record, Key::name);
-    if (name == LUA_TSTRING) {
-      id += lua::to_view(L, -1);
-    } else if (name == LUA_TNIL) {
-      id += "nil";  // as tostring gives it
+    if (name == LUA_TNIL) {
+      std::memcpy(end, "nil", 3);  // as tostring gives it
+      lua_pushlstring(L, text, static_cast<size_t>(end + 3 - text));
     } else {
-      id += lua::to_text(L, -1);
+      std::string id(text, end);
+      id += name == LUA_TSTRING ? std::string(lua::to_view(L, -1)) : lua::to_text(L, -1);
+      lua::push(L, id);
     }
+    lua_replace(L, -3);
     lua_pop(L, 1);
-    lua::push(L, id);
-    lua_replace(L, -2);
     push_key(L, ui, Key::id);
     lua_pushvalue(L, -2);
     lua_rawset(L, record);

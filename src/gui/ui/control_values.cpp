@@ -17,20 +17,36 @@ struct Budget {
   bool cut = false;  // a value was left out
 };
 
+// A boolean, number or text as the host takes it.
+host::ControlValue plain_value(lua_State* L, int index, int type) {
+  switch (type) {
+    case LUA_TBOOLEAN:
+      return lua_toboolean(L, index) != 0;
+    case LUA_TNUMBER:
+      if (lua_isinteger(L, index)) return static_cast<std::int64_t>(lua_tointeger(L, index));
+      return lua_tonumber(L, index);
+    default: {
+      size_t size = 0;
+      const char* text = lua_tolstring(L, index, &size);
+      return host::ControlValue(std::in_place_type<std::string>, text, size);
+    }
+  }
+}
+
+bool is_plain(int type) { return type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING; }
+
 host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth, Budget& budget) {
   if (budget.left == 0) {
     budget.cut = true;
     return {};
   }
   --budget.left;
-  switch (lua_type(L, index)) {
+  const int type = lua_type(L, index);
+  switch (type) {
     case LUA_TBOOLEAN:
-      return lua_toboolean(L, index) != 0;
     case LUA_TNUMBER:
-      if (lua_isinteger(L, index)) return static_cast<std::int64_t>(lua_tointeger(L, index));
-      return lua_tonumber(L, index);
     case LUA_TSTRING:
-      return std::string(lua::to_view(L, index));
+      return plain_value(L, index, type);
     case LUA_TFUNCTION:
       if (keep) return keep(L, index);
       return {};
@@ -60,7 +76,12 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
     }
     const int key_type = lua_type(L, -2);
     if (key_type == LUA_TSTRING || key_type == LUA_TNUMBER) {
-      host::ControlValue value = convert(L, -1, keep, depth + 1, budget);
+      // A plain field without the call.
+      const int value_type = lua_type(L, -1);
+      const bool plain = budget.left > 0 && is_plain(value_type);
+      if (plain) --budget.left;
+      host::ControlValue value =
+          plain ? plain_value(L, -1, value_type) : convert(L, -1, keep, depth + 1, budget);
       if (!std::holds_alternative<std::monostate>(value)) {
         if (table->fields.empty()) table->fields.reserve(4);  // most records hold a few fields
         if (key_type == LUA_TSTRING) {  // read in place: a text key stays as it is

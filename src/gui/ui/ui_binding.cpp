@@ -354,9 +354,22 @@ host::ControlRecord creation_record(lua_State* L, const UiData& ui, int control)
   push_key(L, ui, Key::type);
   if (lua_rawget(L, control) == LUA_TSTRING) record.type = lua::to_view(L, -1);
   lua_pop(L, 1);
-  record.id = id_of(L, control);
+  // The ids as `id_of` gives them, read with the held key.
+  const auto read_id = [L, &ui](int table, std::string& id) {
+    push_key(L, ui, Key::id);
+    const int type = lua_rawget(L, table);
+    if (type == LUA_TSTRING) {
+      size_t length = 0;
+      const char* text = lua_tolstring(L, -1, &length);
+      id.assign(text, length);
+    } else if (type != LUA_TNIL) {
+      id = lua::to_text(L, -1);
+    }
+    lua_pop(L, 1);
+  };
+  read_id(control, record.id);
   push_key(L, ui, Key::parent);
-  if (lua_rawget(L, control) == LUA_TTABLE) record.parent = id_of(L, -1);
+  if (lua_rawget(L, control) == LUA_TTABLE) read_id(lua_gettop(L), record.parent);
   lua_pop(L, 1);
   record.properties.reserve(8);
   lua_pushnil(L);

@@ -896,10 +896,11 @@ bool mark_given(lua_State* L, int node, const PropertyNames& names, GivenNames& 
   const int index = lua_gettop(L);
   lua_pushnil(L);
   while (lua_next(L, node)) {
-    lua_pop(L, 1);
-    if (lua_type(L, -1) != LUA_TSTRING) continue;
-    lua_pushvalue(L, -1);
-    if (lua_rawget(L, index) == LUA_TNUMBER) marks.given[static_cast<size_t>(lua_tointeger(L, -1) - 1)] = true;
+    // key, value: the value's slot takes the key's position in the list
+    if (lua_type(L, -2) == LUA_TSTRING) {
+      lua_copy(L, -2, -1);
+      if (lua_rawget(L, index) == LUA_TNUMBER) marks.given[static_cast<size_t>(lua_tointeger(L, -1) - 1)] = true;
+    }
     lua_pop(L, 1);
   }
   lua_pop(L, 1);
@@ -918,20 +919,19 @@ void write_given(lua_State* L, int control, int node, const PropertyNames& names
   for (; i < to && i < names.size; ++i) {
     if (!marks.given[i]) continue;
     lua_rawgeti(L, keys, static_cast<lua_Integer>(i + 1));
-    const int key = lua_gettop(L);
-    lua_pushvalue(L, key);
-    lua_pushvalue(L, key);
-    lua_rawget(L, node);
-    const bool url = image_cache::is_image_url(L, key, -1);
-    if (url) {
-      lua_pushvalue(L, -1);
-      lua_insert(L, -3);
+    lua_pushvalue(L, -1);
+    const bool text = lua_rawget(L, node) == LUA_TSTRING;
+    if (text && image_cache::is_image_url(L, -2, -1)) {
+      const int key = lua_gettop(L) - 1;
+      lua_pushvalue(L, key);
+      lua_pushvalue(L, key + 1);
+      lua_rawset(L, control);
+      // kept until the download replaces it
+      image_cache::run(L, control, key, key + 1);
+      lua_settop(L, keys);
+      continue;
     }
     lua_rawset(L, control);
-    if (url) {  // kept until the download replaces it
-      image_cache::run(L, control, key, -1);
-    }
-    lua_settop(L, keys);
   }
   lua_settop(L, keys - 1);
 }
