@@ -829,10 +829,11 @@ void watch_properties(lua_State* L, int control, int node, int store, const Prop
   lua_settop(L, top);
 }
 
-PropertyNames property_names(lua_State* L, std::span<const std::string_view> names) {
-  auto& ui = data(L);
-  const auto found = ui.property_sets.find(names.data());
-  if (found != ui.property_sets.end()) return found->second;
+namespace {
+
+// Holds `names` as two tables of the state, the list (position -> name)
+// and its index (name -> position).
+PropertyNames keep_names(lua_State* L, std::span<const std::string_view> names) {
   lua_createtable(L, static_cast<int>(names.size()), 0);
   for (size_t i = 0; i < names.size(); ++i) {
     lua::push(L, names[i]);
@@ -845,7 +846,16 @@ PropertyNames property_names(lua_State* L, std::span<const std::string_view> nam
     lua_pushinteger(L, static_cast<lua_Integer>(i + 1));
     lua_rawset(L, -3);
   }
-  const PropertyNames made{keys, keep(L), names.size()};
+  return PropertyNames{keys, keep(L), names.size()};
+}
+
+}  // namespace
+
+PropertyNames property_names(lua_State* L, std::span<const std::string_view> names) {
+  auto& ui = data(L);
+  const auto found = ui.property_sets.find(names.data());
+  if (found != ui.property_sets.end()) return found->second;
+  const PropertyNames made = keep_names(L, names);
   ui.property_sets.emplace(names.data(), made);
   return made;
 }
@@ -864,21 +874,7 @@ PropertyNames builtin_names(lua_State* L, std::span<const std::string_view> name
     overlap = std::find(all.begin() + static_cast<std::ptrdiff_t>(names.size()), all.end(), names[i]) != all.end();
   }
   PropertyNames made;
-  if (!overlap) {
-    lua_createtable(L, static_cast<int>(all.size()), 0);
-    for (size_t i = 0; i < all.size(); ++i) {
-      lua::push(L, all[i]);
-      lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
-    }
-    const int keys = keep(L);
-    lua_createtable(L, 0, static_cast<int>(all.size()));
-    for (size_t i = 0; i < all.size(); ++i) {
-      lua::push(L, all[i]);
-      lua_pushinteger(L, static_cast<lua_Integer>(i + 1));
-      lua_rawset(L, -3);
-    }
-    made = PropertyNames{keys, keep(L), all.size()};
-  }
+  if (!overlap) made = keep_names(L, all);
   ui.builtin_sets.emplace(names.data(), std::pair{made, names.size()});
   own = names.size();
   return made;
