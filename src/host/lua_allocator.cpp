@@ -71,15 +71,47 @@ LuaAllocator::~LuaAllocator() {
   }
 }
 
+inline void LuaAllocator::give(void* block, size_t size) noexcept {
+  if (size > kLargestSmall) {
+    std::free(block);
+    return;
+  }
+  auto* freed = static_cast<FreeBlock*>(block);
+  FreeBlock*& head = free_[class_of(size)];
+  freed->next = head;
+  head = freed;
+}
+
 void* LuaAllocator::allocate(void* ud, void* block, size_t old_size, size_t new_size) noexcept {
   auto& self = *static_cast<LuaAllocator*>(ud);
-  if (block == nullptr) old_size = 0;  // Lua gives the kind of object made there
-  void* result = self.resize(block, old_size, new_size);
-  if (result != nullptr || new_size == 0) self.in_use_ = self.in_use_ - old_size + new_size;
-  return result;
+  // The usual cases first: a small block made from its free list, or freed.
+  if constexpr (kPooled) {
+    if (block == nullptr) {
+      if (new_size - 1 < kLargestSmall) {  // 1 to kLargestSmall bytes
+        FreeBlock*& head = self.free_[class_of(new_size)];
+        if (FreeBlock* made = head) {
+          head = made->next;
+          self.in_use_ += new_size;
+          return made;
+        }
+      }
+    } else if (new_size == 0 && old_size <= kLargestSmall) {
+      self.give(block, old_size);
+      self.in_use_ -= old_size;
+      return nullptr;
+    }
+  }
+  return self.resize(block, old_size, new_size);
 }
 
 void* LuaAllocator::resize(void* block, size_t old_size, size_t new_size) noexcept {
+  if (block == nullptr) old_size = 0;  // Lua gives the kind of object made there
+  void* result = resized(block, old_size, new_size);
+  if (result != nullptr || new_size == 0) in_use_ = in_use_ - old_size + new_size;
+  return result;
+}
+
+void* LuaAllocator::resized(void* block, size_t old_size, size_t new_size) noexcept {
   if constexpr (!kPooled) {
     if (new_size == 0) {
       std::free(block);
@@ -111,17 +143,6 @@ void* LuaAllocator::take(size_t size) noexcept {
     return block;
   }
   return carve(size_class);
-}
-
-void LuaAllocator::give(void* block, size_t size) noexcept {
-  if (size > kLargestSmall) {
-    std::free(block);
-    return;
-  }
-  auto* freed = static_cast<FreeBlock*>(block);
-  const size_t size_class = class_of(size);
-  freed->next = free_[size_class];
-  free_[size_class] = freed;
 }
 
 void* LuaAllocator::carve(size_t size_class) noexcept {

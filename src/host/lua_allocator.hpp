@@ -63,7 +63,9 @@ class LuaAllocator {
   };
 
   static size_t class_of(size_t size) { return (size - 1) / kGrain; }
-  void* resize(void* block, size_t old_size, size_t new_size) noexcept;
+  // Past the usual cases of `allocate`: keeps the count.
+  [[gnu::noinline]] void* resize(void* block, size_t old_size, size_t new_size) noexcept;
+  void* resized(void* block, size_t old_size, size_t new_size) noexcept;
   void* take(size_t size) noexcept;
   void give(void* block, size_t size) noexcept;
   void* carve(size_t size_class) noexcept;
