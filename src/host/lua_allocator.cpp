@@ -84,10 +84,12 @@ inline void LuaAllocator::give(void* block, size_t size) noexcept {
 
 void* LuaAllocator::allocate(void* ud, void* block, size_t old_size, size_t new_size) noexcept {
   auto& self = *static_cast<LuaAllocator*>(ud);
-  // The usual cases first: a small block made from its free list, or freed.
+  // The usual cases first: a small block made from its free list, or freed
+  // (Lua frees the empty array part of a table as a null block).
   if constexpr (kPooled) {
     if (block == nullptr) {
-      if (new_size - 1 < kLargestSmall) {  // 1 to kLargestSmall bytes
+      if (new_size == 0) return nullptr;
+      if (new_size <= kLargestSmall) {
         FreeBlock*& head = self.free_[class_of(new_size)];
         if (FreeBlock* made = head) {
           head = made->next;
