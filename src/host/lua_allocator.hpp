@@ -43,7 +43,7 @@ class LuaAllocator {
 
   // Blocks up to this size come from the chunks, unless every block
   // comes from malloc (kPooled false).
-  static constexpr size_t kLargestSmall = 512;
+  static constexpr size_t kLargestSmall = 256;
 #if defined(CLIENT_LUA_BLOCKS_FROM_MALLOC)
   static constexpr bool kPooled = false;
 #else
