@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "framework/guard/guarded_table.hpp"
 #include "framework/support/logging.hpp"
@@ -146,6 +147,9 @@ struct UiData final : host::ControlEvents {
   // pointer.
   std::array<int, static_cast<size_t>(Key::count)> keys{};
   std::array<const char*, static_cast<size_t>(Key::count)> key_texts{};  // by the list's address
+  // The UI tick's creation records, kept emptied between ticks so their
+  // storage serves the next batch.
+  std::vector<host::ControlRecord> batch;
   lua_Integer index = 0;
   std::int64_t calls = 0;
   std::int64_t next_callback = 0;
