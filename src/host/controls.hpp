@@ -19,6 +19,8 @@
 #include <variant>
 #include <vector>
 
+#include "host/control_blocks.hpp"
+
 namespace host {
 
 struct ControlTable;
@@ -46,8 +48,9 @@ using ControlValue = std::variant<std::monostate, bool, std::int64_t, double, st
 class ControlFields {
  public:
   using value_type = std::pair<std::string, ControlValue>;
-  using iterator = std::vector<value_type>::iterator;
-  using const_iterator = std::vector<value_type>::const_iterator;
+  using Entries = std::vector<value_type, BlockAllocator<value_type>>;
+  using iterator = Entries::iterator;
+  using const_iterator = Entries::const_iterator;
 
   ControlFields() = default;
   // The first of repeated names stays, as in a map.
@@ -127,7 +130,7 @@ class ControlFields {
   bool operator==(const ControlFields&) const = default;
 
  private:
-  std::vector<value_type> entries_;
+  Entries entries_;
 };
 
 struct ControlTable {
