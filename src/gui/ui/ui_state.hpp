@@ -191,8 +191,6 @@ std::int64_t now_ms(lua_State* L);
 
 // The value at `index` for the host; functions become callback handles.
 host::ControlValue value_at(lua_State* L, int index);
-// Whether the registry (a ref) holds the control under its id.
-bool holds(lua_State* L, int registry, int control);
 bool is_created(lua_State* L, int control);
 
 // What the created check reads, as stack indices (or upvalue indices of a
