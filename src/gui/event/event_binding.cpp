@@ -118,12 +118,12 @@ struct Keys {
   int map;          // id -> created control
   int event;        // "event"
   int long_click;   // "on_long_click"
-  int triggered;    // "_long_click_triggered"
+  int pending;      // "_long_click"
   int enable_drag;  // "enable_drag"
 };
 
-constexpr std::array<const char*, 4> kKeyTexts = {"event", "on_long_click",
-                                                  "_long_click_triggered", "enable_drag"};
+constexpr std::array<const char*, 4> kKeyTexts = {"event", "on_long_click", "_long_click",
+                                                  "enable_drag"};
 
 // Upvalues of a dispatch closure: 1 the event's name, 2 its kind, then the
 // map and the texts of `Keys`, then the state's guard-aware native record
@@ -238,11 +238,18 @@ constexpr auto kNoValues = [] { return 0; };
 
 // ---- the long click -----------------------------------------------------------
 
+// A control's long click is one field, "_long_click": the timer of the
+// delay while it runs, true once it fired until the next press, absent
+// otherwise; a click finds all there is to settle of it in one read.
+
+// Stops the delay when it runs; a long click that fired stays so.
 void remove_long_click_timer(lua_State* L, int control) {
-  if (push_raw(L, control, "_long_click_timer") != LUA_TNIL) timers::remove(L, -1);
+  if (push_raw(L, control, "_long_click") == LUA_TTABLE) {
+    timers::remove(L, -1);
+    lua_pushnil(L);
+    set_raw(L, control, "_long_click");
+  }
   lua_pop(L, 1);
-  lua_pushnil(L);
-  set_raw(L, control, "_long_click_timer");
 }
 
 void cancel_long_click(lua_State* L, int control, const Keys& keys) {
@@ -253,36 +260,41 @@ void cancel_long_click(lua_State* L, int control, const Keys& keys) {
 int long_click_fired(lua_State* L) {
   const int control = lua_upvalueindex(1);
   lua_pushnil(L);
-  set_raw(L, control, "_long_click_timer");
+  set_raw(L, control, "_long_click");
   // Raised through `ui_events` as the host would report it.
   if (find_global_table(L, "ui_events")) {
     lua_getfield(L, -1, "on_long_click");
     push_raw(L, control, "id");
     lua_call(L, 1, 0);
   }
-  lua_pushboolean(L, 1);
-  set_raw(L, control, "_long_click_triggered");
+  // A press reported meanwhile armed a newer delay, which stands.
+  if (push_raw(L, control, "_long_click") == LUA_TNIL) {
+    lua_pushboolean(L, 1);
+    set_raw(L, control, "_long_click");
+  }
   return 0;
 }
 
 void arm_long_click(lua_State* L, int control, const Keys& keys) {
   if (!has_handler(L, control, keys.long_click, keys)) return;
-  lua_pushnil(L);
-  set_raw(L, control, "_long_click_triggered");
-  // A press that never ended keeps no second timer running.
-  if (push_raw(L, control, "_long_click_timer") != LUA_TNIL) timers::remove(L, -1);
+  // A press that never ended keeps no second timer running; one that
+  // fired is forgotten.
+  if (push_raw(L, control, "_long_click") == LUA_TTABLE) timers::remove(L, -1);
   lua_pop(L, 1);
   lua_pushvalue(L, control);
   lua::push<long_click_fired>(L, 1);
   timers::push_wait(L, event_data(L).long_click_ms, -1);
-  set_raw(L, control, "_long_click_timer");
+  set_raw(L, control, "_long_click");
   lua_pop(L, 1);
 }
 
 // Whether the long click fired since the last press; when it did, the
 // control's long-click release runs.
 bool release_long_click(lua_State* L, int control, const Dispatch& d, bool last) {
-  if (!flag_at(L, control, d.keys.triggered)) return false;
+  lua_pushvalue(L, d.keys.pending);
+  const bool fired = lua_rawget(L, control) == LUA_TBOOLEAN && lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  if (!fired) return false;
   call_handler(L, control, "on_long_click_release", d, last, kNoValues);
   return true;
 }
@@ -468,75 +480,57 @@ int dispatch(lua_State* L) {
 // here, under one guarded call of its own; every other report (an id that
 // is no created control's key as it stands included) is left to
 // `dispatch`. Reads only raw fields, each key pushed straight from the
-// closure: nothing here can raise. The dispatch closure and the host's
-// `nargs` values are on top.
+// closure: nothing here can raise. The dispatch closure is on top, the
+// host's `nargs` values below it; what this pushes stays for the guard to
+// clear.
 bool dispatch_from_host(lua_State* L, int nargs) {
-  const int function = lua_gettop(L) - nargs;
+  const int function = lua_gettop(L);
+  const int id = function - nargs;
   if (nargs == 0 || !lua_checkstack(L, 12 + nargs)) return false;
-  lua_getupvalue(L, function, 2);
-  const auto kind = static_cast<Kind>(lua_tointeger(L, -1));
-  if (kind != Kind::pass && kind != Kind::click) {
-    lua_settop(L, function + nargs);
-    return false;
-  }
   // The upvalues as `kUpvalueKeys` orders them.
   auto push_upvalue = [L, function](const int key) { lua_getupvalue(L, function, lua_upvalueindex(0) - key); };
-  push_upvalue(kUpvalueKeys.map);
-  lua_pushvalue(L, function + 1);
-  if (lua_rawget(L, -2) != LUA_TTABLE) {
-    lua_settop(L, function + nargs);
+  push_upvalue(kKindUpvalue);
+  const auto kind = static_cast<Kind>(lua_tointeger(L, -1));
+  auto refuse = [L, function] {
+    lua_settop(L, function);
     return false;
-  }
-  const int control = lua_gettop(L);
+  };
+  if (kind != Kind::pass && kind != Kind::click) return refuse();
+  push_upvalue(kUpvalueKeys.map);
+  lua_pushvalue(L, id);
+  // Above the function: the kind, the map, then these.
+  const int control = function + 3;
+  const int record = function + 4;
+  if (lua_rawget(L, -2) != LUA_TTABLE) return refuse();
   push_upvalue(kUpvalueKeys.event);
-  if (lua_rawget(L, control) != LUA_TTABLE) {  // no handlers
-    if (kind == Kind::click) {
-      lua_settop(L, function + nargs);
-      return false;
-    }
-    lua_settop(L, function - 1);
-    return true;
-  }
-  const int record = lua_gettop(L);
+  if (lua_rawget(L, control) != LUA_TTABLE) return kind == Kind::click ? refuse() : true;  // no handlers
   auto set = [L](const int type) { return type != LUA_TNIL && (type != LUA_TBOOLEAN || lua_toboolean(L, -1)); };
+  // A long click's timer to stop, or one that fired, or a drag to tell
+  // from the click: `dispatch` settles them.
   if (kind == Kind::click) {
-    push_upvalue(kUpvalueKeys.long_click);
-    bool settles = set(lua_rawget(L, record));
-    if (!settles) {
-      push_upvalue(kUpvalueKeys.enable_drag);
-      settles = lua_rawget(L, control) != LUA_TNIL && lua_toboolean(L, -1);
-    }
-    if (!settles) {
-      push_upvalue(kUpvalueKeys.triggered);
-      settles = lua_rawget(L, control) != LUA_TNIL && lua_toboolean(L, -1);
-    }
-    if (settles) {
-      lua_settop(L, function + nargs);
-      return false;
-    }
+    push_upvalue(kUpvalueKeys.pending);
+    if (lua_rawget(L, control) != LUA_TNIL) return refuse();
+    push_upvalue(kUpvalueKeys.enable_drag);
+    if (lua_rawget(L, control) != LUA_TNIL && lua_toboolean(L, -1)) return refuse();
   }
   push_error_handler(L);
-  lua_getupvalue(L, function, lua_upvalueindex(0) - kNameUpvalue);
-  if (!set(lua_rawget(L, record))) {
-    lua_settop(L, function - 1);
-    return true;
-  }
+  push_upvalue(kNameUpvalue);
+  if (!set(lua_rawget(L, record))) return true;
   int values = 0;
   if (kind == Kind::click) {  // (id, x, y, button) -> (button, x, y)
-    for (const int at : {4, 2, 3}) {
-      if (at <= nargs) {
-        lua_pushvalue(L, function + at);
+    for (const int at : {3, 1, 2}) {
+      if (at < nargs) {
+        lua_pushvalue(L, id + at);
       } else {
         lua_pushnil(L);
       }
     }
     values = 3;
   } else {
-    for (int at = 2; at <= nargs; ++at) lua_pushvalue(L, function + at);
+    for (int at = 1; at < nargs; ++at) lua_pushvalue(L, id + at);
     values = nargs - 1;
   }
   guarded_call_over_handler(L, values);
-  lua_settop(L, function - 1);
   return true;
 }
 
