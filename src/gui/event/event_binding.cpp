@@ -118,7 +118,7 @@ struct Keys {
   int map;          // id -> created control
   int event;        // "event"
   int long_click;   // "on_long_click"
-  int pending;      // "_long_click"
+  int long_click_state;  // "_long_click"
   int enable_drag;  // "enable_drag"
 };
 
@@ -291,7 +291,7 @@ void arm_long_click(lua_State* L, int control, const Keys& keys) {
 // Whether the long click fired since the last press; when it did, the
 // control's long-click release runs.
 bool release_long_click(lua_State* L, int control, const Dispatch& d, bool last) {
-  lua_pushvalue(L, d.keys.pending);
+  lua_pushvalue(L, d.keys.long_click_state);
   const bool fired = lua_rawget(L, control) == LUA_TBOOLEAN && lua_toboolean(L, -1);
   lua_pop(L, 1);
   if (!fired) return false;
@@ -508,7 +508,7 @@ bool dispatch_from_host(lua_State* L, int nargs) {
   // A long click's timer to stop, or one that fired, or a drag to tell
   // from the click: `dispatch` settles them.
   if (kind == Kind::click) {
-    push_upvalue(kUpvalueKeys.pending);
+    push_upvalue(kUpvalueKeys.long_click_state);
     if (lua_rawget(L, control) != LUA_TNIL) return refuse();
     push_upvalue(kUpvalueKeys.enable_drag);
     if (lua_rawget(L, control) != LUA_TNIL && lua_toboolean(L, -1)) return refuse();
