@@ -13,6 +13,7 @@
 #include <span>
 #include <utility>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/base_table.hpp"
@@ -105,6 +106,10 @@ constexpr const char* kFocusLost = "输入框-失去焦点";
 struct EventData {
   double long_click_ms = 1000;
   int event = LUA_NOREF;  // `event` of `ui`
+  // The controls whose long click may be armed or may have fired: every one
+  // with `_long_click_timer` or `_long_click_triggered` set is here. A host
+  // click on any other control has no long click to settle.
+  std::unordered_set<const void*> long_clicks;
 };
 
 EventData& event_data(lua_State* L) { return host::ScriptState::of(L).data<EventData>(); }
@@ -118,12 +123,12 @@ struct Keys {
   int map;          // id -> created control
   int event;        // "event"
   int long_click;   // "on_long_click"
-  int long_click_state;  // "_long_click"
+  int triggered;    // "_long_click_triggered"
   int enable_drag;  // "enable_drag"
 };
 
-constexpr std::array<const char*, 4> kKeyTexts = {"event", "on_long_click", "_long_click",
-                                                  "enable_drag"};
+constexpr std::array<const char*, 4> kKeyTexts = {"event", "on_long_click",
+                                                  "_long_click_triggered", "enable_drag"};
 
 // Upvalues of a dispatch closure: 1 the event's name, 2 its kind, then the
 // map and the texts of `Keys`, then the state's guard-aware native record
@@ -238,18 +243,12 @@ constexpr auto kNoValues = [] { return 0; };
 
 // ---- the long click -----------------------------------------------------------
 
-// A control's long click is one field, "_long_click": the timer of the
-// delay while it runs, true once it fired until the next press, absent
-// otherwise; a click finds all there is to settle of it in one read.
-
-// Stops the delay when it runs; a long click that fired stays so.
 void remove_long_click_timer(lua_State* L, int control) {
-  if (push_raw(L, control, "_long_click") == LUA_TTABLE) {
-    timers::remove(L, -1);
-    lua_pushnil(L);
-    set_raw(L, control, "_long_click");
-  }
+  if (push_raw(L, control, "_long_click_timer") != LUA_TNIL) timers::remove(L, -1);
   lua_pop(L, 1);
+  lua_pushnil(L);
+  set_raw(L, control, "_long_click_timer");
+  if (!raw_flag(L, control, "_long_click_triggered")) event_data(L).long_clicks.erase(lua_topointer(L, control));
 }
 
 void cancel_long_click(lua_State* L, int control, const Keys& keys) {
@@ -260,41 +259,38 @@ void cancel_long_click(lua_State* L, int control, const Keys& keys) {
 int long_click_fired(lua_State* L) {
   const int control = lua_upvalueindex(1);
   lua_pushnil(L);
-  set_raw(L, control, "_long_click");
+  set_raw(L, control, "_long_click_timer");
   // Raised through `ui_events` as the host would report it.
   if (find_global_table(L, "ui_events")) {
     lua_getfield(L, -1, "on_long_click");
     push_raw(L, control, "id");
     lua_call(L, 1, 0);
   }
-  // A press reported meanwhile armed a newer delay, which stands.
-  if (push_raw(L, control, "_long_click") == LUA_TNIL) {
-    lua_pushboolean(L, 1);
-    set_raw(L, control, "_long_click");
-  }
+  lua_pushboolean(L, 1);
+  set_raw(L, control, "_long_click_triggered");
+  event_data(L).long_clicks.insert(lua_topointer(L, control));
   return 0;
 }
 
 void arm_long_click(lua_State* L, int control, const Keys& keys) {
   if (!has_handler(L, control, keys.long_click, keys)) return;
-  // A press that never ended keeps no second timer running; one that
-  // fired is forgotten.
-  if (push_raw(L, control, "_long_click") == LUA_TTABLE) timers::remove(L, -1);
+  lua_pushnil(L);
+  set_raw(L, control, "_long_click_triggered");
+  // A press that never ended keeps no second timer running.
+  if (push_raw(L, control, "_long_click_timer") != LUA_TNIL) timers::remove(L, -1);
   lua_pop(L, 1);
   lua_pushvalue(L, control);
   lua::push<long_click_fired>(L, 1);
   timers::push_wait(L, event_data(L).long_click_ms, -1);
-  set_raw(L, control, "_long_click");
+  set_raw(L, control, "_long_click_timer");
   lua_pop(L, 1);
+  event_data(L).long_clicks.insert(lua_topointer(L, control));
 }
 
 // Whether the long click fired since the last press; when it did, the
 // control's long-click release runs.
 bool release_long_click(lua_State* L, int control, const Dispatch& d, bool last) {
-  lua_pushvalue(L, d.keys.long_click_state);
-  const bool fired = lua_rawget(L, control) == LUA_TBOOLEAN && lua_toboolean(L, -1);
-  lua_pop(L, 1);
-  if (!fired) return false;
+  if (!flag_at(L, control, d.keys.triggered)) return false;
   call_handler(L, control, "on_long_click_release", d, last, kNoValues);
   return true;
 }
@@ -505,13 +501,13 @@ bool dispatch_from_host(lua_State* L, int nargs) {
   push_upvalue(kUpvalueKeys.event);
   if (lua_rawget(L, control) != LUA_TTABLE) return kind == Kind::click ? refuse() : true;  // no handlers
   auto set = [L](const int type) { return type != LUA_TNIL && (type != LUA_TBOOLEAN || lua_toboolean(L, -1)); };
-  // A long click's timer to stop, or one that fired, or a drag to tell
-  // from the click: `dispatch` settles them.
+  // A long click's delay to stop, one that fired since the press, or a drag
+  // to tell from the click: `dispatch` settles them.
   if (kind == Kind::click) {
-    push_upvalue(kUpvalueKeys.long_click_state);
-    if (lua_rawget(L, control) != LUA_TNIL) return refuse();
+    const auto& long_clicks = event_data(L).long_clicks;
+    if (!long_clicks.empty() && long_clicks.contains(lua_topointer(L, control))) return refuse();
     push_upvalue(kUpvalueKeys.enable_drag);
-    if (lua_rawget(L, control) != LUA_TNIL && lua_toboolean(L, -1)) return refuse();
+    if (set(lua_rawget(L, control))) return refuse();
   }
   push_error_handler(L);
   push_upvalue(kNameUpvalue);
@@ -845,6 +841,8 @@ void subscribe_new(lua_State* L, int control, std::span<const char* const> names
 
 void release(lua_State* L, int control) {
   control = lua_absindex(L, control);
+  auto& long_clicks = event_data(L).long_clicks;
+  if (!long_clicks.empty() && ui::field_flag(L, control, ui::Key::removed)) long_clicks.erase(lua_topointer(L, control));
   if (!raw_flag(L, control, "_mouse_enter")) return;
   const int top = lua_gettop(L);
   const Dispatch d{push_keys(L), false};

@@ -161,6 +161,7 @@ TEST(ControlEvents, EachHostClickSeesTheControlAsItStandsThen) {
     const char* between;  // run before the two clicks
     double wait_ms;       // frame time after it
     const char* seen;     // what it and both clicks reached
+    const char* after = "";  // run after the wait
   };
   const Case cases[] = {
       {"", 0, "first 1 1 2; first 1 1 2"},
@@ -178,11 +179,18 @@ TEST(ControlEvents, EachHostClickSeesTheControlAsItStandsThen) {
       {"ui.update_event(c, 'on_long_click', rec('long')) ui.update_event(c, 'on_long_click_release', rec('up'))"
        " ui_events.on_mouse_down('c', 0, 0, 0)",
        1000, "long; up; up"},
-      // A press reported by the long click's own handler arms a newer delay:
-      // the click stops it and goes through.
+      // A press reported by the long click's own handler comes before the
+      // long click is marked as fired: the next click releases it.
       {"ui.update_event(c, 'on_long_click', function() got[#got + 1] = 'long' ui_events.on_mouse_down('c', 0, 0, 0) end)"
        " ui.update_event(c, 'on_long_click_release', rec('up')) ui_events.on_mouse_down('c', 0, 0, 0)",
-       1000, "long; first 1 1 2; first 1 1 2"},
+       1000, "long; up; up"},
+      // The long-click handler taken away after it fired: the click after is still swallowed.
+      {"ui.update_event(c, 'on_long_click', rec('long')) ui.update_event(c, 'on_long_click_release', rec('up'))"
+       " ui_events.on_mouse_down('c', 0, 0, 0)",
+       1000, "long; up; up", "ui.update_event(c, 'on_long_click', nil)"},
+      // A click while the long click's delay runs stops it and goes through.
+      {"ui.update_event(c, 'on_long_click', rec('long')) ui_events.on_mouse_down('c', 0, 0, 0)", 0,
+       "first 1 1 2; first 1 1 2"},
       // A draggable control not moved since its press: a click.
       {"c.enable_drag = true ui_events.on_mouse_down('c', 0, 0, 0)", 0, "first 1 1 2; first 1 1 2"},
   };
@@ -192,6 +200,7 @@ TEST(ControlEvents, EachHostClickSeesTheControlAsItStandsThen) {
     state.frame();
     state.run(c.between);
     if (c.wait_ms > 0) state.frame(c.wait_ms);
+    state.run(c.after);
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(state.state->callback("ui_events", "on_click", "c", 1, 2, 1).ok);
     EXPECT_EQ(state.eval("seen()"), c.seen) << c.between;
     state.frame(2000);
