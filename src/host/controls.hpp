@@ -19,8 +19,6 @@
 #include <variant>
 #include <vector>
 
-#include "host/control_blocks.hpp"
-
 namespace host {
 
 struct ControlTable;
@@ -48,9 +46,8 @@ using ControlValue = std::variant<std::monostate, bool, std::int64_t, double, st
 class ControlFields {
  public:
   using value_type = std::pair<std::string, ControlValue>;
-  using Entries = std::vector<value_type, BlockAllocator<value_type>>;
-  using iterator = Entries::iterator;
-  using const_iterator = Entries::const_iterator;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
 
   ControlFields() = default;
   // The first of repeated names stays, as in a map.
@@ -130,7 +127,7 @@ class ControlFields {
   bool operator==(const ControlFields&) const = default;
 
  private:
-  Entries entries_;
+  std::vector<value_type> entries_;
 };
 
 struct ControlTable {

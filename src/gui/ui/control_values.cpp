@@ -57,7 +57,7 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
   }
   if (depth >= kMaxDepth) return {};
   index = lua_absindex(L, index);
-  auto table = std::allocate_shared<host::ControlTable>(host::BlockAllocator<host::ControlTable>());
+  auto table = std::make_shared<host::ControlTable>();
   const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, index));
   table->list.reserve(static_cast<size_t>(n));
   for (lua_Integer i = 1; i <= n; ++i) {
