@@ -299,15 +299,21 @@ int create_control(lua_State* L) {
   const auto types = gui::templates::all_types();
   const ControlType& type = types[static_cast<size_t>(lua_tointeger(L, lua_upvalueindex(1)))];
   constexpr int node = 1, store = 2;
-  // Room for what most records hold (type, id, child, parent, the set
-  // properties, static, layout): one allocation of the fields' part.
-  lua_createtable(L, 0, 16);
-  const int control = lua_gettop(L);
   auto& ui = ui::data(L);
   // Called straight from the template walk, and from a template that no
   // watcher follows, the record's own and common properties are copied
   // in one walk of the template's keys.
   const bool direct = std::exchange(ui.direct_call, false);
+  size_t own = 0;
+  const ui::PropertyNames all = direct ? ui::builtin_names(L, type.own, own) : ui::PropertyNames{};
+  ui::GivenNames given;
+  const bool marked = direct && ui::mark_given(L, node, all, given);
+  if (marked) ui::push_ref(L, all.keys);
+  const int keys = lua_gettop(L);
+  // Room for what most records hold (type, id, child, parent, the set
+  // properties, static, layout): one allocation of the fields' part.
+  lua_createtable(L, 0, 16);
+  const int control = lua_gettop(L);
   ui::push_key(L, ui, ui::Key::type);
   lua_pushvalue(L, lua_upvalueindex(2));  // the type's name
   lua_rawset(L, control);
@@ -320,12 +326,8 @@ int create_control(lua_State* L) {
   ui::make_view(L, control);
 
   if (type.special == Special::scene) follow_scene_records(L, control, node, store);
-  size_t own = 0;
-  const ui::PropertyNames all = direct ? ui::builtin_names(L, type.own, own) : ui::PropertyNames{};
-  ui::GivenNames given;
-  const bool marked = direct && ui::mark_given(L, node, all, given);
   if (marked) {
-    ui::write_given(L, control, node, all, given, 0, own);
+    ui::write_given(L, control, node, keys, given, 0, own);
   } else {
     // A bound progress is rounded to its step.
     size_t format_at = static_cast<size_t>(-1);
@@ -365,7 +367,7 @@ int create_control(lua_State* L) {
       break;
   }
   if (marked) {
-    ui::write_given(L, control, node, all, given, own, all.size);
+    ui::write_given(L, control, node, keys, given, own, all.size);
     ui.common_written = lua_topointer(L, control);
   }
   lua_settop(L, control);

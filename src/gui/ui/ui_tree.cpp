@@ -884,18 +884,25 @@ bool mark_given(lua_State* L, int node, const PropertyNames& names, GivenNames& 
   if (names.size == 0 || names.size > GivenNames::kMost || !plain_table(L, node)) return false;
   node = lua_absindex(L, node);
   const auto& ui = data(L);
-  push_key(L, ui, Key::bind);
-  const bool bound = lua_rawget(L, node) == LUA_TTABLE;
-  lua_pop(L, 1);
-  if (bound) return false;
+  if (ui.keys[0] == 0) {  // makes the held keys
+    push_key(L, Key::bind);
+    lua_pop(L, 1);
+  }
+  const char* bind = ui.key_texts[static_cast<size_t>(Key::bind)];
   push_ref(L, names.index);
   const int index = lua_gettop(L);
   lua_pushnil(L);
   while (lua_next(L, node)) {
-    // key, value: the value's slot takes the key's position in the list
+    // key, value: the key's position in the list, or a `bind` record
     if (lua_type(L, -2) == LUA_TSTRING) {
-      lua_copy(L, -2, -1);
-      if (lua_rawget(L, index) == LUA_TNUMBER) marks.given[static_cast<size_t>(lua_tointeger(L, -1) - 1)] = true;
+      lua_pushvalue(L, -2);
+      if (lua_rawget(L, index) == LUA_TNUMBER) {
+        marks.given[static_cast<size_t>(lua_tointeger(L, -1) - 1)] = true;
+      } else if (lua_tostring(L, -3) == bind && lua_istable(L, -2)) {
+        lua_settop(L, index - 1);
+        return false;
+      }
+      lua_pop(L, 1);
     }
     lua_pop(L, 1);
   }
@@ -903,16 +910,15 @@ bool mark_given(lua_State* L, int node, const PropertyNames& names, GivenNames& 
   return true;
 }
 
-void write_given(lua_State* L, int control, int node, const PropertyNames& names, const GivenNames& marks,
-                 size_t from, size_t to) {
+void write_given(lua_State* L, int control, int node, int keys, const GivenNames& marks, size_t from, size_t to) {
   size_t i = from;
-  while (i < to && i < names.size && !marks.given[i]) ++i;
-  if (i >= to || i >= names.size) return;
+  while (i < to && !marks.given[i]) ++i;
+  if (i >= to) return;
   control = lua_absindex(L, control);
   node = lua_absindex(L, node);
-  push_ref(L, names.keys);
-  const int keys = lua_gettop(L);
-  for (; i < to && i < names.size; ++i) {
+  keys = lua_absindex(L, keys);
+  const int top = lua_gettop(L);
+  for (; i < to; ++i) {
     if (!marks.given[i]) continue;
     lua_rawgeti(L, keys, static_cast<lua_Integer>(i + 1));
     lua_pushvalue(L, -1);
@@ -924,12 +930,11 @@ void write_given(lua_State* L, int control, int node, const PropertyNames& names
       lua_rawset(L, control);
       // kept until the download replaces it
       image_cache::run(L, control, key, key + 1);
-      lua_settop(L, keys);
+      lua_settop(L, top);
       continue;
     }
     lua_rawset(L, control);
   }
-  lua_settop(L, keys - 1);
 }
 
 void watch(lua_State* L, int control, int node, int store, int key, int format) {

@@ -39,13 +39,13 @@ struct GivenNames {
 };
 // For a template without a metatable and without a `bind` record (so no
 // watcher follows any name): marks the names of `names` it holds and
-// returns true; returns false, marking nothing, for any other template.
+// returns true; returns false for any other template.
 bool mark_given(lua_State* L, int node, const PropertyNames& names, GivenNames& marks);
-// Writes the marked names at positions [from, to) of the list from the
+// Writes the marked names at positions [from, to) of the list (`keys`: the
+// stack index of the list's `keys` table, `to` at most its length) from the
 // template to the record, in list order: what `watch_properties` does for
 // them on a record that holds none of the list's names.
-void write_given(lua_State* L, int control, int node, const PropertyNames& names, const GivenNames& marks,
-                 size_t from, size_t to);
+void write_given(lua_State* L, int control, int node, int keys, const GivenNames& marks, size_t from, size_t to);
 // create(template, name, store, parent) -> root, bind interface, slot
 int ui_create(lua_State* L);
 // set_array(control, count, template, store)
