@@ -323,7 +323,7 @@ int create_control(lua_State* L) {
     lua_gettable(L, node);
     lua_rawset(L, control);
   }
-  ui::make_view(L, control);
+  ui::make_view(L, control, true);
 
   if (type.special == Special::scene) follow_scene_records(L, control, node, store);
   if (marked) {

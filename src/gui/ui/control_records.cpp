@@ -125,7 +125,7 @@ void attach(lua_State* L, int control, int child) {
 }
 
 // view: the record at `record` becomes a waiting control under the root.
-void make_view(lua_State* L, int record) {
+void make_view(lua_State* L, int record, bool fresh) {
   record = lua_absindex(L, record);
   make_root(L);
   auto& ui = data(L);
@@ -160,8 +160,17 @@ void make_view(lua_State* L, int record) {
   lua_rawgeti(L, held, ui.meta);
   lua_setmetatable(L, record);
   lua_rawgeti(L, held, ui.root);
-  attach(L, -1, record);
-  lua_pop(L, 1);
+  const int root = lua_gettop(L);
+  if (fresh && push_field(L, root, Key::child) == LUA_TTABLE) {
+    // A new record is in no list and is no placeholder: it only joins.
+    append(L, -1, record);
+    push_key(L, ui, Key::parent);
+    lua_pushvalue(L, root);
+    lua_rawset(L, record);
+  } else {
+    attach(L, root, record);
+  }
+  lua_settop(L, root - 1);
   // ui_id_map and the queue
   lua_rawgeti(L, held, ui.id_map);
   lua_pushvalue(L, id);

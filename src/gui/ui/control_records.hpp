@@ -17,8 +17,9 @@ void take_out_first(lua_State* L, int list, int value);
 void make_root(lua_State* L);
 // Adding `child` under `control` on the script side.
 void attach(lua_State* L, int control, int child);
-// The record at `record` becomes a waiting control under the root.
-void make_view(lua_State* L, int record);
+// The record at `record` becomes a waiting control under the root; `fresh`
+// for a record just made, which no list holds yet.
+void make_view(lua_State* L, int record, bool fresh = false);
 
 // Passes the record at `record` through the constructor `type` of `ui`
 // (the type's template stamp).
