@@ -356,6 +356,7 @@ int create_control(lua_State* L) {
     case Special::label:
       follow_font(L, control, node, store);
       set_label_metadata(L, node);
+      given.walk_keys |= ui::walk_bit(ui::Key::metadata);
       break;
     case Special::panel:
       follow_rows(L, control, node, store);
@@ -369,6 +370,7 @@ int create_control(lua_State* L) {
   if (marked) {
     ui::write_given(L, control, node, keys, given, own, all.size);
     ui.common_written = lua_topointer(L, control);
+    ui.written_keys = given.walk_keys;
   }
   lua_settop(L, control);
   return 1;

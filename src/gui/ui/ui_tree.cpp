@@ -466,7 +466,16 @@ void register_part(lua_State* L, int control, int node, int parent) {
   lua_settop(L, info - 1);
 }
 
-void common_part(lua_State* L, int control, int node, int store, int parent) {
+// Which of the walk's keys (`walk_bit`) the template of the record at
+// `control` may hold: those its key walk found when the record's built-in
+// create function wrote its properties, else all.
+std::uint32_t walk_keys_of(lua_State* L, int control) {
+  const auto& ui = data(L);
+  return ui.common_written != nullptr && ui.common_written == lua_topointer(L, control) ? ui.written_keys : ~0u;
+}
+
+// `keys`: which of the walk's keys the template may hold.
+void common_part(lua_State* L, int control, int node, int store, int parent, std::uint32_t keys) {
   auto& ui = data(L);
   const bool written = ui.common_written != nullptr && ui.common_written == lua_topointer(L, control);
   ui.common_written = nullptr;
@@ -474,7 +483,8 @@ void common_part(lua_State* L, int control, int node, int store, int parent) {
   // The template's reads honour its metatable; the record's writes are raw.
   // A record its built-in create function filled from a plain template
   // holds none of these fields yet, and its name already.
-  auto copy_field = [L, node, control, &ui, written](Key key, bool deep) {
+  auto copy_field = [L, node, control, &ui, written, keys](Key key, bool deep) {
+    if ((keys & walk_bit(key)) == 0) return;
     push_key(L, ui, key);
     lua_pushvalue(L, -1);
     if (written) {
@@ -496,11 +506,17 @@ void common_part(lua_State* L, int control, int node, int store, int parent) {
   copy_field(Key::layout, true);
   copy_field(Key::transition, true);
   copy_field(Key::metadata, false);
-  register_part(L, control, node, parent);
+  if ((keys & walk_bit(Key::component_node)) != 0) register_part(L, control, node, parent);
   events::subscribe_handlers(L, control);
 
-  push_key(L, ui, Key::bind);
-  const bool bound = lua_gettable(L, node) == LUA_TTABLE;
+  // The key walk of a written record's template found no `bind` record.
+  bool bound = false;
+  if (written) {
+    lua_pushnil(L);
+  } else {
+    push_key(L, ui, Key::bind);
+    bound = lua_gettable(L, node) == LUA_TTABLE;
+  }
   const int bind = lua_gettop(L);
   bool bound_event = false;
   if (bound) {
@@ -575,19 +591,21 @@ void push_compile_frame(lua_State* L, int base, int node, int store, int parent)
 // After the create function: the slot, the common part, the rows.
 void begin_children(lua_State* L, int frame) {
   const int control = frame + kControl;
-  common_part(L, control, frame + kNode, frame + kStore, frame + kParent);
+  const std::uint32_t keys = walk_keys_of(L, control);
+  common_part(L, control, frame + kNode, frame + kStore, frame + kParent, keys);
   lua_getfield(L, frame + kStore, "outer");
   lua_replace(L, frame + kOuter);
   set_slot_integer(L, frame, kPhase, kChildren);
   set_slot_integer(L, frame, kNext, 1);
-  if (lua_getfield(L, frame + kNode, "array") == LUA_TNIL) {
+  lua_Integer rows = -1;
+  if ((keys & walk_bit(Key::array)) != 0) {
+    if (lua_getfield(L, frame + kNode, "array") != LUA_TNIL) {
+      rows = lua::check_whole(L, lua_tonumber(L, -1), 0, kMaxRows, "template: array");
+    }
     lua_pop(L, 1);
-    set_slot_integer(L, frame, kRows, -1);
-    return;
   }
-  const lua_Integer rows = lua::check_whole(L, lua_tonumber(L, -1), 0, kMaxRows, "template: array");
-  lua_pop(L, 1);
   set_slot_integer(L, frame, kRows, rows);
+  if (rows < 0) return;
   set_slot_integer(L, frame, kRow, 1);
   binds::push_row(L, frame + kStore);
   binds::set_row(L, frame + kStore, 1);
@@ -613,10 +631,13 @@ void end_frame(lua_State* L, int base, int frame) {
 void take_results(lua_State* L, int base, int frame) {
   const int results = lua_gettop(L) - 2;
   const bool component = lua_toboolean(L, results + 2);
-  push_key(L, data(L), Key::imgui_slot);
-  lua_gettable(L, frame + kNode);
-  const bool marked = lua_toboolean(L, -1);
-  lua_pop(L, 1);
+  bool marked = false;
+  if ((walk_keys_of(L, results) & walk_bit(Key::imgui_slot)) != 0) {
+    push_key(L, data(L), Key::imgui_slot);
+    lua_gettable(L, frame + kNode);
+    marked = lua_toboolean(L, -1);
+    lua_pop(L, 1);
+  }
   lua_copy(L, results, frame + kControl);
   if (component) {
     // A component compiles its own children; its slot counts when marked.
@@ -873,8 +894,21 @@ PropertyNames builtin_names(lua_State* L, std::span<const std::string_view> name
   for (size_t i = 0; i < names.size() && !overlap; ++i) {
     overlap = std::find(all.begin() + static_cast<std::ptrdiff_t>(names.size()), all.end(), names[i]) != all.end();
   }
+  for (const Key key : kWalkKeys) {
+    const std::string_view text = kKeyTexts[static_cast<size_t>(key)];
+    overlap = overlap || std::find(all.begin(), all.end(), text) != all.end();
+  }
   PropertyNames made;
-  if (!overlap) made = keep_names(L, all);
+  if (!overlap) {
+    made = keep_names(L, all);
+    push_ref(L, made.index);
+    for (size_t i = 0; i < kWalkKeys.size(); ++i) {
+      push_key(L, kWalkKeys[i]);
+      lua_pushinteger(L, static_cast<lua_Integer>(all.size() + 1 + i));
+      lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+  }
   ui.builtin_sets.emplace(names.data(), std::pair{made, names.size()});
   own = names.size();
   return made;
@@ -897,7 +931,12 @@ bool mark_given(lua_State* L, int node, const PropertyNames& names, GivenNames& 
     if (lua_type(L, -2) == LUA_TSTRING) {
       lua_pushvalue(L, -2);
       if (lua_rawget(L, index) == LUA_TNUMBER) {
-        marks.given[static_cast<size_t>(lua_tointeger(L, -1) - 1)] = true;
+        const auto at = static_cast<size_t>(lua_tointeger(L, -1) - 1);
+        if (at < names.size) {
+          marks.given[at] = true;
+        } else {
+          marks.walk_keys |= 1u << (at - names.size);
+        }
       } else if (lua_tostring(L, -3) == bind && lua_istable(L, -2)) {
         lua_settop(L, index - 1);
         return false;
