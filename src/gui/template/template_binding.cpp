@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -288,6 +289,13 @@ void add_listener(lua_State* L, int node) {
 
 // ---- the create function ----------------------------------------------------
 
+// The common property names, as views.
+constexpr auto kCommonNames = [] {
+  std::array<std::string_view, ui::kCommonProperties.size()> names{};
+  for (size_t i = 0; i < names.size(); ++i) names[i] = ui::kCommonProperties[i];
+  return names;
+}();
+
 constexpr std::array<const char*, 3> kInputEvents = {"on_focus", "on_focus_lose", "on_input"};
 
 // create(template, store, parent) -> control. Upvalues: the type's position
@@ -371,6 +379,15 @@ int create_control(lua_State* L) {
     ui::write_given(L, control, node, keys, given, own, all.size);
     ui.common_written = lua_topointer(L, control);
     ui.written_keys = given.walk_keys;
+    // The record holds what its template gives of these (the key walk
+    // found them), and an event only from the template.
+    auto gives = [&](std::span<const std::string_view> names, std::string_view name, size_t from) {
+      const auto at = std::find(names.begin(), names.end(), name);
+      return at != names.end() && given.given[from + static_cast<size_t>(at - names.begin())];
+    };
+    ui.written_static = !gives(kCommonNames, "static", own) && !gives(kCommonNames, "enable", own) &&
+                        !gives(type.own, "enable_scroll", 0) &&
+                        (given.walk_keys & ui::walk_bit(ui::Key::event)) == 0 && type.name != "viewport";
   }
   lua_settop(L, control);
   return 1;

@@ -156,6 +156,9 @@ struct UiData final : host::ControlEvents {
   // Which of the walk's own template keys (`kWalkKeys`) that record's
   // template holds, found by the same walk of its keys.
   std::uint32_t written_keys = 0;
+  // Whether that record becomes static: it holds none of static, enable,
+  // enable_scroll and event, and is no viewport.
+  bool written_static = false;
   // Each key's registry reference, and its text as Lua holds it: short
   // texts are held once per state, so a key read from a record is the same
   // pointer.

@@ -507,7 +507,7 @@ void common_part(lua_State* L, int control, int node, int store, int parent, std
   copy_field(Key::transition, true);
   copy_field(Key::metadata, false);
   if ((keys & walk_bit(Key::component_node)) != 0) register_part(L, control, node, parent);
-  events::subscribe_handlers(L, control);
+  if ((keys & walk_bit(Key::event)) != 0) events::subscribe_handlers(L, control);
 
   // The key walk of a written record's template found no `bind` record.
   bool bound = false;
@@ -523,9 +523,12 @@ void common_part(lua_State* L, int control, int node, int store, int parent, std
     bound_event = lua_getfield(L, bind, "event") != LUA_TNIL;
     lua_pop(L, 1);
   }
-  if (push_field(L, control, Key::is_static) == LUA_TNIL && push_field(L, control, Key::enable) == LUA_TNIL &&
-      push_field(L, control, Key::enable_scroll) == LUA_TNIL && push_field(L, control, Key::event) == LUA_TNIL &&
-      !(push_field(L, control, Key::type) == LUA_TSTRING && lua::to_view(L, -1) == "viewport") && !bound_event) {
+  if (written ? ui.written_static
+              : push_field(L, control, Key::is_static) == LUA_TNIL && push_field(L, control, Key::enable) == LUA_TNIL &&
+                    push_field(L, control, Key::enable_scroll) == LUA_TNIL &&
+                    push_field(L, control, Key::event) == LUA_TNIL &&
+                    !(push_field(L, control, Key::type) == LUA_TSTRING && lua::to_view(L, -1) == "viewport") &&
+                    !bound_event) {
     lua_pushboolean(L, 1);
     set_field(L, control, Key::is_static);
   }

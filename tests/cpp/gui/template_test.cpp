@@ -116,8 +116,9 @@ TEST(ControlTypes, PropertiesFollowTheTemplateHoweverTheTypeIsReached) {
 }
 
 // The walk reads what a built-in's template holds past its properties
-// (layout, event, transition, metadata, slot mark, rows) from the key walk
-// of a template it calls straight; the same as when it looks each up.
+// (layout, event, transition, metadata, slot mark, rows) and what leaves a
+// control not static from the key walk of a template it calls straight;
+// the same as when it looks each up.
 TEST(ControlTypes, TheWalkTakesATemplatesOtherFieldsWhateverWayTheTypeIsReached) {
   TemplateState state;
   state.run(R"(
@@ -145,7 +146,7 @@ TEST(ControlTypes, TheWalkTakesATemplatesOtherFieldsWhateverWayTheTypeIsReached)
         local meta = c.__metadata == nil and 'none' or (c.__metadata == t.__metadata and 'same' or 'other')
         out[#out + 1] = table.concat({'layout=' .. copy('layout'), 'event=' .. copy('event'),
           'transition=' .. copy('transition'), 'meta=' .. meta, 'slot=' .. tostring(slot == c),
-          'rows=' .. #c.child}, ' ')
+          'rows=' .. #c.child, 'static=' .. tostring(c.static)}, ' ')
       end
       return out[1] == out[2] and out[1] or (out[1] .. ' | ' .. out[2])
     end
@@ -156,14 +157,18 @@ TEST(ControlTypes, TheWalkTakesATemplatesOtherFieldsWhateverWayTheTypeIsReached)
     const char* expected;
   };
   const Case cases[] = {
-      {"panel", "{}", "layout=none event=none transition=none meta=none slot=false rows=0"},
+      {"panel", "{}", "layout=none event=none transition=none meta=none slot=false rows=0 static=true"},
       {"panel", "{layout = {width = 3}, transition = {opacity = {time = 1}}}",
-       "layout=copy event=none transition=copy meta=none slot=false rows=0"},
+       "layout=copy event=none transition=copy meta=none slot=false rows=0 static=true"},
       {"panel", "{event = {on_click = function() end}, __metadata = {m = 1}}",
-       "layout=none event=copy transition=none meta=same slot=false rows=0"},
-      {"panel", "{imgui_slot = true}", "layout=none event=none transition=none meta=none slot=true rows=0"},
-      {"panel", "{array = 2, ui.panel({})}", "layout=none event=none transition=none meta=none slot=false rows=2"},
-      {"label", "{}", "layout=none event=none transition=none meta=same slot=false rows=0"},
+       "layout=none event=copy transition=none meta=same slot=false rows=0 static=nil"},
+      {"panel", "{imgui_slot = true}", "layout=none event=none transition=none meta=none slot=true rows=0 static=true"},
+      {"panel", "{array = 2, ui.panel({})}",
+       "layout=none event=none transition=none meta=none slot=false rows=2 static=true"},
+      {"panel", "{enable_scroll = true}", "layout=none event=none transition=none meta=none slot=false rows=0 static=nil"},
+      {"panel", "{static = false}", "layout=none event=none transition=none meta=none slot=false rows=0 static=false"},
+      {"label", "{}", "layout=none event=none transition=none meta=same slot=false rows=0 static=true"},
+      {"label", "{enable = false}", "layout=none event=none transition=none meta=same slot=false rows=0 static=nil"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(state.eval(std::string("made('") + c.type + "', function() return " + c.fields + " end)"), c.expected)
