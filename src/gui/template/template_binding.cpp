@@ -117,14 +117,11 @@ int scene_record_watcher(lua_State* L) {
   return 0;
 }
 
-// The record's deep copy of the template's `field`, or a new record.
-void copy_record(lua_State* L, int control, int node, const char* field, bool always) {
+// The record's deep copy of the template's `field`, when it has one.
+void copy_record(lua_State* L, int control, int node, const char* field) {
   if (lua_getfield(L, node, field) == LUA_TTABLE) {
     ui::deep_copy(L, -1);
     lua_remove(L, -2);
-  } else if (always) {
-    lua_pop(L, 1);
-    lua_createtable(L, 0, 1);  // room for the font's default size
   }
   set_raw(L, control, field);
 }
@@ -138,15 +135,24 @@ bool binds_field(lua_State* L, int node, const char* field) {
   return bound;
 }
 
-void follow_font(lua_State* L, int control, int node, int store) {
-  copy_record(L, control, node, "font", true);
-  push_raw(L, control, "font");
+// `unbound`: the template is known to bind nothing.
+void follow_font(lua_State* L, int control, int node, int store, bool unbound) {
+  ui::push_key(L, ui::data(L), ui::Key::font);
+  lua_pushvalue(L, -1);
+  if (lua_gettable(L, node) == LUA_TTABLE) {
+    ui::deep_copy(L, -1);
+    lua_remove(L, -2);
+  } else {
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 1);  // room for the default size
+  }
   if (push_raw(L, -1, "size") == LUA_TNIL) {
     lua_pushinteger(L, gui::templates::kDefaultFontSize);
     set_raw(L, -3, "size");
   }
-  lua_pop(L, 2);
-  if (!binds_field(L, node, "font")) return;
+  lua_pop(L, 1);
+  lua_rawset(L, control);
+  if (unbound || !binds_field(L, node, "font")) return;
   lua_pushvalue(L, control);
   lua::push<font_watcher>(L, 1);
   binds::watch(L, store, "font");
@@ -157,7 +163,7 @@ void follow_scene_records(lua_State* L, int control, int node, int store) {
   set_raw(L, control, "independent");
   for (const auto field : gui::templates::scene_records()) {
     const std::string name(field);
-    copy_record(L, control, node, name.c_str(), false);
+    copy_record(L, control, node, name.c_str());
     if (!binds_field(L, node, name.c_str())) continue;
     lua_pushvalue(L, control);
     lua::push(L, field);
@@ -356,13 +362,13 @@ int create_control(lua_State* L) {
   lua_settop(L, control);
   switch (type.special) {
     case Special::input:
-      follow_font(L, control, node, store);
+      follow_font(L, control, node, store, marked);
       // The control events keep `focus` and `text` current and announce
       // focus changes, handlers or not.
       events::subscribe_new(L, control, kInputEvents);
       break;
     case Special::label:
-      follow_font(L, control, node, store);
+      follow_font(L, control, node, store, marked);
       set_label_metadata(L, node);
       given.walk_keys |= ui::walk_bit(ui::Key::metadata);
       break;

@@ -928,11 +928,12 @@ bool mark_given(lua_State* L, int node, const PropertyNames& names, GivenNames& 
   const char* bind = ui.key_texts[static_cast<size_t>(Key::bind)];
   push_ref(L, names.index);
   const int index = lua_gettop(L);
+  const int key = index + 1;
   lua_pushnil(L);
   while (lua_next(L, node)) {
     // key, value: the key's position in the list, or a `bind` record
-    if (lua_type(L, -2) == LUA_TSTRING) {
-      lua_pushvalue(L, -2);
+    if (lua_type(L, key) == LUA_TSTRING) {
+      lua_pushvalue(L, key);
       if (lua_rawget(L, index) == LUA_TNUMBER) {
         const auto at = static_cast<size_t>(lua_tointeger(L, -1) - 1);
         if (at < names.size) {
@@ -940,13 +941,12 @@ bool mark_given(lua_State* L, int node, const PropertyNames& names, GivenNames& 
         } else {
           marks.walk_keys |= 1u << (at - names.size);
         }
-      } else if (lua_tostring(L, -3) == bind && lua_istable(L, -2)) {
+      } else if (lua_tostring(L, key) == bind && lua_istable(L, key + 1)) {
         lua_settop(L, index - 1);
         return false;
       }
-      lua_pop(L, 1);
     }
-    lua_pop(L, 1);
+    lua_settop(L, key);
   }
   lua_pop(L, 1);
   return true;
