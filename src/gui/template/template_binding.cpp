@@ -304,8 +304,15 @@ constexpr auto kCommonNames = [] {
 
 constexpr std::array<const char*, 3> kInputEvents = {"on_focus", "on_focus_lose", "on_input"};
 
+// The create function's upvalues past the type's position and name: its
+// own and the common property names (`builtin_names`: the list and its
+// index; nil when they overlap).
+constexpr int kNameKeys = lua_upvalueindex(3);
+constexpr int kNameIndex = lua_upvalueindex(4);
+
 // create(template, store, parent) -> control. Upvalues: the type's position
-// in the type table and its name.
+// in the type table, its name, and the names above.
+
 int create_control(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   luaL_checktype(L, 2, LUA_TTABLE);
@@ -318,12 +325,11 @@ int create_control(lua_State* L) {
   // watcher follows, the record's own and common properties are copied
   // in one walk of the template's keys.
   const bool direct = std::exchange(ui.direct_call, false);
-  size_t own = 0;
-  const ui::PropertyNames all = direct ? ui::builtin_names(L, type.own, own) : ui::PropertyNames{};
+  const size_t own = type.own.size();
+  const size_t all = lua_istable(L, kNameKeys) ? own + ui::kCommonProperties.size() : 0;
   ui::GivenNames given;
-  const bool marked = direct && ui::mark_given(L, node, all, given);
-  if (marked) ui::push_ref(L, all.keys);
-  const int keys = lua_gettop(L);
+  const bool marked = direct && ui::mark_given(L, node, kNameIndex, all, given);
+  constexpr int keys = kNameKeys;
   // Room for what most records hold (type, id, child, parent, the set
   // properties, static, layout): one allocation of the fields' part.
   lua_createtable(L, 0, 16);
@@ -382,7 +388,7 @@ int create_control(lua_State* L) {
       break;
   }
   if (marked) {
-    ui::write_given(L, control, node, keys, given, own, all.size);
+    ui::write_given(L, control, node, keys, given, own, all);
     ui.common_written = lua_topointer(L, control);
     ui.written_keys = given.walk_keys;
     // The record holds what its template gives of these (the key walk
@@ -403,7 +409,16 @@ void push_create_function(lua_State* L, const ControlType& type) {
   ui::data(L).builtin_create = lua::fn<create_control>;
   lua_pushinteger(L, static_cast<lua_Integer>(&type - gui::templates::all_types().data()));
   lua::push(L, type.name);
-  lua::push<create_control>(L, 2);
+  size_t own = 0;
+  const ui::PropertyNames all = ui::builtin_names(L, type.own, own);
+  if (all.size != 0) {
+    ui::push_ref(L, all.keys);
+    ui::push_ref(L, all.index);
+  } else {
+    lua_pushnil(L);
+    lua_pushnil(L);
+  }
+  lua::push<create_control>(L, 4);
 }
 
 bool game_state(lua_State* L) { return host::ScriptState::of(L).info().kind == host::StateKind::game; }

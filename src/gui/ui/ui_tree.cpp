@@ -917,38 +917,36 @@ PropertyNames builtin_names(lua_State* L, std::span<const std::string_view> name
   return made;
 }
 
-bool mark_given(lua_State* L, int node, const PropertyNames& names, GivenNames& marks) {
-  if (names.size == 0 || names.size > GivenNames::kMost || !plain_table(L, node)) return false;
+bool mark_given(lua_State* L, int node, int names, size_t size, GivenNames& marks) {
+  if (size == 0 || size > GivenNames::kMost || !plain_table(L, node)) return false;
   node = lua_absindex(L, node);
+  names = lua_absindex(L, names);
   const auto& ui = data(L);
   if (ui.keys[0] == 0) {  // makes the held keys
     push_key(L, Key::bind);
     lua_pop(L, 1);
   }
   const char* bind = ui.key_texts[static_cast<size_t>(Key::bind)];
-  push_ref(L, names.index);
-  const int index = lua_gettop(L);
-  const int key = index + 1;
+  const int key = lua_gettop(L) + 1;
   lua_pushnil(L);
   while (lua_next(L, node)) {
     // key, value: the key's position in the list, or a `bind` record
     if (lua_type(L, key) == LUA_TSTRING) {
       lua_pushvalue(L, key);
-      if (lua_rawget(L, index) == LUA_TNUMBER) {
+      if (lua_rawget(L, names) == LUA_TNUMBER) {
         const auto at = static_cast<size_t>(lua_tointeger(L, -1) - 1);
-        if (at < names.size) {
+        if (at < size) {
           marks.given[at] = true;
         } else {
-          marks.walk_keys |= 1u << (at - names.size);
+          marks.walk_keys |= 1u << (at - size);
         }
       } else if (lua_tostring(L, key) == bind && lua_istable(L, key + 1)) {
-        lua_settop(L, index - 1);
+        lua_settop(L, key - 1);
         return false;
       }
     }
     lua_settop(L, key);
   }
-  lua_pop(L, 1);
   return true;
 }
 

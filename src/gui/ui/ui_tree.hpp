@@ -41,9 +41,11 @@ struct GivenNames {
   std::uint32_t walk_keys = 0;  // which of `kWalkKeys` it holds
 };
 // For a template without a metatable and without a `bind` record (so no
-// watcher follows any name): marks the names of `names` and the walk's keys
-// it holds and returns true; returns false for any other template.
-bool mark_given(lua_State* L, int node, const PropertyNames& names, GivenNames& marks);
+// watcher follows any name): marks the names of a list made by
+// `builtin_names` (`names`: the stack index of its `index` table, `size`
+// its length) and the walk's keys it holds and returns true; returns false
+// for any other template.
+bool mark_given(lua_State* L, int node, int names, size_t size, GivenNames& marks);
 // Writes the marked names at positions [from, to) of the list (`keys`: the
 // stack index of the list's `keys` table, `to` at most its length) from the
 // template to the record, in list order: what `watch_properties` does for
