@@ -466,18 +466,25 @@ void register_part(lua_State* L, int control, int node, int parent) {
   lua_settop(L, info - 1);
 }
 
-// Which of the walk's keys (`walk_bit`) the template of the record at
-// `control` may hold: those its key walk found when the record's built-in
-// create function wrote its properties, else all.
-std::uint32_t walk_keys_of(lua_State* L, int control) {
+// What the walk knows of a record's template after its create function:
+// whether its built-in create function wrote its properties (from a plain
+// template without binds), and which of the walk's keys (`walk_bit`) the
+// template may hold: those its key walk found, else all.
+struct Written {
+  bool written = false;
+  std::uint32_t keys = ~0u;
+};
+
+Written written_of(lua_State* L, int control) {
   const auto& ui = data(L);
-  return ui.common_written != nullptr && ui.common_written == lua_topointer(L, control) ? ui.written_keys : ~0u;
+  if (ui.common_written == nullptr || ui.common_written != lua_topointer(L, control)) return {};
+  return {true, ui.written_keys};
 }
 
-// `keys`: which of the walk's keys the template may hold.
-void common_part(lua_State* L, int control, int node, int store, int parent, std::uint32_t keys) {
+void common_part(lua_State* L, int control, int node, int store, int parent, Written known) {
   auto& ui = data(L);
-  const bool written = ui.common_written != nullptr && ui.common_written == lua_topointer(L, control);
+  const bool written = known.written;
+  const std::uint32_t keys = known.keys;
   ui.common_written = nullptr;
   if (!written) watch_properties(L, control, node, store, {ui.common_keys, ui.common_index, kCommonProperties.size()});
   // The template's reads honour its metatable; the record's writes are raw.
@@ -529,8 +536,9 @@ void common_part(lua_State* L, int control, int node, int store, int parent, std
                     push_field(L, control, Key::event) == LUA_TNIL &&
                     !(push_field(L, control, Key::type) == LUA_TSTRING && lua::to_view(L, -1) == "viewport") &&
                     !bound_event) {
+    push_key(L, ui, Key::is_static);
     lua_pushboolean(L, 1);
-    set_field(L, control, Key::is_static);
+    lua_rawset(L, control);
   }
   lua_settop(L, bind);
   if (bound) {
@@ -592,10 +600,10 @@ void push_compile_frame(lua_State* L, int base, int node, int store, int parent)
 }
 
 // After the create function: the slot, the common part, the rows.
-void begin_children(lua_State* L, int frame) {
+void begin_children(lua_State* L, int frame, Written known) {
   const int control = frame + kControl;
-  const std::uint32_t keys = walk_keys_of(L, control);
-  common_part(L, control, frame + kNode, frame + kStore, frame + kParent, keys);
+  const std::uint32_t keys = known.keys;
+  common_part(L, control, frame + kNode, frame + kStore, frame + kParent, known);
   lua_getfield(L, frame + kStore, "outer");
   lua_replace(L, frame + kOuter);
   set_slot_integer(L, frame, kPhase, kChildren);
@@ -634,8 +642,9 @@ void end_frame(lua_State* L, int base, int frame) {
 void take_results(lua_State* L, int base, int frame) {
   const int results = lua_gettop(L) - 2;
   const bool component = lua_toboolean(L, results + 2);
+  const Written known = written_of(L, results);
   bool marked = false;
-  if ((walk_keys_of(L, results) & walk_bit(Key::imgui_slot)) != 0) {
+  if ((known.keys & walk_bit(Key::imgui_slot)) != 0) {
     push_key(L, data(L), Key::imgui_slot);
     lua_gettable(L, frame + kNode);
     marked = lua_toboolean(L, -1);
@@ -655,7 +664,7 @@ void take_results(lua_State* L, int base, int frame) {
     end_frame(L, base, frame);
     return;
   }
-  begin_children(L, frame);
+  begin_children(L, frame, known);
 }
 
 // Pushes the creator that the older control set registered for the node's
