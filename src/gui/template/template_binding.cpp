@@ -339,11 +339,15 @@ int create_control(lua_State* L) {
   lua_rawset(L, control);
   for (const ui::Key key : {ui::Key::name, ui::Key::id}) {
     ui::push_key(L, ui, key);
-    lua_pushvalue(L, -1);
     lua_gettable(L, node);
+  }
+  for (const ui::Key key : {ui::Key::name, ui::Key::id}) {
+    ui::push_key(L, ui, key);
+    lua_pushvalue(L, key == ui::Key::name ? control + 1 : control + 2);
     lua_rawset(L, control);
   }
-  ui::make_view(L, control, true);
+  ui::make_new_view(L, control, control + 1, control + 2);
+  lua_settop(L, control);
 
   if (type.special == Special::scene) follow_scene_records(L, control, node, store);
   if (marked) {

@@ -17,9 +17,11 @@ void take_out_first(lua_State* L, int list, int value);
 void make_root(lua_State* L);
 // Adding `child` under `control` on the script side.
 void attach(lua_State* L, int control, int child);
-// The record at `record` becomes a waiting control under the root; `fresh`
-// for a record just made, which no list holds yet.
-void make_view(lua_State* L, int record, bool fresh = false);
+// The record at `record` becomes a waiting control under the root.
+void make_view(lua_State* L, int record);
+// The same for a record just made, which no list holds yet, whose name and
+// id (nil for none) are at `name` and `id`.
+void make_new_view(lua_State* L, int record, int name, int id);
 
 // Passes the record at `record` through the constructor `type` of `ui`
 // (the type's template stamp).
