@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -295,12 +294,15 @@ void add_listener(lua_State* L, int node) {
 
 // ---- the create function ----------------------------------------------------
 
-// The common property names, as views.
-constexpr auto kCommonNames = [] {
-  std::array<std::string_view, ui::kCommonProperties.size()> names{};
-  for (size_t i = 0; i < names.size(); ++i) names[i] = ui::kCommonProperties[i];
-  return names;
-}();
+// The position of a common property name in the common list.
+constexpr size_t common_at(std::string_view name) {
+  size_t i = 0;
+  while (i < ui::kCommonProperties.size() && name != ui::kCommonProperties[i]) ++i;
+  return i;
+}
+constexpr size_t kStaticAt = common_at("static");
+constexpr size_t kEnableAt = common_at("enable");
+static_assert(kStaticAt < ui::kCommonProperties.size() && kEnableAt < ui::kCommonProperties.size());
 
 constexpr std::array<const char*, 3> kInputEvents = {"on_focus", "on_focus_lose", "on_input"};
 
@@ -397,12 +399,9 @@ int create_control(lua_State* L) {
     ui.written_keys = given.walk_keys;
     // The record holds what its template gives of these (the key walk
     // found them), and an event only from the template.
-    auto gives = [&](std::span<const std::string_view> names, std::string_view name, size_t from) {
-      const auto at = std::find(names.begin(), names.end(), name);
-      return at != names.end() && given.given[from + static_cast<size_t>(at - names.begin())];
-    };
-    ui.written_static = !gives(kCommonNames, "static", own) && !gives(kCommonNames, "enable", own) &&
-                        !gives(type.own, "enable_scroll", 0) &&
+    const auto scroll = std::find(type.own.begin(), type.own.end(), std::string_view("enable_scroll"));
+    ui.written_static = !given.given[own + kStaticAt] && !given.given[own + kEnableAt] &&
+                        (scroll == type.own.end() || !given.given[static_cast<size_t>(scroll - type.own.begin())]) &&
                         (given.walk_keys & ui::walk_bit(ui::Key::event)) == 0 && type.name != "viewport";
   }
   lua_settop(L, control);
