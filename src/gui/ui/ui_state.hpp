@@ -76,6 +76,18 @@ inline constexpr std::array<const char*, static_cast<size_t>(Key::count)> kKeyTe
     "__ui_type", "font", "r_width", "r_height", "static", "enable", "enable_scroll", "imgui_slot",
     "_use_outer"};
 
+// The template keys the walk reads after a built-in create function; the
+// key walk of a built-in's template tells which it holds (bit i for the
+// i-th), so the walk looks up only those.
+inline constexpr std::array<Key, 7> kWalkKeys = {Key::event,          Key::layout,     Key::transition, Key::metadata,
+                                                 Key::component_node, Key::imgui_slot, Key::array};
+constexpr std::uint32_t walk_bit(Key key) {
+  for (size_t i = 0; i < kWalkKeys.size(); ++i) {
+    if (kWalkKeys[i] == key) return 1u << i;
+  }
+  return 0;
+}
+
 // A fixed list of property names held as Lua texts for the life of the
 // state: `keys` lists them in order, `index` maps each to its position.
 struct PropertyNames {
@@ -142,6 +154,12 @@ struct UiData final : host::ControlEvents {
   // The record whose common properties its built-in create function wrote
   // already: the walk's common part leaves them (cleared as it reads it).
   const void* common_written = nullptr;
+  // Which of the walk's own template keys (`kWalkKeys`) that record's
+  // template holds, found by the same walk of its keys.
+  std::uint32_t written_keys = 0;
+  // Whether that record becomes static: it holds none of static, enable,
+  // enable_scroll and event, and is no viewport.
+  bool written_static = false;
   // Each key's registry reference, and its text as Lua holds it: short
   // texts are held once per state, so a key read from a record is the same
   // pointer.
