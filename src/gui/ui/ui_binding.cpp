@@ -482,6 +482,12 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
     batch[i].parent.clear();
     batch[i].properties.clear();
   }
+  // A page of thousands of controls keeps no more than an ordinary batch.
+  constexpr size_t kKeptRecords = 512;
+  if (batch.size() > kKeptRecords) {
+    batch.resize(kKeptRecords);
+    batch.shrink_to_fit();
+  }
   if (ui.batch.empty()) ui.batch = std::move(batch);
   batch_ms = static_cast<double>(now_ms(L) - start);
   push_ref(L, ui.map);

@@ -166,7 +166,7 @@ struct UiData final : host::ControlEvents {
   std::array<int, static_cast<size_t>(Key::count)> keys{};
   std::array<const char*, static_cast<size_t>(Key::count)> key_texts{};  // by the list's address
   // The UI tick's creation records, kept emptied between ticks so their
-  // storage serves the next batch.
+  // storage serves the next batch (at most 512 of them are kept).
   std::vector<host::ControlRecord> batch;
   lua_Integer index = 0;
   std::int64_t calls = 0;
