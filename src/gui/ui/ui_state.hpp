@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "framework/guard/guarded_table.hpp"
 #include "framework/support/logging.hpp"
@@ -164,6 +165,9 @@ struct UiData final : host::ControlEvents {
   // pointer.
   std::array<int, static_cast<size_t>(Key::count)> keys{};
   std::array<const char*, static_cast<size_t>(Key::count)> key_texts{};  // by the list's address
+  // The UI tick's creation records, kept emptied between ticks so their
+  // storage serves the next batch (at most 512 of them are kept).
+  std::vector<host::ControlRecord> batch;
   lua_Integer index = 0;
   std::int64_t calls = 0;
   std::int64_t next_callback = 0;
@@ -205,8 +209,6 @@ std::int64_t now_ms(lua_State* L);
 
 // The value at `index` for the host; functions become callback handles.
 host::ControlValue value_at(lua_State* L, int index);
-// Whether the registry (a ref) holds the control under its id.
-bool holds(lua_State* L, int registry, int control);
 bool is_created(lua_State* L, int control);
 
 // What the created check reads, as stack indices (or upvalue indices of a

@@ -179,14 +179,38 @@ void watch_record(lua_State* L, int control, int store, const char* field, bool 
 
 // ---- removal -------------------------------------------------------------
 
-void forget(lua_State* L, int registry, int control, bool& held) {
-  if (!holds(L, registry, control)) return;
-  held = true;
+// Takes the registry's entry under the control's id (at `id`, the key it
+// was registered under) out when it is the control; returns whether it was.
+bool forget(lua_State* L, int registry, int control, int id) {
   push_ref(L, registry);
-  push_field(L, control, Key::id);  // the key it was registered under
-  lua_pushnil(L);
-  lua_rawset(L, -3);
+  lua_pushvalue(L, id);
+  lua_rawget(L, -2);
+  const bool same = lua_rawequal(L, -1, control);
   lua_pop(L, 1);
+  if (same) {
+    lua_pushvalue(L, id);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+  return same;
+}
+
+// Forgets the control in both registries, its id read once. A control the
+// map held goes at the host too, and so does one only queued when
+// `queued_too`.
+void forget_ids(lua_State* L, int control, bool queued_too) {
+  push_field(L, control, Key::id);
+  const int id = lua_gettop(L);
+  // The host's form of an id other than a text, taken first: `tostring`
+  // may run a script.
+  const bool text = lua_type(L, id) == LUA_TSTRING;
+  const std::string other = text ? std::string() : lua::to_text(L, id);
+  auto& ui = data(L);
+  const bool created = forget(L, ui.map, control, id);
+  const bool queued = forget(L, ui.id_map, control, id);
+  if (created || (queued && queued_too)) controls(L).remove(text ? lua::to_view(L, id) : std::string_view(other));
+  lua_settop(L, id - 1);
 }
 
 // Removal walks the subtrees with frames on the Lua stack instead of C++
@@ -212,12 +236,7 @@ void forget_control(lua_State* L, int control) {
   lua_pop(L, 1);
   // Only this control's own entries: a later control that took its id
   // stays registered and stays at the host.
-  const std::string id = id_of(L, control);
-  auto& ui = data(L);
-  bool held = false;
-  forget(L, ui.map, control, held);
-  forget(L, ui.id_map, control, held);
-  if (held) controls(L).remove(id);
+  forget_ids(L, control, true);
 }
 
 // Runs the walk to its end; `resume` is the continuation of the caller.
@@ -313,7 +332,6 @@ constexpr const char* kUndoMetatable = "framework.ui.creation";
 
 // Takes back the controls at positions from..#queue of the queue at `queue`.
 void take_back(lua_State* L, int queue, lua_Integer from) {
-  auto& ui = data(L);
   for (auto i = static_cast<lua_Integer>(lua_rawlen(L, queue)); i >= from; --i) {
     lua_rawgeti(L, queue, i);
     const int control = lua_gettop(L);
@@ -329,14 +347,7 @@ void take_back(lua_State* L, int queue, lua_Integer from) {
       take_out(L, -1, control);
     }
     lua_settop(L, control);
-    if (push_raw(L, control, "id") != LUA_TNIL) {
-      const std::string id = id_of(L, control);
-      bool created = false;
-      forget(L, ui.map, control, created);
-      bool queued = false;
-      forget(L, ui.id_map, control, queued);
-      if (created) controls(L).remove(id);
-    }
+    if (push_raw(L, control, "id") != LUA_TNIL) forget_ids(L, control, false);
     lua_settop(L, control - 1);
   }
 }
