@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <stdexcept>
@@ -168,6 +169,8 @@ class ControlProperties {
     throw std::out_of_range("no control property " + std::string(name));
   }
   void reserve(size_t n) { entries_.reserve(n); }
+  // Drops every entry and keeps the storage.
+  void clear() { entries_.clear(); }
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   auto begin() { return entries_.begin(); }
@@ -210,8 +213,11 @@ class ControlEvents {
 class ControlHost {
  public:
   virtual ~ControlHost() = default;
-  // Creates each record in order, under the control its parent names.
-  virtual void create(std::vector<ControlRecord> batch) = 0;
+  // Creates each record in order, under the control its parent names. The
+  // records stay the caller's, who may reuse their storage: the host may
+  // move their fields' contents out, and keeps nothing of them.
+  virtual void create(std::span<ControlRecord> batch) = 0;
+  void create(std::vector<ControlRecord> batch) { create(std::span<ControlRecord>(batch)); }
   // The generic property setter; a record value merges into a record
   // property entry by entry.
   virtual void set(std::string_view id, std::string_view property, ControlValue value) = 0;

@@ -67,13 +67,13 @@ inline bool guarded_call(lua_State* L, int nargs, Report report = Report::report
 }
 
 // As `guarded_call` with `Report::reporter`, the message handler already
-// pushed (`push_error_handler`) just below the function, so nothing moves;
-// pops it too.
+// pushed (`push_error_handler`) just below the function, so nothing moves.
+// Pops the function and the arguments; the handler (and after an error its
+// value) stays for the caller to clear with what it pushed before.
 inline bool guarded_call_over_handler(lua_State* L, int nargs) {
   const int handler = lua_gettop(L) - nargs - 1;
   const int status = lua_pcall(L, nargs, 0, handler);
   if (status != LUA_OK) log_unhandled(L, status);
-  lua_settop(L, handler - 1);
   return status == LUA_OK;
 }
 

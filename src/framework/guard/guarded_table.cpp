@@ -50,25 +50,27 @@ int guard_call(lua_State* L) {
 }
 
 // The host's call through a guard: [guard, args...] on top; the host takes
-// no results.
+// no results. The guard's function is read onto the top; the native's
+// shortcut takes it from there, so nothing below moves.
 void direct_guard_call(lua_State* L, int nargs) {
   const int guard = lua_gettop(L) - nargs;
-  lua_getupvalue(L, guard, 2);
-  void* counter = lua_touserdata(L, -1);
-  lua_pop(L, 1);
   lua_getupvalue(L, guard, 1);
-  lua_replace(L, guard);
   auto& native = guarded_native(L);
-  arm(L, native, guard);
+  const bool own = native.function && lua_tocfunction(L, -1) == native.function;
   // The shortcut runs disarmed: what it calls is no guard's call of the
   // native.
-  const bool own = std::exchange(native.armed, false);
-  if (!own || !native.direct || !native.direct(L, nargs)) {
+  const bool shortcut = own && native.direct && native.direct(L, nargs);
+  lua_getupvalue(L, guard, 2);
+  void* counter = lua_touserdata(L, -1);
+  if (!shortcut) {
+    lua_pop(L, 1);
+    lua_replace(L, guard);
     native.armed = own;
     guarded_call(L, nargs);
+    native.armed = false;
   }
-  native.armed = false;
   settle(L, LUA_OK, counter);
+  lua_settop(L, guard - 1);
 }
 
 bool is_frame_callback(lua_State* L, int key) {

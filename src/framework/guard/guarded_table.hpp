@@ -20,12 +20,13 @@ struct CallbackCounter {
 // unprotected instead of protecting it a second time.
 //
 // The host's call of such a guard may skip the native's own frame: with
-// `direct` set, it goes there first, with the function and its `nargs`
-// arguments on top. `direct` either does what the function would (its
-// calls of Lua functions guarded as `guarded_call` guards), pops them and returns
-// true, or leaves the stack as it found it and returns false, and the
-// function is called as usual. It runs outside any protected call, so it
-// makes only API calls that cannot raise.
+// `direct` set, it goes there first, with the native's closure on top and
+// its `nargs` arguments just below it. `direct` either does what the
+// function would (its calls of Lua functions guarded as `guarded_call`
+// guards) and returns true, leaving what it pushed for the caller to clear,
+// or leaves the stack as it found it and returns false, and the function is
+// called as usual. It runs outside any protected call, so it makes only API
+// calls that cannot raise.
 struct GuardedNative {
   lua_CFunction function = nullptr;
   bool (*direct)(lua_State* L, int nargs) = nullptr;

@@ -233,7 +233,7 @@ void call_after_created(lua_State* L, int control, int task) {
 
 void emit_on_created(lua_State* L, int control) {
   control = lua_absindex(L, control);
-  if (push_raw(L, control, "__on_created") != LUA_TTABLE) {
+  if (ui::push_field(L, control, ui::Key::on_created) != LUA_TTABLE) {
     lua_pop(L, 1);
     return;
   }

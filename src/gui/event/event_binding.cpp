@@ -13,6 +13,7 @@
 #include <span>
 #include <utility>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/base_table.hpp"
@@ -105,6 +106,10 @@ constexpr const char* kFocusLost = "输入框-失去焦点";
 struct EventData {
   double long_click_ms = 1000;
   int event = LUA_NOREF;  // `event` of `ui`
+  // The controls whose long click may be armed or may have fired: every one
+  // with `_long_click_timer` or `_long_click_triggered` set is here. A host
+  // click on any other control has no long click to settle.
+  std::unordered_set<const void*> long_clicks;
 };
 
 EventData& event_data(lua_State* L) { return host::ScriptState::of(L).data<EventData>(); }
@@ -243,6 +248,7 @@ void remove_long_click_timer(lua_State* L, int control) {
   lua_pop(L, 1);
   lua_pushnil(L);
   set_raw(L, control, "_long_click_timer");
+  if (!raw_flag(L, control, "_long_click_triggered")) event_data(L).long_clicks.erase(lua_topointer(L, control));
 }
 
 void cancel_long_click(lua_State* L, int control, const Keys& keys) {
@@ -262,6 +268,7 @@ int long_click_fired(lua_State* L) {
   }
   lua_pushboolean(L, 1);
   set_raw(L, control, "_long_click_triggered");
+  event_data(L).long_clicks.insert(lua_topointer(L, control));
   return 0;
 }
 
@@ -277,6 +284,7 @@ void arm_long_click(lua_State* L, int control, const Keys& keys) {
   timers::push_wait(L, event_data(L).long_click_ms, -1);
   set_raw(L, control, "_long_click_timer");
   lua_pop(L, 1);
+  event_data(L).long_clicks.insert(lua_topointer(L, control));
 }
 
 // Whether the long click fired since the last press; when it did, the
@@ -468,75 +476,57 @@ int dispatch(lua_State* L) {
 // here, under one guarded call of its own; every other report (an id that
 // is no created control's key as it stands included) is left to
 // `dispatch`. Reads only raw fields, each key pushed straight from the
-// closure: nothing here can raise. The dispatch closure and the host's
-// `nargs` values are on top.
+// closure: nothing here can raise. The dispatch closure is on top, the
+// host's `nargs` values below it; what this pushes stays for the guard to
+// clear.
 bool dispatch_from_host(lua_State* L, int nargs) {
-  const int function = lua_gettop(L) - nargs;
+  const int function = lua_gettop(L);
+  const int id = function - nargs;
   if (nargs == 0 || !lua_checkstack(L, 12 + nargs)) return false;
-  lua_getupvalue(L, function, 2);
-  const auto kind = static_cast<Kind>(lua_tointeger(L, -1));
-  if (kind != Kind::pass && kind != Kind::click) {
-    lua_settop(L, function + nargs);
-    return false;
-  }
   // The upvalues as `kUpvalueKeys` orders them.
   auto push_upvalue = [L, function](const int key) { lua_getupvalue(L, function, lua_upvalueindex(0) - key); };
-  push_upvalue(kUpvalueKeys.map);
-  lua_pushvalue(L, function + 1);
-  if (lua_rawget(L, -2) != LUA_TTABLE) {
-    lua_settop(L, function + nargs);
+  push_upvalue(kKindUpvalue);
+  const auto kind = static_cast<Kind>(lua_tointeger(L, -1));
+  auto refuse = [L, function] {
+    lua_settop(L, function);
     return false;
-  }
-  const int control = lua_gettop(L);
+  };
+  if (kind != Kind::pass && kind != Kind::click) return refuse();
+  push_upvalue(kUpvalueKeys.map);
+  lua_pushvalue(L, id);
+  // Above the function: the kind, the map, then these.
+  const int control = function + 3;
+  const int record = function + 4;
+  if (lua_rawget(L, -2) != LUA_TTABLE) return refuse();
   push_upvalue(kUpvalueKeys.event);
-  if (lua_rawget(L, control) != LUA_TTABLE) {  // no handlers
-    if (kind == Kind::click) {
-      lua_settop(L, function + nargs);
-      return false;
-    }
-    lua_settop(L, function - 1);
-    return true;
-  }
-  const int record = lua_gettop(L);
+  if (lua_rawget(L, control) != LUA_TTABLE) return kind == Kind::click ? refuse() : true;  // no handlers
   auto set = [L](const int type) { return type != LUA_TNIL && (type != LUA_TBOOLEAN || lua_toboolean(L, -1)); };
+  // A long click's delay to stop, one that fired since the press, or a drag
+  // to tell from the click: `dispatch` settles them.
   if (kind == Kind::click) {
-    push_upvalue(kUpvalueKeys.long_click);
-    bool settles = set(lua_rawget(L, record));
-    if (!settles) {
-      push_upvalue(kUpvalueKeys.enable_drag);
-      settles = lua_rawget(L, control) != LUA_TNIL && lua_toboolean(L, -1);
-    }
-    if (!settles) {
-      push_upvalue(kUpvalueKeys.triggered);
-      settles = lua_rawget(L, control) != LUA_TNIL && lua_toboolean(L, -1);
-    }
-    if (settles) {
-      lua_settop(L, function + nargs);
-      return false;
-    }
+    const auto& long_clicks = event_data(L).long_clicks;
+    if (!long_clicks.empty() && long_clicks.contains(lua_topointer(L, control))) return refuse();
+    push_upvalue(kUpvalueKeys.enable_drag);
+    if (set(lua_rawget(L, control))) return refuse();
   }
   push_error_handler(L);
-  lua_getupvalue(L, function, lua_upvalueindex(0) - kNameUpvalue);
-  if (!set(lua_rawget(L, record))) {
-    lua_settop(L, function - 1);
-    return true;
-  }
+  push_upvalue(kNameUpvalue);
+  if (!set(lua_rawget(L, record))) return true;
   int values = 0;
   if (kind == Kind::click) {  // (id, x, y, button) -> (button, x, y)
-    for (const int at : {4, 2, 3}) {
-      if (at <= nargs) {
-        lua_pushvalue(L, function + at);
+    for (const int at : {3, 1, 2}) {
+      if (at < nargs) {
+        lua_pushvalue(L, id + at);
       } else {
         lua_pushnil(L);
       }
     }
     values = 3;
   } else {
-    for (int at = 2; at <= nargs; ++at) lua_pushvalue(L, function + at);
+    for (int at = 1; at < nargs; ++at) lua_pushvalue(L, id + at);
     values = nargs - 1;
   }
   guarded_call_over_handler(L, values);
-  lua_settop(L, function - 1);
   return true;
 }
 
@@ -851,6 +841,8 @@ void subscribe_new(lua_State* L, int control, std::span<const char* const> names
 
 void release(lua_State* L, int control) {
   control = lua_absindex(L, control);
+  auto& long_clicks = event_data(L).long_clicks;
+  if (!long_clicks.empty() && ui::field_flag(L, control, ui::Key::removed)) long_clicks.erase(lua_topointer(L, control));
   if (!raw_flag(L, control, "_mouse_enter")) return;
   const int top = lua_gettop(L);
   const Dispatch d{push_keys(L), false};

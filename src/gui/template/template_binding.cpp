@@ -116,14 +116,11 @@ int scene_record_watcher(lua_State* L) {
   return 0;
 }
 
-// The record's deep copy of the template's `field`, or a new record.
-void copy_record(lua_State* L, int control, int node, const char* field, bool always) {
+// The record's deep copy of the template's `field`, when it has one.
+void copy_record(lua_State* L, int control, int node, const char* field) {
   if (lua_getfield(L, node, field) == LUA_TTABLE) {
     ui::deep_copy(L, -1);
     lua_remove(L, -2);
-  } else if (always) {
-    lua_pop(L, 1);
-    lua_createtable(L, 0, 1);  // room for the font's default size
   }
   set_raw(L, control, field);
 }
@@ -137,15 +134,24 @@ bool binds_field(lua_State* L, int node, const char* field) {
   return bound;
 }
 
-void follow_font(lua_State* L, int control, int node, int store) {
-  copy_record(L, control, node, "font", true);
-  push_raw(L, control, "font");
+// `unbound`: the template is known to bind nothing.
+void follow_font(lua_State* L, int control, int node, int store, bool unbound) {
+  ui::push_key(L, ui::data(L), ui::Key::font);
+  lua_pushvalue(L, -1);
+  if (lua_gettable(L, node) == LUA_TTABLE) {
+    ui::deep_copy(L, -1);
+    lua_remove(L, -2);
+  } else {
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 1);  // room for the default size
+  }
   if (push_raw(L, -1, "size") == LUA_TNIL) {
     lua_pushinteger(L, gui::templates::kDefaultFontSize);
     set_raw(L, -3, "size");
   }
-  lua_pop(L, 2);
-  if (!binds_field(L, node, "font")) return;
+  lua_pop(L, 1);
+  lua_rawset(L, control);
+  if (unbound || !binds_field(L, node, "font")) return;
   lua_pushvalue(L, control);
   lua::push<font_watcher>(L, 1);
   binds::watch(L, store, "font");
@@ -156,7 +162,7 @@ void follow_scene_records(lua_State* L, int control, int node, int store) {
   set_raw(L, control, "independent");
   for (const auto field : gui::templates::scene_records()) {
     const std::string name(field);
-    copy_record(L, control, node, name.c_str(), false);
+    copy_record(L, control, node, name.c_str());
     if (!binds_field(L, node, name.c_str())) continue;
     lua_pushvalue(L, control);
     lua::push(L, field);
@@ -288,10 +294,27 @@ void add_listener(lua_State* L, int node) {
 
 // ---- the create function ----------------------------------------------------
 
+// The position of a common property name in the common list.
+constexpr size_t common_at(std::string_view name) {
+  size_t i = 0;
+  while (i < ui::kCommonProperties.size() && name != ui::kCommonProperties[i]) ++i;
+  return i;
+}
+constexpr size_t kStaticAt = common_at("static");
+constexpr size_t kEnableAt = common_at("enable");
+static_assert(kStaticAt < ui::kCommonProperties.size() && kEnableAt < ui::kCommonProperties.size());
+
 constexpr std::array<const char*, 3> kInputEvents = {"on_focus", "on_focus_lose", "on_input"};
 
+// The create function's upvalues past the type's position and name: its
+// own and the common property names (`builtin_names`: the list and its
+// index; nil when they overlap).
+constexpr int kNameKeys = lua_upvalueindex(3);
+constexpr int kNameIndex = lua_upvalueindex(4);
+
 // create(template, store, parent) -> control. Upvalues: the type's position
-// in the type table and its name.
+// in the type table, its name, and the names above.
+
 int create_control(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   luaL_checktype(L, 2, LUA_TTABLE);
@@ -299,33 +322,38 @@ int create_control(lua_State* L) {
   const auto types = gui::templates::all_types();
   const ControlType& type = types[static_cast<size_t>(lua_tointeger(L, lua_upvalueindex(1)))];
   constexpr int node = 1, store = 2;
-  // Room for what most records hold (type, id, child, parent, the set
-  // properties, static, layout): one allocation of the fields' part.
-  lua_createtable(L, 0, 16);
-  const int control = lua_gettop(L);
   auto& ui = ui::data(L);
   // Called straight from the template walk, and from a template that no
   // watcher follows, the record's own and common properties are copied
   // in one walk of the template's keys.
   const bool direct = std::exchange(ui.direct_call, false);
+  const size_t own = type.own.size();
+  const size_t all = lua_istable(L, kNameKeys) ? own + ui::kCommonProperties.size() : 0;
+  ui::GivenNames given;
+  const bool marked = direct && ui::mark_given(L, node, kNameIndex, all, given);
+  constexpr int keys = kNameKeys;
+  // Room for what most records hold (type, id, child, parent, the set
+  // properties, static, layout): one allocation of the fields' part.
+  lua_createtable(L, 0, 16);
+  const int control = lua_gettop(L);
   ui::push_key(L, ui, ui::Key::type);
   lua_pushvalue(L, lua_upvalueindex(2));  // the type's name
   lua_rawset(L, control);
   for (const ui::Key key : {ui::Key::name, ui::Key::id}) {
     ui::push_key(L, ui, key);
-    lua_pushvalue(L, -1);
     lua_gettable(L, node);
+  }
+  for (const ui::Key key : {ui::Key::name, ui::Key::id}) {
+    ui::push_key(L, ui, key);
+    lua_pushvalue(L, key == ui::Key::name ? control + 1 : control + 2);
     lua_rawset(L, control);
   }
-  ui::make_view(L, control);
+  ui::make_new_view(L, control, control + 1, control + 2);
+  lua_settop(L, control);
 
   if (type.special == Special::scene) follow_scene_records(L, control, node, store);
-  size_t own = 0;
-  const ui::PropertyNames all = direct ? ui::builtin_names(L, type.own, own) : ui::PropertyNames{};
-  ui::GivenNames given;
-  const bool marked = direct && ui::mark_given(L, node, all, given);
   if (marked) {
-    ui::write_given(L, control, node, all, given, 0, own);
+    ui::write_given(L, control, node, keys, given, 0, own);
   } else {
     // A bound progress is rounded to its step.
     size_t format_at = static_cast<size_t>(-1);
@@ -346,14 +374,15 @@ int create_control(lua_State* L) {
   lua_settop(L, control);
   switch (type.special) {
     case Special::input:
-      follow_font(L, control, node, store);
+      follow_font(L, control, node, store, marked);
       // The control events keep `focus` and `text` current and announce
       // focus changes, handlers or not.
       events::subscribe_new(L, control, kInputEvents);
       break;
     case Special::label:
-      follow_font(L, control, node, store);
+      follow_font(L, control, node, store, marked);
       set_label_metadata(L, node);
+      given.walk_keys |= ui::walk_bit(ui::Key::metadata);
       break;
     case Special::panel:
       follow_rows(L, control, node, store);
@@ -365,8 +394,15 @@ int create_control(lua_State* L) {
       break;
   }
   if (marked) {
-    ui::write_given(L, control, node, all, given, own, all.size);
+    ui::write_given(L, control, node, keys, given, own, all);
     ui.common_written = lua_topointer(L, control);
+    ui.written_keys = given.walk_keys;
+    // The record holds what its template gives of these (the key walk
+    // found them), and an event only from the template.
+    const auto scroll = std::find(type.own.begin(), type.own.end(), std::string_view("enable_scroll"));
+    ui.written_static = !given.given[own + kStaticAt] && !given.given[own + kEnableAt] &&
+                        (scroll == type.own.end() || !given.given[static_cast<size_t>(scroll - type.own.begin())]) &&
+                        (given.walk_keys & ui::walk_bit(ui::Key::event)) == 0 && type.name != "viewport";
   }
   lua_settop(L, control);
   return 1;
@@ -376,7 +412,16 @@ void push_create_function(lua_State* L, const ControlType& type) {
   ui::data(L).builtin_create = lua::fn<create_control>;
   lua_pushinteger(L, static_cast<lua_Integer>(&type - gui::templates::all_types().data()));
   lua::push(L, type.name);
-  lua::push<create_control>(L, 2);
+  size_t own = 0;
+  const ui::PropertyNames all = ui::builtin_names(L, type.own, own);
+  if (all.size != 0) {
+    ui::push_ref(L, all.keys);
+    ui::push_ref(L, all.index);
+  } else {
+    lua_pushnil(L);
+    lua_pushnil(L);
+  }
+  lua::push<create_control>(L, 4);
 }
 
 bool game_state(lua_State* L) { return host::ScriptState::of(L).info().kind == host::StateKind::game; }

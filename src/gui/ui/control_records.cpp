@@ -124,33 +124,43 @@ void attach(lua_State* L, int control, int child) {
   lua_rawset(L, child);
 }
 
+namespace {
+
 // view: the record at `record` becomes a waiting control under the root.
-void make_view(lua_State* L, int record) {
+// `name` and `id`: the stack indices of the record's name and id, or 0 to
+// read them from it; `fresh` for a record just made.
+void view(lua_State* L, int record, int name, int id, bool fresh) {
   record = lua_absindex(L, record);
   make_root(L);
   auto& ui = data(L);
   ++ui.index;
-  if (push_field(L, record, Key::id) == LUA_TNIL) {
+  if (id == 0) {
+    push_field(L, record, Key::id);
+  } else {
+    lua_pushvalue(L, id);
+  }
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
     // "ui-<number>-<name>"
     char text[64] = "ui-";
     char* end = std::to_chars(text + 3, text + 40, ui.index).ptr;
     *end++ = '-';
-    const int name = push_field(L, record, Key::name);
-    if (name == LUA_TNIL) {
+    const int type = name == 0 ? push_field(L, record, Key::name) : lua_type(L, name);
+    const int at = name == 0 ? lua_gettop(L) : name;
+    if (type == LUA_TNIL) {
       std::memcpy(end, "nil", 3);  // as tostring gives it
       lua_pushlstring(L, text, static_cast<size_t>(end + 3 - text));
     } else {
-      std::string id(text, end);
-      id += name == LUA_TSTRING ? std::string(lua::to_view(L, -1)) : lua::to_text(L, -1);
-      lua::push(L, id);
+      std::string made(text, end);
+      made += type == LUA_TSTRING ? std::string(lua::to_view(L, at)) : lua::to_text(L, at);
+      lua::push(L, made);
     }
-    lua_replace(L, -3);
-    lua_pop(L, 1);
+    if (name == 0) lua_remove(L, -2);
     push_key(L, ui, Key::id);
     lua_pushvalue(L, -2);
     lua_rawset(L, record);
   }
-  const int id = lua_gettop(L);
+  id = lua_gettop(L);
   push_key(L, ui, Key::child);
   lua_newtable(L);
   lua_rawset(L, record);
@@ -160,8 +170,17 @@ void make_view(lua_State* L, int record) {
   lua_rawgeti(L, held, ui.meta);
   lua_setmetatable(L, record);
   lua_rawgeti(L, held, ui.root);
-  attach(L, -1, record);
-  lua_pop(L, 1);
+  const int root = lua_gettop(L);
+  if (fresh && push_field(L, root, Key::child) == LUA_TTABLE) {
+    // A new record is in no list and is no placeholder: it only joins.
+    append(L, -1, record);
+    push_key(L, ui, Key::parent);
+    lua_pushvalue(L, root);
+    lua_rawset(L, record);
+  } else {
+    attach(L, root, record);
+  }
+  lua_settop(L, root - 1);
   // ui_id_map and the queue
   lua_rawgeti(L, held, ui.id_map);
   lua_pushvalue(L, id);
@@ -171,6 +190,14 @@ void make_view(lua_State* L, int record) {
   lua_rawgeti(L, held, ui.queue);
   append(L, -1, record);
   lua_settop(L, id - 1);
+}
+
+}  // namespace
+
+void make_view(lua_State* L, int record) { view(L, record, 0, 0, false); }
+
+void make_new_view(lua_State* L, int record, int name, int id) {
+  view(L, record, lua_absindex(L, name), lua_absindex(L, id), true);
 }
 
 void construct(lua_State* L, int record, const char* type) {

@@ -19,6 +19,9 @@ void make_root(lua_State* L);
 void attach(lua_State* L, int control, int child);
 // The record at `record` becomes a waiting control under the root.
 void make_view(lua_State* L, int record);
+// The same for a record just made, which no list holds yet, whose name and
+// id (nil for none) are at `name` and `id`.
+void make_new_view(lua_State* L, int record, int name, int id);
 
 // Passes the record at `record` through the constructor `type` of `ui`
 // (the type's template stamp).

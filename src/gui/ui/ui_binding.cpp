@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -349,13 +350,22 @@ bool script_field(const UiData& ui, const char* key) {
   return false;
 }
 
-host::ControlRecord creation_record(lua_State* L, const UiData& ui, int control) {
-  host::ControlRecord record;
+// The parent whose id the batch read last: siblings mostly follow one
+// another, and no script runs while the batch is read, so its id holds.
+struct LastParent {
+  const void* table = nullptr;
+  std::string id;
+};
+
+// Fills the emptied `record` from the control at `control`.
+void fill_record(lua_State* L, const UiData& ui, int control, LastParent& last, host::ControlRecord& record) {
   push_key(L, ui, Key::type);
   if (lua_rawget(L, control) == LUA_TSTRING) record.type = lua::to_view(L, -1);
   lua_pop(L, 1);
-  // The ids as `id_of` gives them, read with the held key.
-  const auto read_id = [L, &ui](int table, std::string& id) {
+  // The ids as `id_of` gives them, read with the held key. An id that is
+  // neither text nor nil may run its `__tostring`, which may change any
+  // record: the parent read last is forgotten.
+  const auto read_id = [L, &ui, &last](int table, std::string& id) {
     push_key(L, ui, Key::id);
     const int type = lua_rawget(L, table);
     if (type == LUA_TSTRING) {
@@ -364,12 +374,21 @@ host::ControlRecord creation_record(lua_State* L, const UiData& ui, int control)
       id.assign(text, length);
     } else if (type != LUA_TNIL) {
       id = lua::to_text(L, -1);
+      last.table = nullptr;
     }
     lua_pop(L, 1);
   };
   read_id(control, record.id);
   push_key(L, ui, Key::parent);
-  if (lua_rawget(L, control) == LUA_TTABLE) read_id(lua_gettop(L), record.parent);
+  if (lua_rawget(L, control) == LUA_TTABLE) {
+    const void* parent = lua_topointer(L, -1);
+    if (parent != last.table) {
+      last.id.clear();
+      last.table = parent;
+      read_id(lua_gettop(L), last.id);
+    }
+    record.parent = last.id;
+  }
   lua_pop(L, 1);
   record.properties.reserve(8);
   lua_pushnil(L);
@@ -412,7 +431,6 @@ host::ControlRecord creation_record(lua_State* L, const UiData& ui, int control)
   push_key(L, ui, Key::visible);
   if (lua_rawget(L, control) != LUA_TNIL && !lua_toboolean(L, -1)) record.properties["show"] = false;
   lua_pop(L, 1);
-  return record;
 }
 
 void run_batch(lua_State* L, long long& count, double& batch_ms) {
@@ -435,8 +453,11 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   lua_createtable(L, static_cast<int>(n), 0);
   const int live = lua_gettop(L);
   lua_Integer made = 0;
-  std::vector<host::ControlRecord> batch;
-  batch.reserve(static_cast<size_t>(n));
+  // The kept records, taken for this batch (a tick run while the batch is
+  // read, from a `__tostring`, makes its own).
+  std::vector<host::ControlRecord> batch = std::move(ui.batch);
+  size_t used = 0;
+  LastParent last;
   for (lua_Integer i = 1; i <= n; ++i) {
     if (lua_rawgeti(L, queue, i) != LUA_TTABLE) {
       lua_pop(L, 1);
@@ -446,13 +467,28 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
     const bool removed = lua_rawget(L, -2) != LUA_TNIL && lua_toboolean(L, -1);
     lua_pop(L, 1);
     if (!removed) {
-      batch.push_back(creation_record(L, ui, lua_gettop(L)));
+      if (used == batch.size()) batch.emplace_back();
+      fill_record(L, ui, lua_gettop(L), last, batch[used++]);
       lua_rawseti(L, live, ++made);
     } else {
       lua_pop(L, 1);
     }
   }
-  if (!batch.empty()) controls(L).create(std::move(batch));
+  if (used > 0) controls(L).create(std::span<host::ControlRecord>(batch.data(), used));
+  // Emptied before any script runs: the values go, the storage stays.
+  for (size_t i = 0; i < used; ++i) {
+    batch[i].type.clear();
+    batch[i].id.clear();
+    batch[i].parent.clear();
+    batch[i].properties.clear();
+  }
+  // A page of thousands of controls keeps no more than an ordinary batch.
+  constexpr size_t kKeptRecords = 512;
+  if (batch.size() > kKeptRecords) {
+    batch.resize(kKeptRecords);
+    batch.shrink_to_fit();
+  }
+  if (ui.batch.empty()) ui.batch = std::move(batch);
   batch_ms = static_cast<double>(now_ms(L) - start);
   push_ref(L, ui.map);
   const int map = lua_gettop(L);

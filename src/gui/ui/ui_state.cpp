@@ -96,18 +96,6 @@ host::ControlValue value_at(lua_State* L, int index) {
   return ui::to_control_value(L, index, keep_callback);
 }
 
-// Whether `map` of the given registry holds the control at `control`
-// under its id.
-bool holds(lua_State* L, int registry, int control) {
-  control = lua_absindex(L, control);
-  push_ref(L, registry);
-  push_field(L, control, Key::id);
-  lua_rawget(L, -2);
-  const bool same = lua_rawequal(L, -1, control);
-  lua_pop(L, 2);
-  return same;
-}
-
 CreatedCheck push_created_check(lua_State* L) {
   push_key(L, Key::removed);
   push_key(L, Key::id);

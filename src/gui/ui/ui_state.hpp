@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "framework/guard/guarded_table.hpp"
 #include "framework/support/logging.hpp"
@@ -74,6 +75,18 @@ inline constexpr std::array<const char*, static_cast<size_t>(Key::count)> kKeyTe
     "_flush", "array",    "__component_node", "__on_created", "event_subscribe", "_mouse_enter",
     "__ui_type", "font", "r_width", "r_height", "static", "enable", "enable_scroll", "imgui_slot",
     "_use_outer"};
+
+// The template keys the walk reads after a built-in create function; the
+// key walk of a built-in's template tells which it holds (bit i for the
+// i-th), so the walk looks up only those.
+inline constexpr std::array<Key, 7> kWalkKeys = {Key::event,          Key::layout,     Key::transition, Key::metadata,
+                                                 Key::component_node, Key::imgui_slot, Key::array};
+constexpr std::uint32_t walk_bit(Key key) {
+  for (size_t i = 0; i < kWalkKeys.size(); ++i) {
+    if (kWalkKeys[i] == key) return 1u << i;
+  }
+  return 0;
+}
 
 // A fixed list of property names held as Lua texts for the life of the
 // state: `keys` lists them in order, `index` maps each to its position.
@@ -141,11 +154,20 @@ struct UiData final : host::ControlEvents {
   // The record whose common properties its built-in create function wrote
   // already: the walk's common part leaves them (cleared as it reads it).
   const void* common_written = nullptr;
+  // Which of the walk's own template keys (`kWalkKeys`) that record's
+  // template holds, found by the same walk of its keys.
+  std::uint32_t written_keys = 0;
+  // Whether that record becomes static: it holds none of static, enable,
+  // enable_scroll and event, and is no viewport.
+  bool written_static = false;
   // Each key's registry reference, and its text as Lua holds it: short
   // texts are held once per state, so a key read from a record is the same
   // pointer.
   std::array<int, static_cast<size_t>(Key::count)> keys{};
   std::array<const char*, static_cast<size_t>(Key::count)> key_texts{};  // by the list's address
+  // The UI tick's creation records, kept emptied between ticks so their
+  // storage serves the next batch (at most 512 of them are kept).
+  std::vector<host::ControlRecord> batch;
   lua_Integer index = 0;
   std::int64_t calls = 0;
   std::int64_t next_callback = 0;
@@ -187,8 +209,6 @@ std::int64_t now_ms(lua_State* L);
 
 // The value at `index` for the host; functions become callback handles.
 host::ControlValue value_at(lua_State* L, int index);
-// Whether the registry (a ref) holds the control under its id.
-bool holds(lua_State* L, int registry, int control);
 bool is_created(lua_State* L, int control);
 
 // What the created check reads, as stack indices (or upvalue indices of a

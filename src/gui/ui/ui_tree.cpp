@@ -179,14 +179,38 @@ void watch_record(lua_State* L, int control, int store, const char* field, bool 
 
 // ---- removal -------------------------------------------------------------
 
-void forget(lua_State* L, int registry, int control, bool& held) {
-  if (!holds(L, registry, control)) return;
-  held = true;
+// Takes the registry's entry under the control's id (at `id`, the key it
+// was registered under) out when it is the control; returns whether it was.
+bool forget(lua_State* L, int registry, int control, int id) {
   push_ref(L, registry);
-  push_field(L, control, Key::id);  // the key it was registered under
-  lua_pushnil(L);
-  lua_rawset(L, -3);
+  lua_pushvalue(L, id);
+  lua_rawget(L, -2);
+  const bool same = lua_rawequal(L, -1, control);
   lua_pop(L, 1);
+  if (same) {
+    lua_pushvalue(L, id);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+  return same;
+}
+
+// Forgets the control in both registries, its id read once. A control the
+// map held goes at the host too, and so does one only queued when
+// `queued_too`.
+void forget_ids(lua_State* L, int control, bool queued_too) {
+  push_field(L, control, Key::id);
+  const int id = lua_gettop(L);
+  // The host's form of an id other than a text, taken first: `tostring`
+  // may run a script.
+  const bool text = lua_type(L, id) == LUA_TSTRING;
+  const std::string other = text ? std::string() : lua::to_text(L, id);
+  auto& ui = data(L);
+  const bool created = forget(L, ui.map, control, id);
+  const bool queued = forget(L, ui.id_map, control, id);
+  if (created || (queued && queued_too)) controls(L).remove(text ? lua::to_view(L, id) : std::string_view(other));
+  lua_settop(L, id - 1);
 }
 
 // Removal walks the subtrees with frames on the Lua stack instead of C++
@@ -212,12 +236,7 @@ void forget_control(lua_State* L, int control) {
   lua_pop(L, 1);
   // Only this control's own entries: a later control that took its id
   // stays registered and stays at the host.
-  const std::string id = id_of(L, control);
-  auto& ui = data(L);
-  bool held = false;
-  forget(L, ui.map, control, held);
-  forget(L, ui.id_map, control, held);
-  if (held) controls(L).remove(id);
+  forget_ids(L, control, true);
 }
 
 // Runs the walk to its end; `resume` is the continuation of the caller.
@@ -313,7 +332,6 @@ constexpr const char* kUndoMetatable = "framework.ui.creation";
 
 // Takes back the controls at positions from..#queue of the queue at `queue`.
 void take_back(lua_State* L, int queue, lua_Integer from) {
-  auto& ui = data(L);
   for (auto i = static_cast<lua_Integer>(lua_rawlen(L, queue)); i >= from; --i) {
     lua_rawgeti(L, queue, i);
     const int control = lua_gettop(L);
@@ -329,14 +347,7 @@ void take_back(lua_State* L, int queue, lua_Integer from) {
       take_out(L, -1, control);
     }
     lua_settop(L, control);
-    if (push_raw(L, control, "id") != LUA_TNIL) {
-      const std::string id = id_of(L, control);
-      bool created = false;
-      forget(L, ui.map, control, created);
-      bool queued = false;
-      forget(L, ui.id_map, control, queued);
-      if (created) controls(L).remove(id);
-    }
+    if (push_raw(L, control, "id") != LUA_TNIL) forget_ids(L, control, false);
     lua_settop(L, control - 1);
   }
 }
@@ -466,15 +477,32 @@ void register_part(lua_State* L, int control, int node, int parent) {
   lua_settop(L, info - 1);
 }
 
-void common_part(lua_State* L, int control, int node, int store, int parent) {
+// What the walk knows of a record's template after its create function:
+// whether its built-in create function wrote its properties (from a plain
+// template without binds), and which of the walk's keys (`walk_bit`) the
+// template may hold: those its key walk found, else all.
+struct Written {
+  bool written = false;
+  std::uint32_t keys = ~0u;
+};
+
+Written written_of(lua_State* L, int control) {
+  const auto& ui = data(L);
+  if (ui.common_written == nullptr || ui.common_written != lua_topointer(L, control)) return {};
+  return {true, ui.written_keys};
+}
+
+void common_part(lua_State* L, int control, int node, int store, int parent, Written known) {
   auto& ui = data(L);
-  const bool written = ui.common_written != nullptr && ui.common_written == lua_topointer(L, control);
+  const bool written = known.written;
+  const std::uint32_t keys = known.keys;
   ui.common_written = nullptr;
   if (!written) watch_properties(L, control, node, store, {ui.common_keys, ui.common_index, kCommonProperties.size()});
   // The template's reads honour its metatable; the record's writes are raw.
   // A record its built-in create function filled from a plain template
   // holds none of these fields yet, and its name already.
-  auto copy_field = [L, node, control, &ui, written](Key key, bool deep) {
+  auto copy_field = [L, node, control, &ui, written, keys](Key key, bool deep) {
+    if ((keys & walk_bit(key)) == 0) return;
     push_key(L, ui, key);
     lua_pushvalue(L, -1);
     if (written) {
@@ -496,22 +524,32 @@ void common_part(lua_State* L, int control, int node, int store, int parent) {
   copy_field(Key::layout, true);
   copy_field(Key::transition, true);
   copy_field(Key::metadata, false);
-  register_part(L, control, node, parent);
-  events::subscribe_handlers(L, control);
+  if ((keys & walk_bit(Key::component_node)) != 0) register_part(L, control, node, parent);
+  if ((keys & walk_bit(Key::event)) != 0) events::subscribe_handlers(L, control);
 
-  push_key(L, ui, Key::bind);
-  const bool bound = lua_gettable(L, node) == LUA_TTABLE;
+  // The key walk of a written record's template found no `bind` record.
+  bool bound = false;
+  if (written) {
+    lua_pushnil(L);
+  } else {
+    push_key(L, ui, Key::bind);
+    bound = lua_gettable(L, node) == LUA_TTABLE;
+  }
   const int bind = lua_gettop(L);
   bool bound_event = false;
   if (bound) {
     bound_event = lua_getfield(L, bind, "event") != LUA_TNIL;
     lua_pop(L, 1);
   }
-  if (push_field(L, control, Key::is_static) == LUA_TNIL && push_field(L, control, Key::enable) == LUA_TNIL &&
-      push_field(L, control, Key::enable_scroll) == LUA_TNIL && push_field(L, control, Key::event) == LUA_TNIL &&
-      !(push_field(L, control, Key::type) == LUA_TSTRING && lua::to_view(L, -1) == "viewport") && !bound_event) {
+  if (written ? ui.written_static
+              : push_field(L, control, Key::is_static) == LUA_TNIL && push_field(L, control, Key::enable) == LUA_TNIL &&
+                    push_field(L, control, Key::enable_scroll) == LUA_TNIL &&
+                    push_field(L, control, Key::event) == LUA_TNIL &&
+                    !(push_field(L, control, Key::type) == LUA_TSTRING && lua::to_view(L, -1) == "viewport") &&
+                    !bound_event) {
+    push_key(L, ui, Key::is_static);
     lua_pushboolean(L, 1);
-    set_field(L, control, Key::is_static);
+    lua_rawset(L, control);
   }
   lua_settop(L, bind);
   if (bound) {
@@ -573,21 +611,23 @@ void push_compile_frame(lua_State* L, int base, int node, int store, int parent)
 }
 
 // After the create function: the slot, the common part, the rows.
-void begin_children(lua_State* L, int frame) {
+void begin_children(lua_State* L, int frame, Written known) {
   const int control = frame + kControl;
-  common_part(L, control, frame + kNode, frame + kStore, frame + kParent);
+  const std::uint32_t keys = known.keys;
+  common_part(L, control, frame + kNode, frame + kStore, frame + kParent, known);
   lua_getfield(L, frame + kStore, "outer");
   lua_replace(L, frame + kOuter);
   set_slot_integer(L, frame, kPhase, kChildren);
   set_slot_integer(L, frame, kNext, 1);
-  if (lua_getfield(L, frame + kNode, "array") == LUA_TNIL) {
+  lua_Integer rows = -1;
+  if ((keys & walk_bit(Key::array)) != 0) {
+    if (lua_getfield(L, frame + kNode, "array") != LUA_TNIL) {
+      rows = lua::check_whole(L, lua_tonumber(L, -1), 0, kMaxRows, "template: array");
+    }
     lua_pop(L, 1);
-    set_slot_integer(L, frame, kRows, -1);
-    return;
   }
-  const lua_Integer rows = lua::check_whole(L, lua_tonumber(L, -1), 0, kMaxRows, "template: array");
-  lua_pop(L, 1);
   set_slot_integer(L, frame, kRows, rows);
+  if (rows < 0) return;
   set_slot_integer(L, frame, kRow, 1);
   binds::push_row(L, frame + kStore);
   binds::set_row(L, frame + kStore, 1);
@@ -613,10 +653,14 @@ void end_frame(lua_State* L, int base, int frame) {
 void take_results(lua_State* L, int base, int frame) {
   const int results = lua_gettop(L) - 2;
   const bool component = lua_toboolean(L, results + 2);
-  push_key(L, data(L), Key::imgui_slot);
-  lua_gettable(L, frame + kNode);
-  const bool marked = lua_toboolean(L, -1);
-  lua_pop(L, 1);
+  const Written known = written_of(L, results);
+  bool marked = false;
+  if ((known.keys & walk_bit(Key::imgui_slot)) != 0) {
+    push_key(L, data(L), Key::imgui_slot);
+    lua_gettable(L, frame + kNode);
+    marked = lua_toboolean(L, -1);
+    lua_pop(L, 1);
+  }
   lua_copy(L, results, frame + kControl);
   if (component) {
     // A component compiles its own children; its slot counts when marked.
@@ -631,7 +675,7 @@ void take_results(lua_State* L, int base, int frame) {
     end_frame(L, base, frame);
     return;
   }
-  begin_children(L, frame);
+  begin_children(L, frame, known);
 }
 
 // Pushes the creator that the older control set registered for the node's
@@ -873,46 +917,68 @@ PropertyNames builtin_names(lua_State* L, std::span<const std::string_view> name
   for (size_t i = 0; i < names.size() && !overlap; ++i) {
     overlap = std::find(all.begin() + static_cast<std::ptrdiff_t>(names.size()), all.end(), names[i]) != all.end();
   }
+  for (const Key key : kWalkKeys) {
+    const std::string_view text = kKeyTexts[static_cast<size_t>(key)];
+    overlap = overlap || std::find(all.begin(), all.end(), text) != all.end();
+  }
   PropertyNames made;
-  if (!overlap) made = keep_names(L, all);
+  if (!overlap) {
+    made = keep_names(L, all);
+    push_ref(L, made.index);
+    for (size_t i = 0; i < kWalkKeys.size(); ++i) {
+      push_key(L, kWalkKeys[i]);
+      lua_pushinteger(L, static_cast<lua_Integer>(all.size() + 1 + i));
+      lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+  }
   ui.builtin_sets.emplace(names.data(), std::pair{made, names.size()});
   own = names.size();
   return made;
 }
 
-bool mark_given(lua_State* L, int node, const PropertyNames& names, GivenNames& marks) {
-  if (names.size == 0 || names.size > GivenNames::kMost || !plain_table(L, node)) return false;
+bool mark_given(lua_State* L, int node, int names, size_t size, GivenNames& marks) {
+  if (size == 0 || size > GivenNames::kMost || !plain_table(L, node)) return false;
   node = lua_absindex(L, node);
+  names = lua_absindex(L, names);
   const auto& ui = data(L);
-  push_key(L, ui, Key::bind);
-  const bool bound = lua_rawget(L, node) == LUA_TTABLE;
-  lua_pop(L, 1);
-  if (bound) return false;
-  push_ref(L, names.index);
-  const int index = lua_gettop(L);
-  lua_pushnil(L);
-  while (lua_next(L, node)) {
-    // key, value: the value's slot takes the key's position in the list
-    if (lua_type(L, -2) == LUA_TSTRING) {
-      lua_copy(L, -2, -1);
-      if (lua_rawget(L, index) == LUA_TNUMBER) marks.given[static_cast<size_t>(lua_tointeger(L, -1) - 1)] = true;
-    }
+  if (ui.keys[0] == 0) {  // makes the held keys
+    push_key(L, Key::bind);
     lua_pop(L, 1);
   }
-  lua_pop(L, 1);
+  const char* bind = ui.key_texts[static_cast<size_t>(Key::bind)];
+  const int key = lua_gettop(L) + 1;
+  lua_pushnil(L);
+  while (lua_next(L, node)) {
+    // key, value: the key's position in the list, or a `bind` record
+    if (lua_type(L, key) == LUA_TSTRING) {
+      lua_pushvalue(L, key);
+      if (lua_rawget(L, names) == LUA_TNUMBER) {
+        const auto at = static_cast<size_t>(lua_tointeger(L, -1) - 1);
+        if (at < size) {
+          marks.given[at] = true;
+        } else {
+          marks.walk_keys |= 1u << (at - size);
+        }
+      } else if (lua_tostring(L, key) == bind && lua_istable(L, key + 1)) {
+        lua_settop(L, key - 1);
+        return false;
+      }
+    }
+    lua_settop(L, key);
+  }
   return true;
 }
 
-void write_given(lua_State* L, int control, int node, const PropertyNames& names, const GivenNames& marks,
-                 size_t from, size_t to) {
+void write_given(lua_State* L, int control, int node, int keys, const GivenNames& marks, size_t from, size_t to) {
   size_t i = from;
-  while (i < to && i < names.size && !marks.given[i]) ++i;
-  if (i >= to || i >= names.size) return;
+  while (i < to && !marks.given[i]) ++i;
+  if (i >= to) return;
   control = lua_absindex(L, control);
   node = lua_absindex(L, node);
-  push_ref(L, names.keys);
-  const int keys = lua_gettop(L);
-  for (; i < to && i < names.size; ++i) {
+  keys = lua_absindex(L, keys);
+  const int top = lua_gettop(L);
+  for (; i < to; ++i) {
     if (!marks.given[i]) continue;
     lua_rawgeti(L, keys, static_cast<lua_Integer>(i + 1));
     lua_pushvalue(L, -1);
@@ -924,12 +990,11 @@ void write_given(lua_State* L, int control, int node, const PropertyNames& names
       lua_rawset(L, control);
       // kept until the download replaces it
       image_cache::run(L, control, key, key + 1);
-      lua_settop(L, keys);
+      lua_settop(L, top);
       continue;
     }
     lua_rawset(L, control);
   }
-  lua_settop(L, keys - 1);
 }
 
 void watch(lua_State* L, int control, int node, int store, int key, int format) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -29,23 +30,27 @@ void watch_properties(lua_State* L, int control, int node, int store, const Prop
 // The names of `names` as Lua texts, made once per state.
 PropertyNames property_names(lua_State* L, std::span<const std::string_view> names);
 // A built-in type's own names followed by the common names, made once per
-// state; `own` is set to the count of its own. Empty (size 0) when a name
-// stands in both lists.
+// state; `own` is set to the count of its own. Its index also knows the
+// walk's keys (`kWalkKeys`, past the names' positions). Empty (size 0) when
+// a name stands in two of these lists.
 PropertyNames builtin_names(lua_State* L, std::span<const std::string_view> names, size_t& own);
 // Which names of the list a template gives, found in one walk of its keys.
 struct GivenNames {
   static constexpr size_t kMost = 64;
   std::array<bool, kMost> given{};
+  std::uint32_t walk_keys = 0;  // which of `kWalkKeys` it holds
 };
 // For a template without a metatable and without a `bind` record (so no
-// watcher follows any name): marks the names of `names` it holds and
-// returns true; returns false, marking nothing, for any other template.
-bool mark_given(lua_State* L, int node, const PropertyNames& names, GivenNames& marks);
-// Writes the marked names at positions [from, to) of the list from the
+// watcher follows any name): marks the names of a list made by
+// `builtin_names` (`names`: the stack index of its `index` table, `size`
+// its length) and the walk's keys it holds and returns true; returns false
+// for any other template.
+bool mark_given(lua_State* L, int node, int names, size_t size, GivenNames& marks);
+// Writes the marked names at positions [from, to) of the list (`keys`: the
+// stack index of the list's `keys` table, `to` at most its length) from the
 // template to the record, in list order: what `watch_properties` does for
 // them on a record that holds none of the list's names.
-void write_given(lua_State* L, int control, int node, const PropertyNames& names, const GivenNames& marks,
-                 size_t from, size_t to);
+void write_given(lua_State* L, int control, int node, int keys, const GivenNames& marks, size_t from, size_t to);
 // create(template, name, store, parent) -> root, bind interface, slot
 int ui_create(lua_State* L);
 // set_array(control, count, template, store)

@@ -318,7 +318,7 @@ bool HeadlessControls::within(const std::string& id, const std::string& ancestor
   return false;
 }
 
-void HeadlessControls::create(std::vector<ControlRecord> batch) {
+void HeadlessControls::create(std::span<ControlRecord> batch) {
   std::vector<std::string> ids;
   ids.reserve(batch.size());
   for (auto& record : batch) {

@@ -84,7 +84,8 @@ class HeadlessControls final : public ControlHost {
   HeadlessControls(const HeadlessControls&) = delete;
   HeadlessControls& operator=(const HeadlessControls&) = delete;
 
-  void create(std::vector<ControlRecord> batch) override;
+  using ControlHost::create;
+  void create(std::span<ControlRecord> batch) override;
   void set(std::string_view id, std::string_view property, ControlValue value) override;
   void show(std::string_view id, bool visible) override;
   void remove(std::string_view id) override;

@@ -20,7 +20,8 @@ class NullControls final : public ControlHost {
     std::int64_t calls = 0;
   };
 
-  void create(std::vector<ControlRecord> batch) override {
+  using ControlHost::create;
+  void create(std::span<ControlRecord> batch) override {
     ++counts_.batches;
     counts_.created += static_cast<std::int64_t>(batch.size());
     for (const auto& record : batch) {

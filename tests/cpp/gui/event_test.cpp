@@ -153,6 +153,62 @@ TEST(ControlEvents, TheHostsReportsReachTheHandlersAsAScriptsCallsDo) {
   EXPECT_TRUE(state.lines(host::Level::error).empty());
 }
 
+// The host's clicks read the handler and what there is to settle as they
+// stand at each click: what a script changed between two clicks, or during
+// the first, holds for the second.
+TEST(ControlEvents, EachHostClickSeesTheControlAsItStandsThen) {
+  struct Case {
+    const char* between;  // run before the two clicks
+    double wait_ms;       // frame time after it
+    const char* seen;     // what it and both clicks reached
+    const char* after = "";  // run after the wait
+  };
+  const Case cases[] = {
+      {"", 0, "first 1 1 2; first 1 1 2"},
+      {"ui.update_event(c, 'on_click', rec('second'))", 0, "second 1 1 2; second 1 1 2"},
+      {"c.event.on_click = rec('raw')", 0, "raw 1 1 2; raw 1 1 2"},
+      {"ui.update_event(c, 'on_click', nil)", 0, ""},
+      {"c.event.on_click = false", 0, ""},
+      {"c.event = nil", 0, ""},
+      // Replaced by the first click's handler: the second click reaches the new one.
+      {"c.event.on_click = function() got[#got + 1] = 'once' c.event.on_click = rec('next') end", 0,
+       "once; next 1 1 2"},
+      // Removed by its own handler: not reached again.
+      {"c.event.on_click = function() got[#got + 1] = 'gone' c:remove() end", 0, "gone"},
+      // A long click that fired swallows the clicks until the next press.
+      {"ui.update_event(c, 'on_long_click', rec('long')) ui.update_event(c, 'on_long_click_release', rec('up'))"
+       " ui_events.on_mouse_down('c', 0, 0, 0)",
+       1000, "long; up; up"},
+      // A press reported by the long click's own handler comes before the
+      // long click is marked as fired: the next click releases it.
+      {"ui.update_event(c, 'on_long_click', function() got[#got + 1] = 'long' ui_events.on_mouse_down('c', 0, 0, 0) end)"
+       " ui.update_event(c, 'on_long_click_release', rec('up')) ui_events.on_mouse_down('c', 0, 0, 0)",
+       1000, "long; up; up"},
+      // The long-click handler taken away after it fired: the click after is still swallowed.
+      {"ui.update_event(c, 'on_long_click', rec('long')) ui.update_event(c, 'on_long_click_release', rec('up'))"
+       " ui_events.on_mouse_down('c', 0, 0, 0)",
+       1000, "long; up; up", "ui.update_event(c, 'on_long_click', nil)"},
+      // A click while the long click's delay runs stops it and goes through.
+      {"ui.update_event(c, 'on_long_click', rec('long')) ui_events.on_mouse_down('c', 0, 0, 0)", 0,
+       "first 1 1 2; first 1 1 2"},
+      // A draggable control not moved since its press: a click.
+      {"c.enable_drag = true ui_events.on_mouse_down('c', 0, 0, 0)", 0, "first 1 1 2; first 1 1 2"},
+  };
+  for (const auto& c : cases) {
+    EventState state;
+    state.run("c = ui.create(box('c', 0, 0, {on_click = rec('first')}))");
+    state.frame();
+    state.run(c.between);
+    if (c.wait_ms > 0) state.frame(c.wait_ms);
+    state.run(c.after);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(state.state->callback("ui_events", "on_click", "c", 1, 2, 1).ok);
+    EXPECT_EQ(state.eval("seen()"), c.seen) << c.between;
+    state.frame(2000);
+    EXPECT_EQ(state.eval("seen()"), "") << c.between;  // no long click left to fire
+    EXPECT_TRUE(state.lines(host::Level::error).empty()) << c.between;
+  }
+}
+
 TEST(ControlEvents, CallReturnsTheControlAndTheFirstResultAndGuardsErrors) {
   EventState state;
   state.run(R"(

@@ -115,6 +115,67 @@ TEST(ControlTypes, PropertiesFollowTheTemplateHoweverTheTypeIsReached) {
   for (const auto& c : cases) EXPECT_EQ(state.property(c.id, c.property), c.expected) << c.id << "." << c.property;
 }
 
+// The walk reads what a built-in's template holds past its properties
+// (layout, event, transition, metadata, slot mark, rows) and what leaves a
+// control not static from the key walk of a template it calls straight;
+// the same as when it looks each up.
+TEST(ControlTypes, TheWalkTakesATemplatesOtherFieldsWhateverWayTheTypeIsReached) {
+  TemplateState state;
+  state.run(R"(
+    local create = {panel = require('Res/script/common/base/template/panel'),
+                    label = require('Res/script/common/base/template/label')}
+    local wrapped = {}
+    for name, f in pairs(create) do
+      wrapped[name] = ui.template(function(t, store, parent) return f(t, store, parent) end, 'wrapped_' .. name)
+    end
+    function made(type, fields)
+      local function template(way)
+        local t = (way == '' and ui or wrapped)[type]({})
+        for k, v in pairs(fields()) do t[k] = v end
+        return t
+      end
+      local out = {}
+      for _, way in ipairs({'', 'wrapped_'}) do
+        local t = template(way)
+        local c, _, slot = ui.create(t)
+        local function copy(field)
+          if c[field] == nil then return 'none' end
+          if c[field] == t[field] then return 'shared' end
+          return next(c[field]) ~= nil and 'copy' or 'empty'
+        end
+        local meta = c.__metadata == nil and 'none' or (c.__metadata == t.__metadata and 'same' or 'other')
+        out[#out + 1] = table.concat({'layout=' .. copy('layout'), 'event=' .. copy('event'),
+          'transition=' .. copy('transition'), 'meta=' .. meta, 'slot=' .. tostring(slot == c),
+          'rows=' .. #c.child, 'static=' .. tostring(c.static)}, ' ')
+      end
+      return out[1] == out[2] and out[1] or (out[1] .. ' | ' .. out[2])
+    end
+  )");
+  struct Case {
+    const char* type;
+    const char* fields;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"panel", "{}", "layout=none event=none transition=none meta=none slot=false rows=0 static=true"},
+      {"panel", "{layout = {width = 3}, transition = {opacity = {time = 1}}}",
+       "layout=copy event=none transition=copy meta=none slot=false rows=0 static=true"},
+      {"panel", "{event = {on_click = function() end}, __metadata = {m = 1}}",
+       "layout=none event=copy transition=none meta=same slot=false rows=0 static=nil"},
+      {"panel", "{imgui_slot = true}", "layout=none event=none transition=none meta=none slot=true rows=0 static=true"},
+      {"panel", "{array = 2, ui.panel({})}",
+       "layout=none event=none transition=none meta=none slot=false rows=2 static=true"},
+      {"panel", "{enable_scroll = true}", "layout=none event=none transition=none meta=none slot=false rows=0 static=nil"},
+      {"panel", "{static = false}", "layout=none event=none transition=none meta=none slot=false rows=0 static=false"},
+      {"label", "{}", "layout=none event=none transition=none meta=same slot=false rows=0 static=true"},
+      {"label", "{enable = false}", "layout=none event=none transition=none meta=same slot=false rows=0 static=nil"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(state.eval(std::string("made('") + c.type + "', function() return " + c.fields + " end)"), c.expected)
+        << c.type << " " << c.fields;
+  }
+}
+
 TEST(ControlTypes, WebViewOnlyOutsideAGameState) {
   for (auto kind : {host::StateKind::application, host::StateKind::editor}) {
     TemplateState state({.info = {.kind = kind}});

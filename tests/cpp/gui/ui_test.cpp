@@ -76,6 +76,46 @@ TEST(Ui, CreationIsBatchedIntoTheNextTick) {
   EXPECT_EQ(state.controls.batches().size(), 2u);  // nothing queued, no batch
 }
 
+// Each record of a batch names its own type, parent and properties, also
+// when siblings of different parents alternate and when a later batch has
+// fewer of them than the one before.
+TEST(Ui, EachBatchRecordCarriesOnlyItsOwnFields) {
+  UiState state;
+  state.run(R"(
+    p = ui.view({type = 'panel', name = 'p', id = 'p', text = 'pt', z = 1})
+    q = ui.view({type = 'panel', name = 'q', id = 'q'})
+    x = ui.view({type = 'label', name = 'x', id = 'x', text = 't'})
+    y = ui.view({name = 'y', id = 'y'})
+    z = ui.view({type = 'label', name = 'z', id = 'z'})
+    p:add_child(x) q:add_child(y) p:add_child(z)
+    tick()
+    ui.view({name = 'w', id = 'w'})
+    tick()
+  )");
+  struct Case {
+    const char* id;
+    const char* type;
+    const char* parent;
+    const char* properties;
+  };
+  for (const Case& c : {Case{"p", "panel", "main", R"(name="p" text="pt" z=1)"}, Case{"x", "label", "p", R"(name="x" text="t")"},
+                        Case{"y", "", "q", R"(name="y")"}, Case{"z", "label", "p", R"(name="z")"},
+                        Case{"w", "", "main", R"(name="w")"}}) {
+    const auto* node = state.controls.find(c.id);
+    ASSERT_NE(node, nullptr) << c.id;
+    EXPECT_EQ(node->type, c.type) << c.id;
+    EXPECT_EQ(node->parent, c.parent) << c.id;
+    std::string properties;
+    for (const auto& [name, value] : node->properties) {
+      if (!properties.empty()) properties += ' ';
+      properties += name + '=';
+      host::append_json(properties, value);
+    }
+    EXPECT_EQ(properties, c.properties) << c.id;
+  }
+  EXPECT_EQ(state.controls.batches().back(), std::vector<std::string>{"w"});
+}
+
 TEST(Ui, BoundWritesBeforeCreationChangeOnlyTheRecord) {
   UiState state;
   state.run(R"(
