@@ -162,7 +162,7 @@ ScriptState::ScriptState(Services services, StateInfo info, const ModuleRegistry
       controls_(services_.make_controls ? services_.make_controls() : nullptr) {
   if (!controls_) throw std::invalid_argument("a script state needs a control host of its own");
   if (auto refused = refused_map_name(info_)) throw std::invalid_argument(*refused);
-  L_ = luaL_newstate();
+  L_ = new_lua_state(allocator_);
   if (!L_) throw std::bad_alloc();
   *static_cast<ScriptState**>(lua_getextraspace(L_)) = this;
   install_globals();

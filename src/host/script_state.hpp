@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/lua_allocator.hpp"
 #include "host/module_registry.hpp"
 #include "host/services.hpp"
 #include "lua/api.hpp"
@@ -198,6 +199,7 @@ class ScriptState {
   int require_ref_ = LUA_NOREF;
   int escaped_errors_ = 0;
   CallThrough call_through_;
+  LuaAllocator allocator_;  // the state's memory; the state is closed first
   lua_State* L_ = nullptr;
 };
 
