@@ -567,10 +567,11 @@ void common_part(lua_State* L, int control, int node, int store, int parent, Wri
 
 // Compiling walks the template tree with frames on the Lua stack instead
 // of C++ recursion, so a create function may yield. From `base`: the frame
-// count, the create functions by type name (`creates` of the state), then
-// per frame the slots below.
+// count, the create functions by type name (`creates` of the state), the
+// field name of binds::load, then per frame the slots below.
 constexpr int kWalkCreates = 1;
-constexpr int kWalkFrames = 2;
+constexpr int kWalkLoadKey = 2;
+constexpr int kWalkFrames = 3;
 enum CompileSlot {
   kNode,
   kStore,
@@ -753,7 +754,7 @@ void run_compile(lua_State* L, int base, lua_KFunction resume) {
         lua_settop(L, frame + kCompileFrame - 1);
         const int node = frame + kNode;
         if (!lua_istable(L, node)) lua::raise(L, std::string("a template must be a table, got ") + luaL_typename(L, node));
-        binds::load(L, frame + kStore, node);
+        binds::load(L, frame + kStore, node, base + kWalkLoadKey);
         auto& ui = data(L);
         ui.common_written = nullptr;
         if (push_class_creator(L, node)) {
@@ -794,7 +795,7 @@ void run_compile(lua_State* L, int base, lua_KFunction resume) {
 
 // create(template, name, store, parent) -> root, bind interface, slot.
 // Stack: 1-4 the arguments, 5 the queue length before, 6 the start time,
-// 7 the creation's guard, 8 the walk's base (9 its create functions).
+// 7 the creation's guard, 8 the walk's base (9 its create functions, 10 the load key).
 int create_finish(lua_State* L) {
   constexpr int frame = 8 + kWalkFrames;
   lua_settop(L, frame + kCompileFrame - 1);
@@ -1035,6 +1036,7 @@ int ui_create(lua_State* L) {
   push_creation_guard(L);         // 7
   lua_pushinteger(L, 0);          // 8: the walk
   push_ref(L, data(L).creates);
+  binds::push_load_key(L);
   push_compile_frame(L, 8, 1, 3, 4);
   run_compile(L, 8, &lua::continuation<create_resume>);
   return create_finish(L);
@@ -1063,6 +1065,7 @@ int ui_set_array(lua_State* L) {
     constexpr int base = 6;
     lua_pushinteger(L, 0);
     push_ref(L, data(L).creates);
+    binds::push_load_key(L);
     push_compile_frame(L, base, 3, 4, 1);
     constexpr int frame = base + kWalkFrames;
     lua_pushvalue(L, 1);
