@@ -481,6 +481,16 @@ void load(lua_State* L, int store, int node) {
   lua_setfield(L, store, "current");
 }
 
+void load(lua_State* L, int store, int node, int key) {
+  store = lua_absindex(L, store);
+  node = lua_absindex(L, node);
+  lua_pushvalue(L, key);
+  lua_pushvalue(L, node);
+  lua_settable(L, store);
+}
+
+void push_load_key(lua_State* L) { lua_pushliteral(L, "current"); }
+
 void push_row(lua_State* L, int store) {
   both_paths(L, store, [L](int path) {
     lua_pushinteger(L, 0);

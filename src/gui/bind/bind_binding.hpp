@@ -31,6 +31,10 @@ void push_store(lua_State* L, int outer);
 
 // The store operations, on the store at `store`.
 void load(lua_State* L, int store, int node);
+// As load, for walks that load many nodes: `key` is the stack index of the
+// field name that push_load_key pushed.
+void load(lua_State* L, int store, int node, int key);
+void push_load_key(lua_State* L);
 void push_row(lua_State* L, int store);
 void pop_row(lua_State* L, int store);
 void set_row(lua_State* L, int store, lua_Integer index);

@@ -89,33 +89,80 @@ bool custom_font(lua_State* L) {
          host::ScriptState::of(L).services().args.has("custom_font");
 }
 
-void font_hook(lua_State* L, const ui::UiData& ui, int node, const char* family) {
+// The texts the walk reads and writes on every node, pushed once per walk
+// (stack indices).
+struct HookTexts {
+  int ui_type;
+  int font;
+  int family_key;
+  int family;  // the platform's family
+  int layout;
+  int r_width;
+  int r_height;
+};
+
+void push_hook_texts(lua_State* L, const ui::UiData& ui, HookTexts& texts, const char* family) {
+  const auto mark = [L](int& slot) { slot = lua_gettop(L); };
   ui::push_key(L, ui, ui::Key::ui_type);
-  lua_rawget(L, node);
-  const std::string_view type = lua_type(L, -1) == LUA_TSTRING ? lua::to_view(L, -1) : std::string_view();
-  const bool text = type == "label" || type == "input";
+  mark(texts.ui_type);
+  ui::push_key(L, ui, ui::Key::font);
+  mark(texts.font);
+  lua_pushliteral(L, "family");
+  mark(texts.family_key);
+  lua_pushstring(L, family);
+  mark(texts.family);
+  ui::push_key(L, ui, ui::Key::layout);
+  mark(texts.layout);
+  ui::push_key(L, ui, ui::Key::r_width);
+  mark(texts.r_width);
+  ui::push_key(L, ui, ui::Key::r_height);
+  mark(texts.r_height);
+}
+
+// The record's own field under the text at `key`, pushed; returns its type.
+int push_own(lua_State* L, int record, int key) {
+  lua_pushvalue(L, key);
+  return lua_rawget(L, record);
+}
+
+void font_hook(lua_State* L, const HookTexts& texts, int node) {
+  bool text = false;
+  if (push_own(L, node, texts.ui_type) == LUA_TSTRING) {
+    const std::string_view type = lua::to_view(L, -1);
+    text = type == "label" || type == "input";
+  }
   lua_pop(L, 1);
   if (!text) return;
-  ui::push_key(L, ui, ui::Key::font);
-  if (lua_rawget(L, node) != LUA_TTABLE) {
+  if (push_own(L, node, texts.font) != LUA_TTABLE) {
     lua_pop(L, 1);
     lua_newtable(L);
-    ui::push_key(L, ui, ui::Key::font);
+    lua_pushvalue(L, texts.font);
     lua_pushvalue(L, -2);
     lua_rawset(L, node);
   }
-  lua_pushstring(L, family);
-  set_raw(L, -2, "family");
+  lua_pushvalue(L, texts.family_key);
+  lua_pushvalue(L, texts.family);
+  lua_rawset(L, -3);
   lua_pop(L, 1);
 }
 
-void size_hook(lua_State* L, const ui::UiData& ui, int node) {
-  ui::push_key(L, ui, ui::Key::layout);
-  if (lua_rawget(L, node) != LUA_TTABLE) {
+// Whether the layout record at `layout` holds a number under the text at `key`.
+bool holds_number(lua_State* L, int layout, int key) {
+  const bool number = push_own(L, layout, key) == LUA_TNUMBER;
+  lua_pop(L, 1);
+  return number;
+}
+
+void size_hook(lua_State* L, const HookTexts& texts, int node) {
+  if (push_own(L, node, texts.layout) != LUA_TTABLE) {
     lua_pop(L, 1);
     return;
   }
   const int layout = lua_gettop(L);
+  if (!holds_number(L, layout, texts.r_width) && !holds_number(L, layout, texts.r_height)) {
+    lua_pop(L, 1);
+    return;
+  }
   if (auto size = relative_size(L, layout)) {
     apply_size(L, layout, *size);
     const lua_Integer counter = ++host::ScriptState::of(L).data<HookData>().sizes;
@@ -133,10 +180,14 @@ void size_hook(lua_State* L, const ui::UiData& ui, int node) {
 // Visits the tree at `root` in pre-order: a node, then each numbered child
 // (up to the first gap), descending.
 void run_hooks(lua_State* L, int root) {
+  root = lua_absindex(L, root);
   const char* family = custom_font(L) ? "Custom" : "Microsoft Yahei";
   ui::push_key(L, ui::Key::id);  // makes the held keys
   lua_pop(L, 1);
-  const auto& ui = ui::data(L);
+  const int top = lua_gettop(L);
+  luaL_checkstack(L, 8, "template hooks");
+  HookTexts texts{};
+  push_hook_texts(L, ui::data(L), texts, family);
   const int base = lua_gettop(L);
   std::vector<lua_Integer> next;  // per node on the stack, its next child
   lua_pushvalue(L, root);
@@ -144,8 +195,8 @@ void run_hooks(lua_State* L, int root) {
   while (!next.empty()) {
     const int node = base + static_cast<int>(next.size());
     if (next.back() == 0) {
-      font_hook(L, ui, node, family);
-      size_hook(L, ui, node);
+      font_hook(L, texts, node);
+      size_hook(L, texts, node);
     }
     if (lua_rawgeti(L, node, ++next.back()) == LUA_TTABLE) {
       if (next.size() >= kMaxDepth) lua::raise(L, "template tree deeper than " + std::to_string(kMaxDepth) + " levels");
@@ -156,6 +207,7 @@ void run_hooks(lua_State* L, int root) {
     lua_pop(L, 2);  // the end of the children, and the node
     next.pop_back();
   }
+  lua_settop(L, top);
 }
 
 // create (template, name, further arguments ...)

@@ -567,7 +567,11 @@ void common_part(lua_State* L, int control, int node, int store, int parent, Wri
 
 // Compiling walks the template tree with frames on the Lua stack instead
 // of C++ recursion, so a create function may yield. From `base`: the frame
-// count, then per frame the slots below.
+// count, the create functions by type name (`creates` of the state), the
+// field name of binds::load, then per frame the slots below.
+constexpr int kWalkCreates = 1;
+constexpr int kWalkLoadKey = 2;
+constexpr int kWalkFrames = 3;
 enum CompileSlot {
   kNode,
   kStore,
@@ -744,13 +748,13 @@ void run_compile(lua_State* L, int base, lua_KFunction resume) {
   for (;;) {
     const int n = frame_count(L, base);
     if (n == 0) return;
-    const int frame = base + 1 + (n - 1) * kCompileFrame;
+    const int frame = base + kWalkFrames + (n - 1) * kCompileFrame;
     switch (slot_integer(L, frame, kPhase)) {
       case kStart: {
         lua_settop(L, frame + kCompileFrame - 1);
         const int node = frame + kNode;
         if (!lua_istable(L, node)) lua::raise(L, std::string("a template must be a table, got ") + luaL_typename(L, node));
-        binds::load(L, frame + kStore, node);
+        binds::load(L, frame + kStore, node, base + kWalkLoadKey);
         auto& ui = data(L);
         ui.common_written = nullptr;
         if (push_class_creator(L, node)) {
@@ -762,13 +766,11 @@ void run_compile(lua_State* L, int base, lua_KFunction resume) {
           take_class_result(L, base, frame);
           break;
         }
-        push_ref(L, ui.creates);
         lua_getfield(L, node, "__ui_type");
-        if (lua_rawget(L, -2) != LUA_TFUNCTION) {
+        if (lua_rawget(L, base + kWalkCreates) != LUA_TFUNCTION) {
           lua_getfield(L, node, "__ui_type");
           lua::raise(L, std::string("no control type registered as ") + luaL_tolstring(L, -1, nullptr));
         }
-        lua_remove(L, -2);
         ui.direct_call = ui.builtin_create != nullptr && lua_tocfunction(L, -1) == ui.builtin_create;
         lua_pushvalue(L, node);
         lua_pushvalue(L, frame + kStore);
@@ -793,9 +795,9 @@ void run_compile(lua_State* L, int base, lua_KFunction resume) {
 
 // create(template, name, store, parent) -> root, bind interface, slot.
 // Stack: 1-4 the arguments, 5 the queue length before, 6 the start time,
-// 7 the creation's guard, 8 the walk's base.
+// 7 the creation's guard, 8 the walk's base (9 its create functions, 10 the load key).
 int create_finish(lua_State* L) {
-  constexpr int frame = 9;
+  constexpr int frame = 8 + kWalkFrames;
   lua_settop(L, frame + kCompileFrame - 1);
   creation_done(L, 7);
   const double ms = static_cast<double>(now_ms(L) - lua_tointeger(L, 6));
@@ -1033,6 +1035,8 @@ int ui_create(lua_State* L) {
   lua_pushinteger(L, now_ms(L));  // 6
   push_creation_guard(L);         // 7
   lua_pushinteger(L, 0);          // 8: the walk
+  push_ref(L, data(L).creates);
+  binds::push_load_key(L);
   push_compile_frame(L, 8, 1, 3, 4);
   run_compile(L, 8, &lua::continuation<create_resume>);
   return create_finish(L);
@@ -1060,8 +1064,10 @@ int ui_set_array(lua_State* L) {
     push_creation_guard(L);  // 5
     constexpr int base = 6;
     lua_pushinteger(L, 0);
+    push_ref(L, data(L).creates);
+    binds::push_load_key(L);
     push_compile_frame(L, base, 3, 4, 1);
-    constexpr int frame = base + 1;
+    constexpr int frame = base + kWalkFrames;
     lua_pushvalue(L, 1);
     lua_replace(L, frame + kControl);
     lua_getfield(L, 4, "outer");

@@ -274,6 +274,23 @@ TEST(ControlTypes, RowsAddedLaterBindUnderThePanelsOwnRow) {
   EXPECT_EQ(state.eval("inner.child[2].text"), "two-two");
 }
 
+TEST(ControlTypes, ACreateFunctionFindsItsOwnNodeAsTheStoresCurrent) {
+  TemplateState state;
+  state.run(R"(
+    local button = require('Res/script/common/base/template/button')
+    seen = {}
+    probe = ui.template(function(t, store, parent)
+      seen[#seen + 1] = store.current == t and t.name or 'other'
+      return button(t, store, parent)
+    end, 'probe')
+    root = ui.create(ui.panel({array = 1, probe({name = 'a'}), ui.panel({probe({name = 'b'})})}))
+    first = table.concat(seen, ' ')
+    root.__set_array(2)
+  )");
+  EXPECT_EQ(state.eval("first"), "a b");
+  EXPECT_EQ(state.eval("table.concat(seen, ' ')"), "a b a b") << "rows added later load their nodes too";
+}
+
 TEST(ControlTypes, BoundProgressIsRoundedToTheTemplatesStep) {
   TemplateState state;
   state.run(R"(
