@@ -475,10 +475,13 @@ void push_store(lua_State* L, int outer) {
   set_kept_metatable(L, kStoreMeta);
 }
 
+// The store's field that names the node being made.
+constexpr const char* kCurrent = "current";
+
 void load(lua_State* L, int store, int node) {
   store = lua_absindex(L, store);
   lua_pushvalue(L, node);
-  lua_setfield(L, store, "current");
+  lua_setfield(L, store, kCurrent);
 }
 
 void load(lua_State* L, int store, int node, int key) {
@@ -489,7 +492,7 @@ void load(lua_State* L, int store, int node, int key) {
   lua_settable(L, store);
 }
 
-void push_load_key(lua_State* L) { lua_pushliteral(L, "current"); }
+void push_load_key(lua_State* L) { lua_pushstring(L, kCurrent); }
 
 void push_row(lua_State* L, int store) {
   both_paths(L, store, [L](int path) {

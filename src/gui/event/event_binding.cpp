@@ -11,9 +11,9 @@
 #include <cstring>
 #include <optional>
 #include <span>
-#include <utility>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "framework/base_table.hpp"
@@ -572,17 +572,24 @@ void count(lua_State* L, int control, int counts, const char* name, int delta, b
   if (after == 0 && delta < 0) host_register(L, control, name, false);
 }
 
-void change_subscription(lua_State* L, int control, const char* given, int delta, bool created) {
+// Calls `f` with each name a subscription of `given` counts: the name the
+// host reports, then its partners.
+template <class F>
+void each_counted(const char* given, F f) {
   const char* name = reported(given);
-  push_counts(L, control);
-  const int counts = lua_gettop(L);
-  count(L, control, counts, name, delta, created);
+  f(name);
   for (const auto& entry : kPartners) {
     if (std::strcmp(entry.name, name) != 0) continue;
     for (const char* partner : entry.also) {
-      if (partner) count(L, control, counts, partner, delta, created);
+      if (partner) f(partner);
     }
   }
+}
+
+void change_subscription(lua_State* L, int control, const char* given, int delta, bool created) {
+  push_counts(L, control);
+  const int counts = lua_gettop(L);
+  each_counted(given, [&](const char* name) { count(L, control, counts, name, delta, created); });
   lua_settop(L, counts - 1);
 }
 
@@ -819,12 +826,7 @@ void subscribe_new(lua_State* L, int control, std::span<const char* const> names
   bool fits = push_field(L, control, Key::event_subscribe) == LUA_TNIL;
   lua_pop(L, 1);
   for (const char* given : names) {
-    const char* name = reported(given);
-    fits = fits && add(name);
-    for (const auto& entry : kPartners) {
-      if (std::strcmp(entry.name, name) != 0) continue;
-      for (const char* partner : entry.also) fits = fits && (partner == nullptr || add(partner));
-    }
+    each_counted(given, [&](const char* name) { fits = fits && add(name); });
   }
   if (!fits) {
     for (const char* name : names) change_subscription(L, control, name, 1, false);

@@ -17,24 +17,6 @@ struct Budget {
   bool cut = false;  // a value was left out
 };
 
-// A boolean, number or text as the host takes it.
-host::ControlValue plain_value(lua_State* L, int index, int type) {
-  switch (type) {
-    case LUA_TBOOLEAN:
-      return lua_toboolean(L, index) != 0;
-    case LUA_TNUMBER:
-      if (lua_isinteger(L, index)) return static_cast<std::int64_t>(lua_tointeger(L, index));
-      return lua_tonumber(L, index);
-    default: {
-      size_t size = 0;
-      const char* text = lua_tolstring(L, index, &size);
-      return host::ControlValue(std::in_place_type<std::string>, text, size);
-    }
-  }
-}
-
-bool is_plain(int type) { return type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING; }
-
 host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth, Budget& budget) {
   if (budget.left == 0) {
     budget.cut = true;
@@ -46,7 +28,7 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
     case LUA_TBOOLEAN:
     case LUA_TNUMBER:
     case LUA_TSTRING:
-      return plain_value(L, index, type);
+      return plain_control_value(L, index, type);
     case LUA_TFUNCTION:
       if (keep) return keep(L, index);
       return {};
@@ -81,7 +63,7 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
       const bool plain = budget.left > 0 && is_plain(value_type);
       if (plain) --budget.left;
       host::ControlValue value =
-          plain ? plain_value(L, -1, value_type) : convert(L, -1, keep, depth + 1, budget);
+          plain ? plain_control_value(L, -1, value_type) : convert(L, -1, keep, depth + 1, budget);
       if (!std::holds_alternative<std::monostate>(value)) {
         if (table->fields.empty()) table->fields.reserve(4);  // most records hold a few fields
         if (key_type == LUA_TSTRING) {  // read in place: a text key stays as it is

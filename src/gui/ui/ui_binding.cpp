@@ -362,30 +362,15 @@ void fill_record(lua_State* L, const UiData& ui, int control, LastParent& last, 
   push_key(L, ui, Key::type);
   if (lua_rawget(L, control) == LUA_TSTRING) record.type = lua::to_view(L, -1);
   lua_pop(L, 1);
-  // The ids as `id_of` gives them, read with the held key. An id that is
-  // neither text nor nil may run its `__tostring`, which may change any
-  // record: the parent read last is forgotten.
-  const auto read_id = [L, &ui, &last](int table, std::string& id) {
-    push_key(L, ui, Key::id);
-    const int type = lua_rawget(L, table);
-    if (type == LUA_TSTRING) {
-      size_t length = 0;
-      const char* text = lua_tolstring(L, -1, &length);
-      id.assign(text, length);
-    } else if (type != LUA_TNIL) {
-      id = lua::to_text(L, -1);
-      last.table = nullptr;
-    }
-    lua_pop(L, 1);
-  };
-  read_id(control, record.id);
+  // An id that is neither text nor nil may run its `__tostring`, which may
+  // change any record: the parent read last is forgotten.
+  if (!read_id(L, control, record.id)) last.table = nullptr;
   push_key(L, ui, Key::parent);
   if (lua_rawget(L, control) == LUA_TTABLE) {
     const void* parent = lua_topointer(L, -1);
     if (parent != last.table) {
-      last.id.clear();
       last.table = parent;
-      read_id(lua_gettop(L), last.id);
+      if (!read_id(L, lua_gettop(L), last.id)) last.table = nullptr;
     }
     record.parent = last.id;
   }
@@ -404,26 +389,8 @@ void fill_record(lua_State* L, const UiData& ui, int control, LastParent& last, 
     const bool skip = type == LUA_TFUNCTION || type == LUA_TTHREAD || type == LUA_TUSERDATA ||
                       type == LUA_TLIGHTUSERDATA || key.starts_with("__") || script_field(ui, text);
     if (!skip) {
-      switch (type) {  // the plain values without the walk of a record
-        case LUA_TSTRING: {
-          size_t size = 0;
-          const char* value = lua_tolstring(L, -1, &size);
-          record.properties.add(key, host::ControlValue(std::in_place_type<std::string>, value, size));
-          break;
-        }
-        case LUA_TBOOLEAN:
-          record.properties.add(key, host::ControlValue(std::in_place_type<bool>, lua_toboolean(L, -1) != 0));
-          break;
-        case LUA_TNUMBER:
-          if (lua_isinteger(L, -1)) {
-            record.properties.add(key, host::ControlValue(std::in_place_type<std::int64_t>, lua_tointeger(L, -1)));
-          } else {
-            record.properties.add(key, host::ControlValue(std::in_place_type<double>, lua_tonumber(L, -1)));
-          }
-          break;
-        default:
-          record.properties.add(key, ui::to_control_value(L, -1));
-      }
+      // The plain values without the walk of a record.
+      record.properties.add(key, ui::is_plain(type) ? ui::plain_control_value(L, -1, type) : ui::to_control_value(L, -1));
     }
     lua_pop(L, 1);
   }

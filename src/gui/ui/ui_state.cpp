@@ -65,15 +65,24 @@ std::string raw_text(lua_State* L, int index, const char* key) {
 }
 
 // The text form of a control's id, as the host knows it.
-std::string id_of(lua_State* L, int control) {
-  std::string id;
+bool read_id(lua_State* L, int control, std::string& id) {
   const int type = push_field(L, control, Key::id);
+  bool plain = true;
   if (type == LUA_TSTRING) {
     id = lua::to_view(L, -1);
-  } else if (type != LUA_TNIL) {
+  } else if (type == LUA_TNIL) {
+    id.clear();
+  } else {
     id = lua::to_text(L, -1);
+    plain = false;
   }
   lua_pop(L, 1);
+  return plain;
+}
+
+std::string id_of(lua_State* L, int control) {
+  std::string id;
+  read_id(L, control, id);
   return id;
 }
 

@@ -205,6 +205,10 @@ void set_field(lua_State* L, int record, Key key);
 std::string raw_text(lua_State* L, int index, const char* key);
 // The text form of a control's id, as the host knows it.
 std::string id_of(lua_State* L, int control);
+// Writes the control's id into `id` as `id_of` gives it, reusing its
+// storage; false when the id is neither text nor nil, whose `__tostring`
+// may have run a script.
+bool read_id(lua_State* L, int control, std::string& id);
 std::int64_t now_ms(lua_State* L);
 
 // The value at `index` for the host; functions become callback handles.

@@ -73,6 +73,12 @@ struct Bench {
     }
     if (!done()) ADD_FAILURE() << "the run did not end";
   }
+  // Starts the update run and polls until it ends.
+  void run_to_end(updater::UpdateRun& run, host::HttpClient& http) {
+    bool ended = false;
+    run.start([&] { ended = true; });
+    this->run(http, [&] { return ended; });
+  }
   // A zip archive of one file main.lua holding `text`, below the root.
   std::string zip(const std::string& text, const std::string& archive) {
     root.write("zip_source/main.lua", text);
@@ -189,9 +195,7 @@ TEST(UpdateRun, FaultFamiliesEndWithTheirStatusAndLeaveTheInstallWhole) {
       };
     }
     updater::UpdateRun run(services, update, {row}, hooks);
-    bool ended = false;
-    run.start([&] { ended = true; });
-    bench.run(http, [&] { return ended; });
+    bench.run_to_end(run, http);
 
     EXPECT_EQ(run.status(), c.status);
     EXPECT_EQ(statuses, std::vector<std::string>{c.status});
@@ -265,9 +269,7 @@ TEST(UpdateRun, EightFetchesAtOnceOneInstallAtATimeAndUnsafeRowsAbortBeforeAnyFo
     row.path = path;
     row.name = name;
     updater::UpdateRun run({http, bench.jobs, &bench.patches, bench.delay()}, update, {row}, hooks);
-    bool ended = false;
-    run.start([&] { ended = true; });
-    bench.run(http, [&] { return ended; });
+    bench.run_to_end(run, http);
     EXPECT_EQ(run.status(), "aborted");
     EXPECT_EQ(http.active(), 0u) << "nothing is fetched";
     EXPECT_EQ(read_file(update / "keep/main.lua"), "kept");
@@ -314,9 +316,7 @@ TEST(UpdateRun, SwapsFollowTheUnpacksInOrderAndAnAbortLeavesNoSideFolder) {
     };
     host::CurlHttpClient http;
     updater::UpdateRun run({http, bench.jobs, &bench.patches, bench.delay()}, update, rows, hooks);
-    bool ended = false;
-    run.start([&] { ended = true; });
-    bench.run(http, [&] { return ended; });
+    bench.run_to_end(run, http);
     EXPECT_EQ(run.status(), corrupt ? "aborted" : "success");
     ASSERT_LE(recorded.size(), begun.size());
     EXPECT_EQ(std::vector<std::string>(begun.begin(), begun.begin() + static_cast<long>(recorded.size())), recorded)
@@ -422,9 +422,7 @@ TEST(UpdateRun, ALaterUnpackEndingFirstSwapsAfterTheOneAheadInTheSameTurn) {
   };
   host::CurlHttpClient http;
   updater::UpdateRun run({http, bench.jobs, &bench.patches, bench.delay()}, update, rows, hooks);
-  bool ended = false;
-  run.start([&] { ended = true; });
-  bench.run(http, [&] { return ended; });
+  bench.run_to_end(run, http);
   EXPECT_EQ(run.status(), "success");
   EXPECT_TRUE(hold.held) << "the second unpack did not end while the first was held";
   ASSERT_EQ(recorded.size(), 2u);
@@ -463,9 +461,7 @@ TEST(UpdateRun, AnAbortRemovesTheSideFolderOfAnInstallUnpackedAhead) {
   };
   host::CurlHttpClient http;
   updater::UpdateRun run({http, bench.jobs, &bench.patches, bench.delay()}, update, rows, hooks);
-  bool ended = false;
-  run.start([&] { ended = true; });
-  bench.run(http, [&] { return ended; });
+  bench.run_to_end(run, http);
   EXPECT_EQ(run.status(), "aborted");
   EXPECT_TRUE(hold.held);
   EXPECT_EQ(recorded, (std::vector<std::string>{hold.package(0)}));
@@ -497,9 +493,7 @@ TEST(UpdateRun, ARowRepeatedInstallsAfterTheFirst) {
   };
   host::CurlHttpClient http;
   updater::UpdateRun run({http, bench.jobs, &bench.patches, bench.delay()}, update, {row, row}, hooks);
-  bool ended = false;
-  run.start([&] { ended = true; });
-  bench.run(http, [&] { return ended; });
+  bench.run_to_end(run, http);
   EXPECT_EQ(run.status(), "success");
   EXPECT_EQ(recorded, 2);
   EXPECT_EQ(read_file(update / "Res/maps/pkg/main.lua"), "pkg");
