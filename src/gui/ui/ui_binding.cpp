@@ -1,5 +1,6 @@
 #include "gui/ui/ui_binding.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <span>
@@ -357,40 +358,55 @@ struct LastParent {
   std::string id;
 };
 
-// Fills the emptied `record` from the control at `control`.
-void fill_record(lua_State* L, const UiData& ui, int control, LastParent& last, host::ControlRecord& record) {
+// What the walk of a record saw of the fields the rest of the tick reads:
+// a table of subscriptions, a list of on-created tasks.
+struct Seen {
+  bool subscriptions = false;
+  bool tasks = false;
+};
+
+// Fills the emptied `record` from the control at `control`. False when an
+// id's `__tostring` ran: a script may have changed any record.
+bool fill_record(lua_State* L, const UiData& ui, int control, LastParent& last, host::ControlRecord& record,
+                 Seen& seen) {
+  bool plain = true;
   push_key(L, ui, Key::type);
   if (lua_rawget(L, control) == LUA_TSTRING) record.type = lua::to_view(L, -1);
   lua_pop(L, 1);
   // An id that is neither text nor nil may run its `__tostring`, which may
   // change any record: the parent read last is forgotten.
-  if (!read_id(L, control, record.id)) last.table = nullptr;
+  if (!read_id(L, control, record.id)) plain = false;
   push_key(L, ui, Key::parent);
   if (lua_rawget(L, control) == LUA_TTABLE) {
     const void* parent = lua_topointer(L, -1);
-    if (parent != last.table) {
+    if (parent != last.table || !plain) {
       last.table = parent;
-      if (!read_id(L, lua_gettop(L), last.id)) last.table = nullptr;
+      if (!read_id(L, lua_gettop(L), last.id)) plain = false;
     }
     record.parent = last.id;
   }
   lua_pop(L, 1);
+  if (!plain) last.table = nullptr;
   record.properties.reserve(8);
+  const char* const tasks_key = ui.key_texts[static_cast<size_t>(Key::on_created)];
+  const char* const subscriptions_key = ui.key_texts[static_cast<size_t>(Key::event_subscribe)];
   lua_pushnil(L);
   while (lua_next(L, control)) {
-    if (lua_type(L, -2) != LUA_TSTRING) {
+    const int type = lua_type(L, -1);
+    if (lua_type(L, -2) != LUA_TSTRING || type == LUA_TFUNCTION || type == LUA_TTHREAD ||
+        type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA) {
       lua_pop(L, 1);
       continue;
     }
-    const int type = lua_type(L, -1);
     size_t length = 0;
     const char* text = lua_tolstring(L, -2, &length);
-    const std::string_view key(text, length);
-    const bool skip = type == LUA_TFUNCTION || type == LUA_TTHREAD || type == LUA_TUSERDATA ||
-                      type == LUA_TLIGHTUSERDATA || key.starts_with("__") || script_field(ui, text);
-    if (!skip) {
+    if (text[0] == '_' && text[1] == '_') {  // "__" names stay on the script side
+      if (text == tasks_key && type == LUA_TTABLE) seen.tasks = true;
+    } else if (!script_field(ui, text)) {
+      if (text == subscriptions_key && type == LUA_TTABLE) seen.subscriptions = true;
       // The plain values without the walk of a record.
-      record.properties.add(key, ui::is_plain(type) ? ui::plain_control_value(L, -1, type) : ui::to_control_value(L, -1));
+      record.properties.add(std::string_view(text, length),
+                            ui::is_plain(type) ? ui::plain_control_value(L, -1, type) : ui::to_control_value(L, -1));
     }
     lua_pop(L, 1);
   }
@@ -398,6 +414,7 @@ void fill_record(lua_State* L, const UiData& ui, int control, LastParent& last, 
   push_key(L, ui, Key::visible);
   if (lua_rawget(L, control) != LUA_TNIL && !lua_toboolean(L, -1)) record.properties["show"] = false;
   lua_pop(L, 1);
+  return plain;
 }
 
 void run_batch(lua_State* L, long long& count, double& batch_ms) {
@@ -421,10 +438,18 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   const int live = lua_gettop(L);
   lua_Integer made = 0;
   // The kept records, taken for this batch (a tick run while the batch is
-  // read, from a `__tostring`, makes its own).
+  // read, from a `__tostring`, makes its own), with room for the queue
+  // (its length is a script's to set: a bound).
   std::vector<host::ControlRecord> batch = std::move(ui.batch);
+  batch.reserve(static_cast<size_t>(std::min<lua_Integer>(n, lua_Integer{1} << 16)));
   size_t used = 0;
   LastParent last;
+  // Which controls hold subscriptions, and the first that holds on-created
+  // tasks, as the walks saw them: each while no script ran yet (else every
+  // control is looked at).
+  bool plain = true;
+  std::vector<lua_Integer> subscribers;
+  lua_Integer first_tasks = 0;
   for (lua_Integer i = 1; i <= n; ++i) {
     if (lua_rawgeti(L, queue, i) != LUA_TTABLE) {
       lua_pop(L, 1);
@@ -435,8 +460,11 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
     lua_pop(L, 1);
     if (!removed) {
       if (used == batch.size()) batch.emplace_back();
-      fill_record(L, ui, lua_gettop(L), last, batch[used++]);
+      Seen seen;
+      if (!fill_record(L, ui, lua_gettop(L), last, batch[used++], seen)) plain = false;
       lua_rawseti(L, live, ++made);
+      if (seen.subscriptions) subscribers.push_back(made);
+      if (seen.tasks && first_tasks == 0) first_tasks = made;
     } else {
       lua_pop(L, 1);
     }
@@ -459,18 +487,23 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   batch_ms = static_cast<double>(now_ms(L) - start);
   push_ref(L, ui.map);
   const int map = lua_gettop(L);
+  // Neither the map nor the host's subscribe runs a script.
+  size_t next_subscriber = 0;
   for (lua_Integer i = 1; i <= made; ++i) {
     lua_rawgeti(L, live, i);
     push_key(L, ui, Key::id);
     lua_rawget(L, -2);
     lua_pushvalue(L, -2);
     lua_rawset(L, map);
-    events::subscribe_now(L, -1);
+    if (!plain || (next_subscriber < subscribers.size() && subscribers[next_subscriber] == i)) {
+      events::subscribe_now(L, -1);
+      ++next_subscriber;
+    }
     lua_pop(L, 1);
   }
   // Once the whole batch is known to the host, its on-created tasks run
-  // (they may remove controls further on in the batch).
-  for (lua_Integer i = 1; i <= made; ++i) {
+  // (they may remove controls further on in the batch, or give them tasks).
+  for (lua_Integer i = plain ? first_tasks : 1; i >= 1 && i <= made; ++i) {
     lua_rawgeti(L, live, i);
     push_key(L, ui, Key::removed);
     const bool removed = lua_rawget(L, -2) != LUA_TNIL && lua_toboolean(L, -1);
