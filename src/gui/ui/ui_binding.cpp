@@ -365,23 +365,35 @@ struct Seen {
   bool tasks = false;
 };
 
+// The held keys the batch reads on every control, pushed once: their
+// stack indices.
+struct BatchKeys {
+  int removed, id, type, parent, visible;
+};
+
+BatchKeys push_batch_keys(lua_State* L, const UiData& ui) {
+  const int first = lua_gettop(L) + 1;
+  for (const Key key : {Key::removed, Key::id, Key::type, Key::parent, Key::visible}) push_key(L, ui, key);
+  return {first, first + 1, first + 2, first + 3, first + 4};
+}
+
 // Fills the emptied `record` from the control at `control`. False when an
 // id's `__tostring` ran: a script may have changed any record.
-bool fill_record(lua_State* L, const UiData& ui, int control, LastParent& last, host::ControlRecord& record,
-                 Seen& seen) {
+bool fill_record(lua_State* L, const UiData& ui, const BatchKeys& keys, int control, LastParent& last,
+                 host::ControlRecord& record, Seen& seen) {
   bool plain = true;
-  push_key(L, ui, Key::type);
+  lua_pushvalue(L, keys.type);
   if (lua_rawget(L, control) == LUA_TSTRING) record.type = lua::to_view(L, -1);
   lua_pop(L, 1);
   // An id that is neither text nor nil may run its `__tostring`, which may
   // change any record: the parent read last is forgotten.
-  if (!read_id(L, control, record.id)) plain = false;
-  push_key(L, ui, Key::parent);
+  if (!read_id(L, control, keys.id, record.id)) plain = false;
+  lua_pushvalue(L, keys.parent);
   if (lua_rawget(L, control) == LUA_TTABLE) {
     const void* parent = lua_topointer(L, -1);
     if (parent != last.table || !plain) {
       last.table = parent;
-      if (!read_id(L, lua_gettop(L), last.id)) plain = false;
+      if (!read_id(L, lua_gettop(L), keys.id, last.id)) plain = false;
     }
     record.parent = last.id;
   }
@@ -411,7 +423,7 @@ bool fill_record(lua_State* L, const UiData& ui, int control, LastParent& last, 
     lua_pop(L, 1);
   }
   // A control hidden by `set_visible` while it waited is created hidden.
-  push_key(L, ui, Key::visible);
+  lua_pushvalue(L, keys.visible);
   if (lua_rawget(L, control) != LUA_TNIL && !lua_toboolean(L, -1)) record.properties["show"] = false;
   lua_pop(L, 1);
   return plain;
@@ -436,6 +448,7 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   // until the host made them, so the list holds until then.
   lua_createtable(L, static_cast<int>(n), 0);
   const int live = lua_gettop(L);
+  const BatchKeys keys = push_batch_keys(L, ui);
   lua_Integer made = 0;
   // The kept records, taken for this batch (a tick run while the batch is
   // read, from a `__tostring`, makes its own), with room for the queue
@@ -455,13 +468,13 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
       lua_pop(L, 1);
       continue;
     }
-    push_key(L, ui, Key::removed);
+    lua_pushvalue(L, keys.removed);
     const bool removed = lua_rawget(L, -2) != LUA_TNIL && lua_toboolean(L, -1);
     lua_pop(L, 1);
     if (!removed) {
       if (used == batch.size()) batch.emplace_back();
       Seen seen;
-      if (!fill_record(L, ui, lua_gettop(L), last, batch[used++], seen)) plain = false;
+      if (!fill_record(L, ui, keys, lua_gettop(L), last, batch[used++], seen)) plain = false;
       lua_rawseti(L, live, ++made);
       if (seen.subscriptions) subscribers.push_back(made);
       if (seen.tasks && first_tasks == 0) first_tasks = made;
@@ -491,7 +504,7 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   size_t next_subscriber = 0;
   for (lua_Integer i = 1; i <= made; ++i) {
     lua_rawgeti(L, live, i);
-    push_key(L, ui, Key::id);
+    lua_pushvalue(L, keys.id);
     lua_rawget(L, -2);
     lua_pushvalue(L, -2);
     lua_rawset(L, map);
@@ -505,7 +518,7 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   // (they may remove controls further on in the batch, or give them tasks).
   for (lua_Integer i = plain ? first_tasks : 1; i >= 1 && i <= made; ++i) {
     lua_rawgeti(L, live, i);
-    push_key(L, ui, Key::removed);
+    lua_pushvalue(L, keys.removed);
     const bool removed = lua_rawget(L, -2) != LUA_TNIL && lua_toboolean(L, -1);
     lua_pop(L, 1);
     if (!removed) control_util::emit_on_created(L, -1);

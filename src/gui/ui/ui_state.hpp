@@ -209,6 +209,9 @@ std::string id_of(lua_State* L, int control);
 // storage; false when the id is neither text nor nil, whose `__tostring`
 // may have run a script.
 bool read_id(lua_State* L, int control, std::string& id);
+// The same with the held text "id" at the absolute stack index `key`, for
+// the table at the absolute index `control`.
+bool read_id(lua_State* L, int control, int key, std::string& id);
 std::int64_t now_ms(lua_State* L);
 
 // The value at `index` for the host; functions become callback handles.
