@@ -37,7 +37,8 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
     default:
       return {};
   }
-  if (depth >= kMaxDepth) return {};
+  // Each level holds a key, its value and a copy of the key on the stack.
+  if (depth >= kMaxDepth || !lua_checkstack(L, 4)) return {};
   index = lua_absindex(L, index);
   auto table = std::make_shared<host::ControlTable>();
   const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, index));
