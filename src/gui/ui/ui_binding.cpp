@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -341,12 +342,28 @@ void run_tick_callbacks(lua_State* L, int ms) {
   lua_settop(L, ticks - 1);
 }
 
-// Whether the record field under the string key at `key` stays on the
-// script side: the held keys are the texts Lua holds, so a pointer
-// comparison tells.
-bool script_field(const UiData& ui, const char* key) {
+// Where the held text `text` starts looking in `UiData::script_fields`.
+size_t field_slot(const UiData& ui, const char* text) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(text);
+  return ((bits >> 4) ^ (bits >> 9)) % ui.script_fields.size();
+}
+
+void place_script_fields(UiData& ui) {
   for (const Key field : kScriptFields) {
-    if (key == ui.key_texts[static_cast<size_t>(field)]) return true;
+    const char* text = ui.key_texts[static_cast<size_t>(field)];
+    size_t slot = field_slot(ui, text);
+    while (ui.script_fields[slot] != nullptr) slot = (slot + 1) % ui.script_fields.size();
+    ui.script_fields[slot] = text;
+  }
+}
+
+// Whether the record field under the string key at `key` stays on the
+// script side: the held keys are the texts Lua holds, so their address
+// tells.
+bool script_field(const UiData& ui, const char* key) {
+  for (size_t slot = field_slot(ui, key); ui.script_fields[slot] != nullptr;
+       slot = (slot + 1) % ui.script_fields.size()) {
+    if (ui.script_fields[slot] == key) return true;
   }
   return false;
 }
@@ -594,6 +611,7 @@ void make_registries(lua_State* L) {
   ui.made = true;
   push_key(L, Key::id);  // makes the held keys
   lua_pop(L, 1);
+  place_script_fields(ui);
   ui.main = host::ScriptState::of(L).lua();
   ui.host = &controls(L);
   ui.host->listen(&ui);
