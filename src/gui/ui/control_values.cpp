@@ -50,7 +50,7 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
   }
   lua_pushnil(L);
   while (lua_next(L, index)) {
-    if (lua_isinteger(L, -2)) {
+    if (n > 0 && lua_isinteger(L, -2)) {  // the list's entries were taken
       const lua_Integer i = lua_tointeger(L, -2);
       if (i >= 1 && i <= n) {
         lua_pop(L, 1);
