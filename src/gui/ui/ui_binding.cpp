@@ -509,8 +509,8 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   }
   // A page of thousands of controls keeps no more than an ordinary batch.
   constexpr size_t kKeptRecords = 512;
-  if (batch.size() > kKeptRecords) {
-    batch.resize(kKeptRecords);
+  if (batch.capacity() > kKeptRecords) {  // also the room a long queue of few controls asked for
+    batch.resize(std::min(batch.size(), kKeptRecords));
     batch.shrink_to_fit();
   }
   if (ui.batch.empty()) ui.batch = std::move(batch);
