@@ -116,6 +116,22 @@ TEST(Ui, EachBatchRecordCarriesOnlyItsOwnFields) {
   EXPECT_EQ(state.controls.batches().back(), std::vector<std::string>{"w"});
 }
 
+// The fields that stay on the script side never reach the host, whatever
+// else a record holds.
+TEST(Ui, ScriptSideFieldsStayOutOfTheRecord) {
+  UiState state;
+  state.run(R"(
+    s = ui.view({type = 'panel', name = 's', id = 's', removed = false, on_remove = 'r', _flush = 'f',
+                 event = {}, _visible = true, __own = 1, _one = 1, kept = 2})
+    tick()
+  )");
+  const auto* node = state.controls.find("s");
+  ASSERT_NE(node, nullptr);
+  std::string names;
+  for (const auto& [name, value] : node->properties) names += name + ' ';
+  EXPECT_EQ(names, "_one kept name ");
+}
+
 // A batch's subscriptions reach the host and its on-created tasks run once
 // the whole batch is created, also those a script gives while the batch is
 // read (an id's `__tostring`) or while its tasks run.
