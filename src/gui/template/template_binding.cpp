@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -312,6 +314,31 @@ constexpr std::array<const char*, 3> kInputEvents = {"on_focus", "on_focus_lose"
 constexpr int kNameKeys = lua_upvalueindex(3);
 constexpr int kNameIndex = lua_upvalueindex(4);
 
+// The fields a record of the type holds after its create function and the
+// walk's common part, from the key walk of its plain template: type, id,
+// child, parent, `static`, the name when there is one, each name and walk
+// key the template gives, and what the type adds of its own (a count one
+// too high costs room, one too low a second allocation).
+int record_size(const ControlType& type, const ui::GivenNames& given, size_t all, bool named) {
+  int fields = 5 + (named ? 1 : 0);
+  for (size_t i = 0; i < all; ++i) fields += given.given[i] ? 1 : 0;
+  constexpr std::uint32_t kCopied = ui::walk_bit(ui::Key::event) | ui::walk_bit(ui::Key::layout) |
+                                    ui::walk_bit(ui::Key::transition) | ui::walk_bit(ui::Key::metadata);
+  fields += std::popcount(given.walk_keys & kCopied);
+  switch (type.special) {
+    case Special::input:  // font, event_subscribe
+      return fields + 2;
+    case Special::label:  // font, and __metadata unless the template held it
+      return fields + 1 + ((given.walk_keys & ui::walk_bit(ui::Key::metadata)) == 0 ? 1 : 0);
+    case Special::panel:  // array, __set_array
+      return fields + ((given.walk_keys & ui::walk_bit(ui::Key::array)) != 0 ? 2 : 0);
+    case Special::scene:  // independent and the scene's records
+      return fields + 1 + static_cast<int>(gui::templates::scene_records().size());
+    default:
+      return fields;
+  }
+}
+
 // create(template, store, parent) -> control. Upvalues: the type's position
 // in the type table, its name, and the names above.
 
@@ -332,23 +359,25 @@ int create_control(lua_State* L) {
   ui::GivenNames given;
   const bool marked = direct && ui::mark_given(L, node, kNameIndex, all, given);
   constexpr int keys = kNameKeys;
-  // Room for what most records hold (type, id, child, parent, the set
-  // properties, static, layout): one allocation of the fields' part.
-  lua_createtable(L, 0, 16);
+  constexpr int name = 4, id = 5;
+  for (const ui::Key key : {ui::Key::name, ui::Key::id}) {
+    ui::push_key(L, ui, key);
+    lua_gettable(L, node);
+  }
+  // One allocation of the fields' part, sized for what the record will
+  // hold; a record whose template the key walk did not see gets room for
+  // what most hold.
+  lua_createtable(L, 0, marked ? record_size(type, given, all, !lua_isnil(L, name)) : 16);
   const int control = lua_gettop(L);
   ui::push_key(L, ui, ui::Key::type);
   lua_pushvalue(L, lua_upvalueindex(2));  // the type's name
   lua_rawset(L, control);
   for (const ui::Key key : {ui::Key::name, ui::Key::id}) {
     ui::push_key(L, ui, key);
-    lua_gettable(L, node);
-  }
-  for (const ui::Key key : {ui::Key::name, ui::Key::id}) {
-    ui::push_key(L, ui, key);
-    lua_pushvalue(L, key == ui::Key::name ? control + 1 : control + 2);
+    lua_pushvalue(L, key == ui::Key::name ? name : id);
     lua_rawset(L, control);
   }
-  ui::make_new_view(L, control, control + 1, control + 2);
+  ui::make_new_view(L, control, name, id);
   lua_settop(L, control);
 
   if (type.special == Special::scene) follow_scene_records(L, control, node, store);
