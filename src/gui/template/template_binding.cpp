@@ -175,30 +175,45 @@ void follow_scene_records(lua_State* L, int control, int node, int store) {
 
 // ---- label metadata -----------------------------------------------------
 
+// The texts of a label's metadata, held by the state.
+constexpr std::array<std::string_view, 12> kMetadataTexts = {
+    "category", "label", "text", "文本", "advance", "type", "input", "input_type", "string", "placeholder", "请输入",
+    "editable_prop"};
+enum MetadataText { kCategory = 1, kLabel, kText, kTextName, kAdvance, kType, kInput, kInputType, kString,
+                    kPlaceholder, kPrompt, kEditableProp };
+
 void set_label_metadata(lua_State* L, int node) {
+  node = lua_absindex(L, node);
+  ui::push_ref(L, ui::property_names(L, kMetadataTexts).keys);
+  const int texts = lua_gettop(L);
+  // The record on top gets the held text `key` -> the held text `value`.
+  const auto put = [L, texts](int key, int value) {
+    lua_rawgeti(L, texts, key);
+    lua_rawgeti(L, texts, value);
+    lua_rawset(L, -3);
+  };
   lua_createtable(L, 0, 1);        // __metadata
+  lua_rawgeti(L, texts, kEditableProp);
   lua_createtable(L, 1, 0);        // editable_prop
   lua_createtable(L, 0, 1);        // {text = ...}
+  lua_rawgeti(L, texts, kText);
   lua_createtable(L, 0, 1);        // {[kSelf] = ...}
   metadata::push_self_key(L);
   lua_createtable(L, 0, 6);
-  lua_pushstring(L, "label");
-  lua_setfield(L, -2, "category");
-  lua_pushstring(L, "文本");
-  lua_setfield(L, -2, "text");
+  put(kCategory, kLabel);
+  put(kText, kTextName);
+  lua_rawgeti(L, texts, kAdvance);
   lua_pushboolean(L, 0);
-  lua_setfield(L, -2, "advance");
-  lua_pushstring(L, "input");
-  lua_setfield(L, -2, "type");
-  lua_pushstring(L, "string");
-  lua_setfield(L, -2, "input_type");
-  lua_pushstring(L, "请输入");
-  lua_setfield(L, -2, "placeholder");
   lua_rawset(L, -3);
-  lua_setfield(L, -2, "text");
+  put(kType, kInput);
+  put(kInputType, kString);
+  put(kPlaceholder, kPrompt);
+  lua_rawset(L, -3);   // [kSelf]
+  lua_rawset(L, -3);   // text
   lua_rawseti(L, -2, 1);
-  lua_setfield(L, -2, "editable_prop");
+  lua_rawset(L, -3);   // editable_prop
   lua_setfield(L, node, "__metadata");
+  lua_settop(L, texts - 1);
 }
 
 // ---- panel rows ---------------------------------------------------------

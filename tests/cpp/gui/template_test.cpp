@@ -359,6 +359,14 @@ TEST(ControlTypes, LabelsDescribeTheirTextToTheEditor) {
   EXPECT_EQ(state.eval("l.__metadata.mine"), "nil");
   EXPECT_EQ(state.eval("table.concat({d.category, d.text, tostring(d.advance), d.type, d.input_type, d.placeholder}, ' ')"),
             "label 文本 false input string 请输入");
+  // Each level holds only what it is for.
+  state.run(R"(
+    function count(t) local n = 0 for _ in pairs(t) do n = n + 1 end return n end
+    m = l.__metadata
+  )");
+  EXPECT_EQ(state.eval("count(m) .. count(m.editable_prop) .. #m.editable_prop .. count(m.editable_prop[1]) .. "
+                       "count(m.editable_prop[1].text) .. count(d)"),
+            "111116");
   EXPECT_EQ(state.eval("require('Res/script/common/base/gui/metadata').kSelf == kSelf"), "true");
 }
 
