@@ -323,11 +323,10 @@ static_assert(kStaticAt < ui::kCommonProperties.size() && kEnableAt < ui::kCommo
 
 constexpr std::array<const char*, 3> kInputEvents = {"on_focus", "on_focus_lose", "on_input"};
 
-// The create function's upvalues past the type's position and name: its
-// own and the common property names (`builtin_names`: the list and its
-// index; nil when they overlap).
+// The create function's upvalue past the type's position and name: its
+// own and the common property names (the list `builtin_names` made; nil
+// when they overlap).
 constexpr int kNameKeys = lua_upvalueindex(3);
-constexpr int kNameIndex = lua_upvalueindex(4);
 
 // The fields a record of the type holds after its create function and the
 // walk's common part, from the key walk of its plain template: type, id,
@@ -370,9 +369,10 @@ int create_control(lua_State* L) {
   // in one walk of the template's keys.
   const bool direct = std::exchange(ui.direct_call, false);
   const size_t own = type.own.size();
-  const size_t all = lua_istable(L, kNameKeys) ? own + ui::kCommonProperties.size() : 0;
+  const ui::TextPositions* positions = direct ? ui::builtin_positions(L, type.own) : nullptr;
+  const size_t all = positions != nullptr && lua_istable(L, kNameKeys) ? own + ui::kCommonProperties.size() : 0;
   ui::GivenNames given;
-  const bool marked = direct && ui::mark_given(L, node, kNameIndex, all, given);
+  const bool marked = all != 0 && ui::mark_given(L, node, *positions, all, given);
   constexpr int keys = kNameKeys;
   constexpr int name = 4, id = 5;
   for (const ui::Key key : {ui::Key::name, ui::Key::id}) {
@@ -460,12 +460,10 @@ void push_create_function(lua_State* L, const ControlType& type) {
   const ui::PropertyNames all = ui::builtin_names(L, type.own, own);
   if (all.size != 0) {
     ui::push_ref(L, all.keys);
-    ui::push_ref(L, all.index);
   } else {
     lua_pushnil(L);
-    lua_pushnil(L);
   }
-  lua::push<create_control>(L, 4);
+  lua::push<create_control>(L, 3);
 }
 
 bool game_state(lua_State* L) { return host::ScriptState::of(L).info().kind == host::StateKind::game; }

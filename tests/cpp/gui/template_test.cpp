@@ -99,6 +99,10 @@ TEST(ControlTypes, PropertiesFollowTheTemplateHoweverTheTypeIsReached) {
     ui.create(t)
     ui.create(wrapped({id = 'wrapped', color = 'blue'}))
     ui.create(setmetatable(ui.button({id = 'meta', color = 'green'}), {__index = {opacity = 0.75, image = 'i.png'}}))
+    -- names the script builds as it runs
+    local built = ui.label({id = 'built'})
+    built[('te'):rep(1) .. 'xt'], built['opa' .. 'city'], built[string.char(108, 97, 121, 111, 117, 116)] = 'c', 0.5, {width = 4}
+    ui.create(built)
     tick()
   )");
   struct Case {
@@ -111,6 +115,7 @@ TEST(ControlTypes, PropertiesFollowTheTemplateHoweverTheTypeIsReached) {
       {"again2", "opacity", "<none>"},  {"again2", "text", "\"b\""},      {"again2", "color", "\"red\""},
       {"wrapped", "color", "\"blue\""}, {"wrapped", "opacity", "<none>"}, {"wrapped", "hover_image", "\"kept.png\""},
       {"meta", "color", "\"green\""},   {"meta", "opacity", "0.75"},      {"meta", "image", "\"i.png\""},
+      {"built", "text", "\"c\""},       {"built", "opacity", "0.5"},      {"built", "layout", R"({"width":4})"},
   };
   for (const auto& c : cases) EXPECT_EQ(state.property(c.id, c.property), c.expected) << c.id << "." << c.property;
 }
