@@ -915,7 +915,11 @@ PropertyNames builtin_names(lua_State* L, std::span<const std::string_view> name
   }
   std::vector<std::string_view> all(names.begin(), names.end());
   for (const char* common : kCommonProperties) all.emplace_back(common);
-  bool overlap = all.size() > GivenNames::kMost;
+  // Only a short text is held once per state, so only short names are
+  // found by their texts' addresses (Lua's short texts: up to 40 bytes).
+  constexpr size_t kShortText = 40;
+  bool overlap = all.size() > GivenNames::kMost ||
+                 std::any_of(all.begin(), all.end(), [](std::string_view name) { return name.size() > kShortText; });
   for (size_t i = 0; i < names.size() && !overlap; ++i) {
     overlap = std::find(all.begin() + static_cast<std::ptrdiff_t>(names.size()), all.end(), names[i]) != all.end();
   }

@@ -33,7 +33,7 @@ PropertyNames property_names(lua_State* L, std::span<const std::string_view> nam
 // state; `own` is set to the count of its own. Its positions
 // (`builtin_positions`) also know the walk's keys (`kWalkKeys`, past the
 // names' positions). Empty (size 0) when a name stands in two of these
-// lists.
+// lists or is longer than a short text.
 PropertyNames builtin_names(lua_State* L, std::span<const std::string_view> names, size_t& own);
 // Which names of the list a template gives, found in one walk of its keys.
 struct GivenNames {
