@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -173,30 +175,45 @@ void follow_scene_records(lua_State* L, int control, int node, int store) {
 
 // ---- label metadata -----------------------------------------------------
 
+// The texts of a label's metadata, held by the state.
+constexpr std::array<std::string_view, 12> kMetadataTexts = {
+    "category", "label", "text", "文本", "advance", "type", "input", "input_type", "string", "placeholder", "请输入",
+    "editable_prop"};
+enum MetadataText { kCategory = 1, kLabel, kText, kTextName, kAdvance, kType, kInput, kInputType, kString,
+                    kPlaceholder, kPrompt, kEditableProp };
+
 void set_label_metadata(lua_State* L, int node) {
+  node = lua_absindex(L, node);
+  ui::push_ref(L, ui::property_names(L, kMetadataTexts).keys);
+  const int texts = lua_gettop(L);
+  // The record on top gets the held text `key` -> the held text `value`.
+  const auto put = [L, texts](int key, int value) {
+    lua_rawgeti(L, texts, key);
+    lua_rawgeti(L, texts, value);
+    lua_rawset(L, -3);
+  };
   lua_createtable(L, 0, 1);        // __metadata
+  lua_rawgeti(L, texts, kEditableProp);
   lua_createtable(L, 1, 0);        // editable_prop
   lua_createtable(L, 0, 1);        // {text = ...}
+  lua_rawgeti(L, texts, kText);
   lua_createtable(L, 0, 1);        // {[kSelf] = ...}
   metadata::push_self_key(L);
   lua_createtable(L, 0, 6);
-  lua_pushstring(L, "label");
-  lua_setfield(L, -2, "category");
-  lua_pushstring(L, "文本");
-  lua_setfield(L, -2, "text");
+  put(kCategory, kLabel);
+  put(kText, kTextName);
+  lua_rawgeti(L, texts, kAdvance);
   lua_pushboolean(L, 0);
-  lua_setfield(L, -2, "advance");
-  lua_pushstring(L, "input");
-  lua_setfield(L, -2, "type");
-  lua_pushstring(L, "string");
-  lua_setfield(L, -2, "input_type");
-  lua_pushstring(L, "请输入");
-  lua_setfield(L, -2, "placeholder");
   lua_rawset(L, -3);
-  lua_setfield(L, -2, "text");
+  put(kType, kInput);
+  put(kInputType, kString);
+  put(kPlaceholder, kPrompt);
+  lua_rawset(L, -3);   // [kSelf]
+  lua_rawset(L, -3);   // text
   lua_rawseti(L, -2, 1);
-  lua_setfield(L, -2, "editable_prop");
+  lua_rawset(L, -3);   // editable_prop
   lua_setfield(L, node, "__metadata");
+  lua_settop(L, texts - 1);
 }
 
 // ---- panel rows ---------------------------------------------------------
@@ -306,11 +323,35 @@ static_assert(kStaticAt < ui::kCommonProperties.size() && kEnableAt < ui::kCommo
 
 constexpr std::array<const char*, 3> kInputEvents = {"on_focus", "on_focus_lose", "on_input"};
 
-// The create function's upvalues past the type's position and name: its
-// own and the common property names (`builtin_names`: the list and its
-// index; nil when they overlap).
+// The create function's upvalue past the type's position and name: its
+// own and the common property names (the list `builtin_names` made; nil
+// when they overlap).
 constexpr int kNameKeys = lua_upvalueindex(3);
-constexpr int kNameIndex = lua_upvalueindex(4);
+
+// The fields a record of the type holds after its create function and the
+// walk's common part, from the key walk of its plain template: type, id,
+// child, parent, `static`, the name when there is one, each name and walk
+// key the template gives, and what the type adds of its own (a count one
+// too high costs room, one too low a second allocation).
+int record_size(const ControlType& type, const ui::GivenNames& given, size_t all, bool named) {
+  int fields = 5 + (named ? 1 : 0);
+  for (size_t i = 0; i < all; ++i) fields += given.given[i] ? 1 : 0;
+  constexpr std::uint32_t kCopied = ui::walk_bit(ui::Key::event) | ui::walk_bit(ui::Key::layout) |
+                                    ui::walk_bit(ui::Key::transition) | ui::walk_bit(ui::Key::metadata);
+  fields += std::popcount(given.walk_keys & kCopied);
+  switch (type.special) {
+    case Special::input:  // font, event_subscribe
+      return fields + 2;
+    case Special::label:  // font, and __metadata unless the template held it
+      return fields + 1 + ((given.walk_keys & ui::walk_bit(ui::Key::metadata)) == 0 ? 1 : 0);
+    case Special::panel:  // array, __set_array
+      return fields + ((given.walk_keys & ui::walk_bit(ui::Key::array)) != 0 ? 2 : 0);
+    case Special::scene:  // independent and the scene's records
+      return fields + 1 + static_cast<int>(gui::templates::scene_records().size());
+    default:
+      return fields;
+  }
+}
 
 // create(template, store, parent) -> control. Upvalues: the type's position
 // in the type table, its name, and the names above.
@@ -328,27 +369,30 @@ int create_control(lua_State* L) {
   // in one walk of the template's keys.
   const bool direct = std::exchange(ui.direct_call, false);
   const size_t own = type.own.size();
-  const size_t all = lua_istable(L, kNameKeys) ? own + ui::kCommonProperties.size() : 0;
+  const ui::TextPositions* positions = direct ? ui::builtin_positions(L, type.own) : nullptr;
+  const size_t all = positions != nullptr && lua_istable(L, kNameKeys) ? own + ui::kCommonProperties.size() : 0;
   ui::GivenNames given;
-  const bool marked = direct && ui::mark_given(L, node, kNameIndex, all, given);
+  const bool marked = all != 0 && ui::mark_given(L, node, *positions, all, given);
   constexpr int keys = kNameKeys;
-  // Room for what most records hold (type, id, child, parent, the set
-  // properties, static, layout): one allocation of the fields' part.
-  lua_createtable(L, 0, 16);
+  constexpr int name = 4, id = 5;
+  for (const ui::Key key : {ui::Key::name, ui::Key::id}) {
+    ui::push_key(L, ui, key);
+    lua_gettable(L, node);
+  }
+  // One allocation of the fields' part, sized for what the record will
+  // hold; a record whose template the key walk did not see gets room for
+  // what most hold.
+  lua_createtable(L, 0, marked ? record_size(type, given, all, !lua_isnil(L, name)) : 16);
   const int control = lua_gettop(L);
   ui::push_key(L, ui, ui::Key::type);
   lua_pushvalue(L, lua_upvalueindex(2));  // the type's name
   lua_rawset(L, control);
   for (const ui::Key key : {ui::Key::name, ui::Key::id}) {
     ui::push_key(L, ui, key);
-    lua_gettable(L, node);
-  }
-  for (const ui::Key key : {ui::Key::name, ui::Key::id}) {
-    ui::push_key(L, ui, key);
-    lua_pushvalue(L, key == ui::Key::name ? control + 1 : control + 2);
+    lua_pushvalue(L, key == ui::Key::name ? name : id);
     lua_rawset(L, control);
   }
-  ui::make_new_view(L, control, control + 1, control + 2);
+  ui::make_new_view(L, control, name, id);
   lua_settop(L, control);
 
   if (type.special == Special::scene) follow_scene_records(L, control, node, store);
@@ -416,12 +460,10 @@ void push_create_function(lua_State* L, const ControlType& type) {
   const ui::PropertyNames all = ui::builtin_names(L, type.own, own);
   if (all.size != 0) {
     ui::push_ref(L, all.keys);
-    ui::push_ref(L, all.index);
   } else {
     lua_pushnil(L);
-    lua_pushnil(L);
   }
-  lua::push<create_control>(L, 4);
+  lua::push<create_control>(L, 3);
 }
 
 bool game_state(lua_State* L) { return host::ScriptState::of(L).info().kind == host::StateKind::game; }

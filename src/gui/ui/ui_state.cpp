@@ -42,6 +42,15 @@ void record_expected(lua_State* L, int record, Key key) {
 
 void push_key(lua_State* L, Key key) { push_key(L, keyed_data(L), key); }
 
+void TextPositions::add(const char* text, std::uint8_t position) {
+  if (text == nullptr || count_ == kMost) return;
+  size_t i = slot_of(text);
+  while (texts_[i] != nullptr && texts_[i] != text) i = (i + 1) % kSlots;
+  if (texts_[i] == nullptr) ++count_;
+  texts_[i] = text;
+  positions_[i] = position;
+}
+
 bool field_flag(lua_State* L, int record, Key key) {
   push_field(L, record, key);
   const bool set = lua_toboolean(L, -1);

@@ -96,6 +96,39 @@ struct PropertyNames {
   size_t size = 0;
 };
 
+// The positions of a fixed list's texts by the address Lua holds each at:
+// short texts are held once per state, so a key read from a record is the
+// same pointer as the list's text. The list's texts must stay held.
+class TextPositions {
+ public:
+  // `position` from 1; at most kMost texts.
+  void add(const char* text, std::uint8_t position);
+  // The text's position, 0 when it is none of the list's.
+  std::uint8_t find(const char* text) const {
+    for (size_t i = slot_of(text);; i = (i + 1) % kSlots) {
+      if (texts_[i] == text) return positions_[i];
+      if (texts_[i] == nullptr) return 0;
+    }
+  }
+  static constexpr size_t kMost = 96;
+
+ private:
+  static constexpr size_t kSlots = 256;  // under 40% full: short probes
+  static size_t slot_of(const char* text) {
+    return static_cast<size_t>((reinterpret_cast<std::uintptr_t>(text) >> 3) * 0x9E3779B97F4A7C15ull >> 56);
+  }
+  std::array<const char*, kSlots> texts_{};
+  std::array<std::uint8_t, kSlots> positions_{};
+  size_t count_ = 0;
+};
+
+// A built-in type's list of names (`builtin_names`).
+struct BuiltinNames {
+  PropertyNames names;
+  size_t own = 0;             // how many are the type's own
+  TextPositions positions;    // the names' and the walk's keys' positions
+};
+
 struct UiData final : host::ControlEvents {
   ~UiData() override {
     if (host) host->listen(nullptr);
@@ -145,8 +178,8 @@ struct UiData final : host::ControlEvents {
   int common_index = 0;  // common property name -> its position
   std::map<const void*, PropertyNames> property_sets;
   // Each built-in type's own names followed by the common names, by the
-  // own list's address (`own_count` of them are its own).
-  std::map<const void*, std::pair<PropertyNames, size_t>> builtin_sets;
+  // own list's address.
+  std::map<const void*, BuiltinNames> builtin_sets;
   // The built-in create function, and whether the template walk calls it
   // straight (set before each call, cleared by the built-in as it starts).
   lua_CFunction builtin_create = nullptr;

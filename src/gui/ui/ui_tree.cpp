@@ -910,12 +910,16 @@ PropertyNames builtin_names(lua_State* L, std::span<const std::string_view> name
   auto& ui = data(L);
   const auto found = ui.builtin_sets.find(names.data());
   if (found != ui.builtin_sets.end()) {
-    own = found->second.second;
-    return found->second.first;
+    own = found->second.own;
+    return found->second.names;
   }
   std::vector<std::string_view> all(names.begin(), names.end());
   for (const char* common : kCommonProperties) all.emplace_back(common);
-  bool overlap = all.size() > GivenNames::kMost;
+  // Only a short text is held once per state, so only short names are
+  // found by their texts' addresses (Lua's short texts: up to 40 bytes).
+  constexpr size_t kShortText = 40;
+  bool overlap = all.size() > GivenNames::kMost ||
+                 std::any_of(all.begin(), all.end(), [](std::string_view name) { return name.size() > kShortText; });
   for (size_t i = 0; i < names.size() && !overlap; ++i) {
     overlap = std::find(all.begin() + static_cast<std::ptrdiff_t>(names.size()), all.end(), names[i]) != all.end();
   }
@@ -923,26 +927,38 @@ PropertyNames builtin_names(lua_State* L, std::span<const std::string_view> name
     const std::string_view text = kKeyTexts[static_cast<size_t>(key)];
     overlap = overlap || std::find(all.begin(), all.end(), text) != all.end();
   }
-  PropertyNames made;
+  static_assert(GivenNames::kMost + kWalkKeys.size() <= TextPositions::kMost);
+  BuiltinNames made;
+  made.own = names.size();
   if (!overlap) {
-    made = keep_names(L, all);
-    push_ref(L, made.index);
-    for (size_t i = 0; i < kWalkKeys.size(); ++i) {
-      push_key(L, kWalkKeys[i]);
-      lua_pushinteger(L, static_cast<lua_Integer>(all.size() + 1 + i));
-      lua_rawset(L, -3);
+    push_key(L, Key::bind);  // makes the held keys
+    lua_pop(L, 1);
+    made.names = keep_names(L, all);
+    push_ref(L, made.names.keys);
+    for (size_t i = 0; i < all.size(); ++i) {
+      lua_rawgeti(L, -1, static_cast<lua_Integer>(i + 1));
+      made.positions.add(lua_tostring(L, -1), static_cast<std::uint8_t>(i + 1));
+      lua_pop(L, 1);
     }
     lua_pop(L, 1);
+    for (size_t i = 0; i < kWalkKeys.size(); ++i) {
+      made.positions.add(ui.key_texts[static_cast<size_t>(kWalkKeys[i])],
+                         static_cast<std::uint8_t>(all.size() + 1 + i));
+    }
   }
-  ui.builtin_sets.emplace(names.data(), std::pair{made, names.size()});
   own = names.size();
-  return made;
+  return ui.builtin_sets.emplace(names.data(), made).first->second.names;
 }
 
-bool mark_given(lua_State* L, int node, int names, size_t size, GivenNames& marks) {
+const TextPositions* builtin_positions(lua_State* L, std::span<const std::string_view> names) {
+  const auto& sets = data(L).builtin_sets;
+  const auto found = sets.find(names.data());
+  return found == sets.end() || found->second.names.size == 0 ? nullptr : &found->second.positions;
+}
+
+bool mark_given(lua_State* L, int node, const TextPositions& names, size_t size, GivenNames& marks) {
   if (size == 0 || size > GivenNames::kMost || !plain_table(L, node)) return false;
   node = lua_absindex(L, node);
-  names = lua_absindex(L, names);
   const auto& ui = data(L);
   if (ui.keys[0] == 0) {  // makes the held keys
     push_key(L, Key::bind);
@@ -954,20 +970,20 @@ bool mark_given(lua_State* L, int node, int names, size_t size, GivenNames& mark
   while (lua_next(L, node)) {
     // key, value: the key's position in the list, or a `bind` record
     if (lua_type(L, key) == LUA_TSTRING) {
-      lua_pushvalue(L, key);
-      if (lua_rawget(L, names) == LUA_TNUMBER) {
-        const auto at = static_cast<size_t>(lua_tointeger(L, -1) - 1);
+      const char* text = lua_tostring(L, key);
+      if (const size_t found = names.find(text); found != 0) {
+        const size_t at = found - 1;
         if (at < size) {
           marks.given[at] = true;
         } else {
           marks.walk_keys |= 1u << (at - size);
         }
-      } else if (lua_tostring(L, key) == bind && lua_istable(L, key + 1)) {
+      } else if (text == bind && lua_istable(L, key + 1)) {
         lua_settop(L, key - 1);
         return false;
       }
     }
-    lua_settop(L, key);
+    lua_pop(L, 1);
   }
   return true;
 }

@@ -30,9 +30,10 @@ void watch_properties(lua_State* L, int control, int node, int store, const Prop
 // The names of `names` as Lua texts, made once per state.
 PropertyNames property_names(lua_State* L, std::span<const std::string_view> names);
 // A built-in type's own names followed by the common names, made once per
-// state; `own` is set to the count of its own. Its index also knows the
-// walk's keys (`kWalkKeys`, past the names' positions). Empty (size 0) when
-// a name stands in two of these lists.
+// state; `own` is set to the count of its own. Its positions
+// (`builtin_positions`) also know the walk's keys (`kWalkKeys`, past the
+// names' positions). Empty (size 0) when a name stands in two of these
+// lists or is longer than a short text.
 PropertyNames builtin_names(lua_State* L, std::span<const std::string_view> names, size_t& own);
 // Which names of the list a template gives, found in one walk of its keys.
 struct GivenNames {
@@ -42,10 +43,13 @@ struct GivenNames {
 };
 // For a template without a metatable and without a `bind` record (so no
 // watcher follows any name): marks the names of a list made by
-// `builtin_names` (`names`: the stack index of its `index` table, `size`
-// its length) and the walk's keys it holds and returns true; returns false
-// for any other template.
-bool mark_given(lua_State* L, int node, int names, size_t size, GivenNames& marks);
+// `builtin_names` (`names`: its positions, `size` its length) and the
+// walk's keys it holds and returns true; returns false for any other
+// template.
+bool mark_given(lua_State* L, int node, const TextPositions& names, size_t size, GivenNames& marks);
+// The positions of the list `builtin_names` made for `names`, or null when
+// it made none.
+const TextPositions* builtin_positions(lua_State* L, std::span<const std::string_view> names);
 // Writes the marked names at positions [from, to) of the list (`keys`: the
 // stack index of the list's `keys` table, `to` at most its length) from the
 // template to the record, in list order: what `watch_properties` does for

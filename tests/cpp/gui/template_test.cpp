@@ -99,6 +99,10 @@ TEST(ControlTypes, PropertiesFollowTheTemplateHoweverTheTypeIsReached) {
     ui.create(t)
     ui.create(wrapped({id = 'wrapped', color = 'blue'}))
     ui.create(setmetatable(ui.button({id = 'meta', color = 'green'}), {__index = {opacity = 0.75, image = 'i.png'}}))
+    -- names the script builds as it runs
+    local built = ui.label({id = 'built'})
+    built[('te'):rep(1) .. 'xt'], built['opa' .. 'city'], built[string.char(108, 97, 121, 111, 117, 116)] = 'c', 0.5, {width = 4}
+    ui.create(built)
     tick()
   )");
   struct Case {
@@ -111,6 +115,7 @@ TEST(ControlTypes, PropertiesFollowTheTemplateHoweverTheTypeIsReached) {
       {"again2", "opacity", "<none>"},  {"again2", "text", "\"b\""},      {"again2", "color", "\"red\""},
       {"wrapped", "color", "\"blue\""}, {"wrapped", "opacity", "<none>"}, {"wrapped", "hover_image", "\"kept.png\""},
       {"meta", "color", "\"green\""},   {"meta", "opacity", "0.75"},      {"meta", "image", "\"i.png\""},
+      {"built", "text", "\"c\""},       {"built", "opacity", "0.5"},      {"built", "layout", R"({"width":4})"},
   };
   for (const auto& c : cases) EXPECT_EQ(state.property(c.id, c.property), c.expected) << c.id << "." << c.property;
 }
@@ -359,6 +364,14 @@ TEST(ControlTypes, LabelsDescribeTheirTextToTheEditor) {
   EXPECT_EQ(state.eval("l.__metadata.mine"), "nil");
   EXPECT_EQ(state.eval("table.concat({d.category, d.text, tostring(d.advance), d.type, d.input_type, d.placeholder}, ' ')"),
             "label 文本 false input string 请输入");
+  // Each level holds only what it is for.
+  state.run(R"(
+    function count(t) local n = 0 for _ in pairs(t) do n = n + 1 end return n end
+    m = l.__metadata
+  )");
+  EXPECT_EQ(state.eval("count(m) .. count(m.editable_prop) .. #m.editable_prop .. count(m.editable_prop[1]) .. "
+                       "count(m.editable_prop[1].text) .. count(d)"),
+            "111116");
   EXPECT_EQ(state.eval("require('Res/script/common/base/gui/metadata').kSelf == kSelf"), "true");
 }
 
