@@ -342,31 +342,16 @@ void run_tick_callbacks(lua_State* L, int ms) {
   lua_settop(L, ticks - 1);
 }
 
-// Where the held text `text` starts looking in `UiData::script_fields`.
-size_t field_slot(const UiData& ui, const char* text) {
-  const auto bits = reinterpret_cast<std::uintptr_t>(text);
-  return ((bits >> 4) ^ (bits >> 9)) % ui.script_fields.size();
-}
-
 void place_script_fields(UiData& ui) {
-  for (const Key field : kScriptFields) {
-    const char* text = ui.key_texts[static_cast<size_t>(field)];
-    size_t slot = field_slot(ui, text);
-    while (ui.script_fields[slot] != nullptr) slot = (slot + 1) % ui.script_fields.size();
-    ui.script_fields[slot] = text;
+  for (size_t i = 0; i < kScriptFields.size(); ++i) {
+    ui.script_fields.add(ui.key_texts[static_cast<size_t>(kScriptFields[i])], static_cast<std::uint8_t>(i + 1));
   }
 }
 
 // Whether the record field under the string key at `key` stays on the
 // script side: the held keys are the texts Lua holds, so their address
 // tells.
-bool script_field(const UiData& ui, const char* key) {
-  for (size_t slot = field_slot(ui, key); ui.script_fields[slot] != nullptr;
-       slot = (slot + 1) % ui.script_fields.size()) {
-    if (ui.script_fields[slot] == key) return true;
-  }
-  return false;
-}
+bool script_field(const UiData& ui, const char* key) { return ui.script_fields.find(key) != 0; }
 
 // The parent whose id the batch read last: siblings mostly follow one
 // another, and no script runs while the batch is read, so its id holds.

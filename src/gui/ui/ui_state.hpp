@@ -198,9 +198,9 @@ struct UiData final : host::ControlEvents {
   // pointer.
   std::array<int, static_cast<size_t>(Key::count)> keys{};
   std::array<const char*, static_cast<size_t>(Key::count)> key_texts{};  // by the list's address
-  // The texts of the record fields that stay on the script side, placed by
-  // their address (open addressing, the UI tick's lookup).
-  std::array<const char*, 32> script_fields{};
+  // The texts of the record fields that stay on the script side (the UI
+  // tick's lookup).
+  TextPositions script_fields;
   // The UI tick's creation records, kept emptied between ticks so their
   // storage serves the next batch (at most 512 of them are kept).
   std::vector<host::ControlRecord> batch;
