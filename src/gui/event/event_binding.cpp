@@ -623,16 +623,19 @@ void register_counted(lua_State* L, int control) {
   }
   const int counts = lua_gettop(L);
   const std::string id = id_of(L, control);
-  std::vector<std::string> names;
+  // The names are the table's keys, alive while it stays on the stack (the
+  // host's subscribe runs no script).
+  std::vector<std::string_view> names;
+  names.reserve(8);
   lua_pushnil(L);
   while (lua_next(L, counts)) {
-    if (lua_type(L, -2) == LUA_TSTRING && lua_tonumber(L, -1) > 0) names.emplace_back(lua::to_view(L, -2));
+    if (lua_type(L, -2) == LUA_TSTRING && lua_tonumber(L, -1) > 0) names.push_back(lua::to_view(L, -2));
     lua_pop(L, 1);
   }
-  lua_pop(L, 1);
   // In name order, whatever order the record's table keeps.
   std::sort(names.begin(), names.end());
-  for (auto& name : names) host_call(L, "subscribe", id, {std::move(name)});
+  for (const std::string_view name : names) host_call(L, "subscribe", id, {std::string(name)});
+  lua_pop(L, 1);
 }
 
 int control_subscribe_now(lua_State* L) {

@@ -37,7 +37,8 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
     default:
       return {};
   }
-  if (depth >= kMaxDepth) return {};
+  // Each level holds a key, its value and a copy of the key on the stack.
+  if (depth >= kMaxDepth || !lua_checkstack(L, 4)) return {};
   index = lua_absindex(L, index);
   auto table = std::make_shared<host::ControlTable>();
   const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, index));
@@ -49,7 +50,7 @@ host::ControlValue convert(lua_State* L, int index, KeepCallback keep, int depth
   }
   lua_pushnil(L);
   while (lua_next(L, index)) {
-    if (lua_isinteger(L, -2)) {
+    if (n > 0 && lua_isinteger(L, -2)) {  // the list's entries were taken
       const lua_Integer i = lua_tointeger(L, -2);
       if (i >= 1 && i <= n) {
         lua_pop(L, 1);

@@ -1,6 +1,8 @@
 #include "gui/ui/ui_binding.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -340,15 +342,16 @@ void run_tick_callbacks(lua_State* L, int ms) {
   lua_settop(L, ticks - 1);
 }
 
-// Whether the record field under the string key at `key` stays on the
-// script side: the held keys are the texts Lua holds, so a pointer
-// comparison tells.
-bool script_field(const UiData& ui, const char* key) {
-  for (const Key field : kScriptFields) {
-    if (key == ui.key_texts[static_cast<size_t>(field)]) return true;
+void place_script_fields(UiData& ui) {
+  for (size_t i = 0; i < kScriptFields.size(); ++i) {
+    ui.script_fields.add(ui.key_texts[static_cast<size_t>(kScriptFields[i])], static_cast<std::uint8_t>(i + 1));
   }
-  return false;
 }
+
+// Whether the record field under the string key at `key` stays on the
+// script side: the held keys are the texts Lua holds, so their address
+// tells.
+bool script_field(const UiData& ui, const char* key) { return ui.script_fields.find(key) != 0; }
 
 // The parent whose id the batch read last: siblings mostly follow one
 // another, and no script runs while the batch is read, so its id holds.
@@ -357,47 +360,75 @@ struct LastParent {
   std::string id;
 };
 
-// Fills the emptied `record` from the control at `control`.
-void fill_record(lua_State* L, const UiData& ui, int control, LastParent& last, host::ControlRecord& record) {
-  push_key(L, ui, Key::type);
+// What the walk of a record saw of the fields the rest of the tick reads:
+// a table of subscriptions, a list of on-created tasks.
+struct Seen {
+  bool subscriptions = false;
+  bool tasks = false;
+};
+
+// The held keys the batch reads on every control, pushed once: their
+// stack indices.
+struct BatchKeys {
+  int removed, id, type, parent, visible;
+};
+
+BatchKeys push_batch_keys(lua_State* L, const UiData& ui) {
+  const int first = lua_gettop(L) + 1;
+  for (const Key key : {Key::removed, Key::id, Key::type, Key::parent, Key::visible}) push_key(L, ui, key);
+  return {first, first + 1, first + 2, first + 3, first + 4};
+}
+
+// Fills the emptied `record` from the control at `control`. False when an
+// id's `__tostring` ran: a script may have changed any record.
+bool fill_record(lua_State* L, const UiData& ui, const BatchKeys& keys, int control, LastParent& last,
+                 host::ControlRecord& record, Seen& seen) {
+  bool plain = true;
+  lua_pushvalue(L, keys.type);
   if (lua_rawget(L, control) == LUA_TSTRING) record.type = lua::to_view(L, -1);
   lua_pop(L, 1);
   // An id that is neither text nor nil may run its `__tostring`, which may
   // change any record: the parent read last is forgotten.
-  if (!read_id(L, control, record.id)) last.table = nullptr;
-  push_key(L, ui, Key::parent);
+  if (!read_id(L, control, keys.id, record.id)) plain = false;
+  lua_pushvalue(L, keys.parent);
   if (lua_rawget(L, control) == LUA_TTABLE) {
     const void* parent = lua_topointer(L, -1);
-    if (parent != last.table) {
+    if (parent != last.table || !plain) {
       last.table = parent;
-      if (!read_id(L, lua_gettop(L), last.id)) last.table = nullptr;
+      if (!read_id(L, lua_gettop(L), keys.id, last.id)) plain = false;
     }
     record.parent = last.id;
   }
   lua_pop(L, 1);
+  if (!plain) last.table = nullptr;
   record.properties.reserve(8);
+  const char* const tasks_key = ui.key_texts[static_cast<size_t>(Key::on_created)];
+  const char* const subscriptions_key = ui.key_texts[static_cast<size_t>(Key::event_subscribe)];
   lua_pushnil(L);
   while (lua_next(L, control)) {
-    if (lua_type(L, -2) != LUA_TSTRING) {
+    const int type = lua_type(L, -1);
+    if (lua_type(L, -2) != LUA_TSTRING || type == LUA_TFUNCTION || type == LUA_TTHREAD ||
+        type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA) {
       lua_pop(L, 1);
       continue;
     }
-    const int type = lua_type(L, -1);
     size_t length = 0;
     const char* text = lua_tolstring(L, -2, &length);
-    const std::string_view key(text, length);
-    const bool skip = type == LUA_TFUNCTION || type == LUA_TTHREAD || type == LUA_TUSERDATA ||
-                      type == LUA_TLIGHTUSERDATA || key.starts_with("__") || script_field(ui, text);
-    if (!skip) {
+    if (text[0] == '_' && text[1] == '_') {  // "__" names stay on the script side
+      if (text == tasks_key && type == LUA_TTABLE) seen.tasks = true;
+    } else if (!script_field(ui, text)) {
+      if (text == subscriptions_key && type == LUA_TTABLE) seen.subscriptions = true;
       // The plain values without the walk of a record.
-      record.properties.add(key, ui::is_plain(type) ? ui::plain_control_value(L, -1, type) : ui::to_control_value(L, -1));
+      record.properties.add(std::string_view(text, length),
+                            ui::is_plain(type) ? ui::plain_control_value(L, -1, type) : ui::to_control_value(L, -1));
     }
     lua_pop(L, 1);
   }
   // A control hidden by `set_visible` while it waited is created hidden.
-  push_key(L, ui, Key::visible);
+  lua_pushvalue(L, keys.visible);
   if (lua_rawget(L, control) != LUA_TNIL && !lua_toboolean(L, -1)) record.properties["show"] = false;
   lua_pop(L, 1);
+  return plain;
 }
 
 void run_batch(lua_State* L, long long& count, double& batch_ms) {
@@ -419,24 +450,36 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   // until the host made them, so the list holds until then.
   lua_createtable(L, static_cast<int>(n), 0);
   const int live = lua_gettop(L);
+  const BatchKeys keys = push_batch_keys(L, ui);
   lua_Integer made = 0;
   // The kept records, taken for this batch (a tick run while the batch is
-  // read, from a `__tostring`, makes its own).
+  // read, from a `__tostring`, makes its own), with room for the queue
+  // (its length is a script's to set: a bound).
   std::vector<host::ControlRecord> batch = std::move(ui.batch);
+  batch.reserve(static_cast<size_t>(std::min<lua_Integer>(n, lua_Integer{1} << 16)));
   size_t used = 0;
   LastParent last;
+  // Which controls hold subscriptions, and the first that holds on-created
+  // tasks, as the walks saw them: each while no script ran yet (else every
+  // control is looked at).
+  bool plain = true;
+  std::vector<lua_Integer> subscribers;
+  lua_Integer first_tasks = 0;
   for (lua_Integer i = 1; i <= n; ++i) {
     if (lua_rawgeti(L, queue, i) != LUA_TTABLE) {
       lua_pop(L, 1);
       continue;
     }
-    push_key(L, ui, Key::removed);
+    lua_pushvalue(L, keys.removed);
     const bool removed = lua_rawget(L, -2) != LUA_TNIL && lua_toboolean(L, -1);
     lua_pop(L, 1);
     if (!removed) {
       if (used == batch.size()) batch.emplace_back();
-      fill_record(L, ui, lua_gettop(L), last, batch[used++]);
+      Seen seen;
+      if (!fill_record(L, ui, keys, lua_gettop(L), last, batch[used++], seen)) plain = false;
       lua_rawseti(L, live, ++made);
+      if (seen.subscriptions) subscribers.push_back(made);
+      if (seen.tasks && first_tasks == 0) first_tasks = made;
     } else {
       lua_pop(L, 1);
     }
@@ -451,28 +494,33 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   }
   // A page of thousands of controls keeps no more than an ordinary batch.
   constexpr size_t kKeptRecords = 512;
-  if (batch.size() > kKeptRecords) {
-    batch.resize(kKeptRecords);
+  if (batch.capacity() > kKeptRecords) {  // also the room a long queue of few controls asked for
+    batch.resize(std::min(batch.size(), kKeptRecords));
     batch.shrink_to_fit();
   }
   if (ui.batch.empty()) ui.batch = std::move(batch);
   batch_ms = static_cast<double>(now_ms(L) - start);
   push_ref(L, ui.map);
   const int map = lua_gettop(L);
+  // Neither the map nor the host's subscribe runs a script.
+  size_t next_subscriber = 0;
   for (lua_Integer i = 1; i <= made; ++i) {
     lua_rawgeti(L, live, i);
-    push_key(L, ui, Key::id);
+    lua_pushvalue(L, keys.id);
     lua_rawget(L, -2);
     lua_pushvalue(L, -2);
     lua_rawset(L, map);
-    events::subscribe_now(L, -1);
+    if (!plain || (next_subscriber < subscribers.size() && subscribers[next_subscriber] == i)) {
+      events::subscribe_now(L, -1);
+      ++next_subscriber;
+    }
     lua_pop(L, 1);
   }
   // Once the whole batch is known to the host, its on-created tasks run
-  // (they may remove controls further on in the batch).
-  for (lua_Integer i = 1; i <= made; ++i) {
+  // (they may remove controls further on in the batch, or give them tasks).
+  for (lua_Integer i = plain ? first_tasks : 1; i >= 1 && i <= made; ++i) {
     lua_rawgeti(L, live, i);
-    push_key(L, ui, Key::removed);
+    lua_pushvalue(L, keys.removed);
     const bool removed = lua_rawget(L, -2) != LUA_TNIL && lua_toboolean(L, -1);
     lua_pop(L, 1);
     if (!removed) control_util::emit_on_created(L, -1);
@@ -548,6 +596,7 @@ void make_registries(lua_State* L) {
   ui.made = true;
   push_key(L, Key::id);  // makes the held keys
   lua_pop(L, 1);
+  place_script_fields(ui);
   ui.main = host::ScriptState::of(L).lua();
   ui.host = &controls(L);
   ui.host->listen(&ui);

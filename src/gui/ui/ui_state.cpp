@@ -73,9 +73,10 @@ std::string raw_text(lua_State* L, int index, const char* key) {
   return text;
 }
 
-// The text form of a control's id, as the host knows it.
-bool read_id(lua_State* L, int control, std::string& id) {
-  const int type = push_field(L, control, Key::id);
+namespace {
+
+// The id pushed on top, of Lua type `type`, into `id`; popped.
+bool take_id(lua_State* L, int type, std::string& id) {
   bool plain = true;
   if (type == LUA_TSTRING) {
     id = lua::to_view(L, -1);
@@ -87,6 +88,16 @@ bool read_id(lua_State* L, int control, std::string& id) {
   }
   lua_pop(L, 1);
   return plain;
+}
+
+}  // namespace
+
+// The text form of a control's id, as the host knows it.
+bool read_id(lua_State* L, int control, std::string& id) { return take_id(L, push_field(L, control, Key::id), id); }
+
+bool read_id(lua_State* L, int control, int key, std::string& id) {
+  lua_pushvalue(L, key);
+  return take_id(L, lua_rawget(L, control), id);
 }
 
 std::string id_of(lua_State* L, int control) {

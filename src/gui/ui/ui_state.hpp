@@ -198,6 +198,9 @@ struct UiData final : host::ControlEvents {
   // pointer.
   std::array<int, static_cast<size_t>(Key::count)> keys{};
   std::array<const char*, static_cast<size_t>(Key::count)> key_texts{};  // by the list's address
+  // The texts of the record fields that stay on the script side (the UI
+  // tick's lookup).
+  TextPositions script_fields;
   // The UI tick's creation records, kept emptied between ticks so their
   // storage serves the next batch (at most 512 of them are kept).
   std::vector<host::ControlRecord> batch;
@@ -242,6 +245,9 @@ std::string id_of(lua_State* L, int control);
 // storage; false when the id is neither text nor nil, whose `__tostring`
 // may have run a script.
 bool read_id(lua_State* L, int control, std::string& id);
+// The same with the held text "id" at the absolute stack index `key`, for
+// the table at the absolute index `control`.
+bool read_id(lua_State* L, int control, int key, std::string& id);
 std::int64_t now_ms(lua_State* L);
 
 // The value at `index` for the host; functions become callback handles.

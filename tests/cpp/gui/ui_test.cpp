@@ -116,6 +116,98 @@ TEST(Ui, EachBatchRecordCarriesOnlyItsOwnFields) {
   EXPECT_EQ(state.controls.batches().back(), std::vector<std::string>{"w"});
 }
 
+// The fields that stay on the script side never reach the host, whatever
+// else a record holds.
+TEST(Ui, ScriptSideFieldsStayOutOfTheRecord) {
+  UiState state;
+  state.run(R"(
+    s = ui.view({type = 'panel', name = 's', id = 's', removed = false, on_remove = 'r', _flush = 'f',
+                 event = {}, _visible = true, __own = 1, _one = 1, kept = 2})
+    tick()
+  )");
+  const auto* node = state.controls.find("s");
+  ASSERT_NE(node, nullptr);
+  std::string names;
+  for (const auto& [name, value] : node->properties) names += name + ' ';
+  EXPECT_EQ(names, "_one kept name ");
+}
+
+// A batch's subscriptions reach the host and its on-created tasks run once
+// the whole batch is created, also those a script gives while the batch is
+// read (an id's `__tostring`) or while its tasks run.
+TEST(Ui, EveryControlOfABatchGetsItsSubscriptionsAndTasks) {
+  struct Case {
+    const char* name;
+    const char* script;  // queues a, b, c (in that order) and ticks
+    const char* ran;     // the tasks that ran, in order
+    const char* events;  // the host's subscriptions of a, b and c
+  };
+  const Case cases[] = {
+      {"given before the tick", R"(
+        a = ui.view({type = 'panel', name = 'a', id = 'a'})
+        b = ui.view({type = 'panel', name = 'b', id = 'b'})
+        c = ui.view({type = 'panel', name = 'c', id = 'c'})
+        cu.call_after_created(a, function(x) ran[#ran + 1] = x.id .. (ui.map.c == c and '+c' or '') end)
+        b:subscribe('on_click')
+        cu.call_after_created(c, function(x) ran[#ran + 1] = x.id end)
+        tick()
+      )",
+       "a+c,c", "-|on_click,on_mouse_down|-"},
+      {"a task removes a later control", R"(
+        a = ui.view({type = 'panel', name = 'a', id = 'a'})
+        b = ui.view({type = 'panel', name = 'b', id = 'b'})
+        c = ui.view({type = 'panel', name = 'c', id = 'c'})
+        cu.call_after_created(a, function(x) ran[#ran + 1] = x.id c:remove() end)
+        cu.call_after_created(b, function(x) ran[#ran + 1] = x.id end)
+        cu.call_after_created(c, function(x) ran[#ran + 1] = x.id end)
+        tick()
+      )",
+       "a,b", "-|-|-"},
+      {"a task gives a later control a task", R"(
+        a = ui.view({type = 'panel', name = 'a', id = 'a'})
+        b = ui.view({type = 'panel', name = 'b', id = 'b'})
+        c = ui.view({type = 'panel', name = 'c', id = 'c'})
+        cu.call_after_created(b, function(x)
+          ran[#ran + 1] = x.id
+          rawset(c, '__on_created', {function(y) ran[#ran + 1] = y.id end})
+        end)
+        tick()
+      )",
+       "b,c", "-|-|-"},
+      {"the last id's text form gives the first control both", R"(
+        a = ui.view({type = 'panel', name = 'a', id = 'a'})
+        b = ui.view({type = 'panel', name = 'b', id = 'b'})
+        c = ui.view({type = 'panel', name = 'c', id = setmetatable({}, {__tostring = function()
+          if not given then
+            given = true
+            a:subscribe('on_click')
+            cu.call_after_created(a, function(x) ran[#ran + 1] = x.id end)
+          end
+          return 'c'
+        end})})
+        tick()
+      )",
+       "a", "on_click,on_mouse_down|-|-"},
+  };
+  for (const Case& c : cases) {
+    UiState state;
+    state.run("cu = require 'Res/script/common/base/gui/control_util' ran = {}");
+    state.run(c.script);
+    EXPECT_EQ(state.eval("table.concat(ran, ',')"), c.ran) << c.name;
+    std::string events;
+    for (const char* id : {"a", "b", "c"}) {
+      if (!events.empty()) events += '|';
+      const auto* node = state.controls.find(id);
+      std::string names;
+      for (const auto& name : node ? node->events : std::vector<std::string>{}) {
+        names += (names.empty() ? "" : ",") + name;
+      }
+      events += names.empty() ? "-" : names;
+    }
+    EXPECT_EQ(events, c.events) << c.name;
+  }
+}
+
 TEST(Ui, BoundWritesBeforeCreationChangeOnlyTheRecord) {
   UiState state;
   state.run(R"(
