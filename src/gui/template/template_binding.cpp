@@ -331,10 +331,11 @@ constexpr int kNameKeys = lua_upvalueindex(3);
 // The fields a record of the type holds after its create function and the
 // walk's common part, from the key walk of its plain template: type, id,
 // child, parent, `static`, the name when there is one, each name and walk
-// key the template gives, and what the type adds of its own (a count one
-// too high costs room, one too low a second allocation).
+// key the template gives, and what the type adds of its own; and room for
+// the `removed` mark its removal writes (a count one too high costs room,
+// one too low a second allocation).
 int record_size(const ControlType& type, const ui::GivenNames& given, size_t all, bool named) {
-  int fields = 5 + (named ? 1 : 0);
+  int fields = 6 + (named ? 1 : 0);
   for (size_t i = 0; i < all; ++i) fields += given.given[i] ? 1 : 0;
   constexpr std::uint32_t kCopied = ui::walk_bit(ui::Key::event) | ui::walk_bit(ui::Key::layout) |
                                     ui::walk_bit(ui::Key::transition) | ui::walk_bit(ui::Key::metadata);
