@@ -138,15 +138,13 @@ TEST(Ui, ScriptSideFieldsStayOutOfTheRecord) {
 TEST(Ui, EveryControlOfABatchGetsItsSubscriptionsAndTasks) {
   struct Case {
     const char* name;
-    const char* script;  // queues a, b, c (in that order) and ticks
+    const char* script;  // queues a, b, c (in that order; queue_abc) and ticks
     const char* ran;     // the tasks that ran, in order
     const char* events;  // the host's subscriptions of a, b and c
   };
   const Case cases[] = {
       {"given before the tick", R"(
-        a = ui.view({type = 'panel', name = 'a', id = 'a'})
-        b = ui.view({type = 'panel', name = 'b', id = 'b'})
-        c = ui.view({type = 'panel', name = 'c', id = 'c'})
+        queue_abc()
         cu.call_after_created(a, function(x) ran[#ran + 1] = x.id .. (ui.map.c == c and '+c' or '') end)
         b:subscribe('on_click')
         cu.call_after_created(c, function(x) ran[#ran + 1] = x.id end)
@@ -154,9 +152,7 @@ TEST(Ui, EveryControlOfABatchGetsItsSubscriptionsAndTasks) {
       )",
        "a+c,c", "-|on_click,on_mouse_down|-"},
       {"a task removes a later control", R"(
-        a = ui.view({type = 'panel', name = 'a', id = 'a'})
-        b = ui.view({type = 'panel', name = 'b', id = 'b'})
-        c = ui.view({type = 'panel', name = 'c', id = 'c'})
+        queue_abc()
         cu.call_after_created(a, function(x) ran[#ran + 1] = x.id c:remove() end)
         cu.call_after_created(b, function(x) ran[#ran + 1] = x.id end)
         cu.call_after_created(c, function(x) ran[#ran + 1] = x.id end)
@@ -164,9 +160,7 @@ TEST(Ui, EveryControlOfABatchGetsItsSubscriptionsAndTasks) {
       )",
        "a,b", "-|-|-"},
       {"a task gives a later control a task", R"(
-        a = ui.view({type = 'panel', name = 'a', id = 'a'})
-        b = ui.view({type = 'panel', name = 'b', id = 'b'})
-        c = ui.view({type = 'panel', name = 'c', id = 'c'})
+        queue_abc()
         cu.call_after_created(b, function(x)
           ran[#ran + 1] = x.id
           rawset(c, '__on_created', {function(y) ran[#ran + 1] = y.id end})
@@ -191,7 +185,14 @@ TEST(Ui, EveryControlOfABatchGetsItsSubscriptionsAndTasks) {
   };
   for (const Case& c : cases) {
     UiState state;
-    state.run("cu = require 'Res/script/common/base/gui/control_util' ran = {}");
+    state.run(R"(
+      cu = require 'Res/script/common/base/gui/control_util' ran = {}
+      function queue_abc()
+        a = ui.view({type = 'panel', name = 'a', id = 'a'})
+        b = ui.view({type = 'panel', name = 'b', id = 'b'})
+        c = ui.view({type = 'panel', name = 'c', id = 'c'})
+      end
+    )");
     state.run(c.script);
     EXPECT_EQ(state.eval("table.concat(ran, ',')"), c.ran) << c.name;
     std::string events;
