@@ -97,8 +97,6 @@ struct HookTexts {
   int family_key;
   int family;  // the platform's family
   int layout;
-  int r_width;
-  int r_height;
 };
 
 void push_hook_texts(lua_State* L, const ui::UiData& ui, HookTexts& texts, const char* family) {
@@ -113,10 +111,6 @@ void push_hook_texts(lua_State* L, const ui::UiData& ui, HookTexts& texts, const
   mark(texts.family);
   ui::push_key(L, ui, ui::Key::layout);
   mark(texts.layout);
-  ui::push_key(L, ui, ui::Key::r_width);
-  mark(texts.r_width);
-  ui::push_key(L, ui, ui::Key::r_height);
-  mark(texts.r_height);
 }
 
 // The record's own field under the text at `key`, pushed; returns its type.
@@ -146,23 +140,12 @@ void font_hook(lua_State* L, const HookTexts& texts, int node) {
   lua_pop(L, 1);
 }
 
-// Whether the layout record at `layout` holds a number under the text at `key`.
-bool holds_number(lua_State* L, int layout, int key) {
-  const bool number = push_own(L, layout, key) == LUA_TNUMBER;
-  lua_pop(L, 1);
-  return number;
-}
-
 void size_hook(lua_State* L, const HookTexts& texts, int node) {
   if (push_own(L, node, texts.layout) != LUA_TTABLE) {
     lua_pop(L, 1);
     return;
   }
   const int layout = lua_gettop(L);
-  if (!holds_number(L, layout, texts.r_width) && !holds_number(L, layout, texts.r_height)) {
-    lua_pop(L, 1);
-    return;
-  }
   if (auto size = relative_size(L, layout)) {
     apply_size(L, layout, *size);
     const lua_Integer counter = ++host::ScriptState::of(L).data<HookData>().sizes;

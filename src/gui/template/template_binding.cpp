@@ -356,7 +356,6 @@ int record_size(const ControlType& type, const ui::GivenNames& given, size_t all
 
 // create(template, store, parent) -> control. Upvalues: the type's position
 // in the type table, its name, and the names above.
-
 int create_control(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   luaL_checktype(L, 2, LUA_TTABLE);

@@ -414,10 +414,12 @@ bool fill_record(lua_State* L, const UiData& ui, const BatchKeys& keys, int cont
     }
     size_t length = 0;
     const char* text = lua_tolstring(L, -2, &length);
-    if (text[0] == '_' && text[1] == '_') {  // "__" names stay on the script side
-      if (text == tasks_key && type == LUA_TTABLE) seen.tasks = true;
-    } else if (!script_field(ui, text)) {
-      if (text == subscriptions_key && type == LUA_TTABLE) seen.subscriptions = true;
+    if (type == LUA_TTABLE) {
+      if (text == tasks_key) seen.tasks = true;
+      if (text == subscriptions_key) seen.subscriptions = true;
+    }
+    // "__" names stay on the script side.
+    if (!(text[0] == '_' && text[1] == '_') && !script_field(ui, text)) {
       // The plain values without the walk of a record.
       record.properties.add(std::string_view(text, length),
                             ui::is_plain(type) ? ui::plain_control_value(L, -1, type) : ui::to_control_value(L, -1));
@@ -510,10 +512,9 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
     lua_rawget(L, -2);
     lua_pushvalue(L, -2);
     lua_rawset(L, map);
-    if (!plain || (next_subscriber < subscribers.size() && subscribers[next_subscriber] == i)) {
-      events::subscribe_now(L, -1);
-      ++next_subscriber;
-    }
+    const bool seen = next_subscriber < subscribers.size() && subscribers[next_subscriber] == i;
+    if (seen) ++next_subscriber;
+    if (seen || !plain) events::subscribe_now(L, -1);
     lua_pop(L, 1);
   }
   // Once the whole batch is known to the host, its on-created tasks run
