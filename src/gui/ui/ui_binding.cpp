@@ -437,8 +437,13 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   auto& ui = data(L);
   push_ref(L, ui.queue);
   const int queue = lua_gettop(L);
+  // A script reaches the queue (`ui_info().wait_to_create`), so its length
+  // is only a bound: the walk ends at the first gap, and what is made room
+  // for is capped.
   const auto n = static_cast<lua_Integer>(lua_rawlen(L, queue));
-  count = n;
+  constexpr lua_Integer kRoomMost = lua_Integer{1} << 16;
+  const auto room = static_cast<int>(std::min(n, kRoomMost));
+  count = 0;
   if (n == 0) {  // nothing waits: the usual frame
     lua_settop(L, queue - 1);
     return;
@@ -450,15 +455,14 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   const std::int64_t start = now_ms(L);
   // The controls still waiting, in queue order: nothing runs a script
   // until the host made them, so the list holds until then.
-  lua_createtable(L, static_cast<int>(n), 0);
+  lua_createtable(L, room, 0);
   const int live = lua_gettop(L);
   const BatchKeys keys = push_batch_keys(L, ui);
   lua_Integer made = 0;
   // The kept records, taken for this batch (a tick run while the batch is
-  // read, from a `__tostring`, makes its own), with room for the queue
-  // (its length is a script's to set: a bound).
+  // read, from a `__tostring`, makes its own), with room for the queue.
   std::vector<host::ControlRecord> batch = std::move(ui.batch);
-  batch.reserve(static_cast<size_t>(std::min<lua_Integer>(n, lua_Integer{1} << 16)));
+  batch.reserve(static_cast<size_t>(room));
   size_t used = 0;
   LastParent last;
   // Which controls hold subscriptions, and the first that holds on-created
@@ -468,7 +472,13 @@ void run_batch(lua_State* L, long long& count, double& batch_ms) {
   std::vector<lua_Integer> subscribers;
   lua_Integer first_tasks = 0;
   for (lua_Integer i = 1; i <= n; ++i) {
-    if (lua_rawgeti(L, queue, i) != LUA_TTABLE) {
+    const int type = lua_rawgeti(L, queue, i);
+    if (type == LUA_TNIL) {
+      lua_pop(L, 1);
+      break;
+    }
+    count = i;
+    if (type != LUA_TTABLE) {
       lua_pop(L, 1);
       continue;
     }

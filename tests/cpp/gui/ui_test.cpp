@@ -209,6 +209,27 @@ TEST(Ui, EveryControlOfABatchGetsItsSubscriptionsAndTasks) {
   }
 }
 
+// A script reaches the creation queue: one it leaves with a gap and a far
+// border is walked to the gap, not to the border its length reports.
+TEST(Ui, AQueueAScriptMadeSparseIsWalkedToItsFirstGap) {
+  UiState state;
+  state.run(R"(
+    a = ui.view({type = 'panel', name = 'a', id = 'a'})
+    b = ui.view({type = 'panel', name = 'b', id = 'b'})
+    q = base.ui_info().wait_to_create
+    -- room in the table's hash part first, so the numbers below stay there
+    for i = 1, 70 do q['pad' .. i] = true end
+    q[3] = true
+    for k = 2, 40 do q[1 << k] = {type = 'panel', id = 'far' .. k} end
+    border = #q
+  )");
+  ASSERT_GT(std::stod(state.eval("border")), 1e9) << "the queue's length reaches past its gap";
+  state.run("tick()");
+  for (const char* id : {"a", "b", "far2"}) EXPECT_NE(state.controls.find(id), nullptr) << id;
+  EXPECT_EQ(state.controls.find("far3"), nullptr) << "past the gap";
+  EXPECT_EQ(state.eval("#base.ui_info().wait_to_create"), "0") << "a fresh queue for the next tick";
+}
+
 TEST(Ui, BoundWritesBeforeCreationChangeOnlyTheRecord) {
   UiState state;
   state.run(R"(
